@@ -1,0 +1,39 @@
+// Matrix and vector records that carry the system, its initial guess and every iterate.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+// Numbered as the user types the choice at the method prompt.
+enum Method { JACOBI = 0, GAUSS_SEIDEL = 1 };
+
+// A vector of doubles; its size is that of its storage, so the two cannot disagree.
+struct Vector {
+    std::vector<double> data;
+
+    int n() const { return static_cast<int>(data.size()); }
+};
+
+// A square matrix stored as rows. A row may be wider than n: rows come straight from the
+// system file and keep the right-hand side (and initial guess) behind their first n values.
+// A slot that was never filled is an empty row, never an undefined one.
+struct Matrix {
+    std::vector<std::vector<double>> data;
+
+    int n() const { return static_cast<int>(data.size()); }
+};
+
+Matrix createMatrix();
+// Gives the matrix `rows` empty row slots; whatever it held before is released.
+void createMatrixRows(Matrix& matrix, int rows);
+void freeMatrix(Matrix& matrix);
+
+Vector createVector();
+// Sizes the vector to `size` values (zero until written); its old storage is released.
+void initVector(Vector& vector, int size);
+void freeVector(Vector& vector);
+
+// One line per row, the first n values of each in the "%le, " form.
+void printMatrix(const Matrix& matrix, std::FILE* out = stdout);
+// One line: every value in the "%le, " form, then a line feed.
+void printVector(const Vector& vector, std::FILE* out = stdout);

@@ -1,0 +1,28 @@
+// The system file: one row of A per line, followed by b and optionally by the initial guess.
+#pragma once
+
+#include "console.h"
+#include "linear_system.h"
+
+#include <cstdio>
+#include <span>
+
+// The first line may hold up to 500 equations with an initial-guess column, or 501 without.
+inline constexpr int FIRST_LINE_CAPACITY = 502;
+inline constexpr int MAX_SYSTEM_SIZE = 500;
+
+// readMatrixLine's answers besides a count of values.
+inline constexpr int LINE_NO_NUMBER = -1;
+inline constexpr int LINE_TOO_LONG = -2;
+
+// Reads one line of numbers into `matrixLine`, which has room for the most values the line
+// may hold. Answers the count read, LINE_NO_NUMBER where no number could be read where one
+// was due, or LINE_TOO_LONG when there are more values than room. What was read stays in
+// `matrixLine` whatever the answer.
+int readMatrixLine(std::FILE* file, std::span<double> matrixLine);
+
+// Reads the system file at `filePath` into A, b and x. On success all three have the
+// system's size and x holds the initial guess (zeros when the file has none). On failure one
+// diagnostic has gone to the console's error stream and the three records are empty.
+bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x,
+          const Console& console = {});

@@ -1,0 +1,77 @@
+#include "linear_system.h"
+
+#include "support/streams.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+std::string printed(const Vector& vector)
+{
+    OutputCapture out;
+    printVector(vector, out.stream());
+    return out.text();
+}
+
+TEST(PrintVector, WritesEveryValueInExponentFormThenALineFeed)
+{
+    EXPECT_EQ(printed(Vector{{1, 2}}), "1.000000e+00, 2.000000e+00, \n");
+    EXPECT_EQ(printed(Vector{{0.25, -1234.5678, 1e-300}}),
+              "2.500000e-01, -1.234568e+03, 1.000000e-300, \n");
+}
+
+TEST(PrintVector, EmptyVectorWritesOnlyTheLineFeed) { EXPECT_EQ(printed(Vector{}), "\n"); }
+
+TEST(PrintVector, NonFiniteValuesKeepTheirSign)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(printed(Vector{{inf, -inf, nan, -nan}}), "inf, -inf, nan, -nan, \n");
+}
+
+TEST(PrintMatrix, WritesOnlyTheFirstNColumnsOfEachRow)
+{
+    Matrix matrix = createMatrix();
+    createMatrixRows(matrix, 2);
+    matrix.data[0] = {4, 1, 1, 0.5};
+    matrix.data[1] = {1, 3, 2, 0.5};
+    OutputCapture out;
+    printMatrix(matrix, out.stream());
+    EXPECT_EQ(out.text(), "4.000000e+00, 1.000000e+00, \n1.000000e+00, 3.000000e+00, \n");
+}
+
+TEST(PrintMatrix, OneByOne)
+{
+    Matrix matrix = createMatrix();
+    createMatrixRows(matrix, 1);
+    matrix.data[0] = {4, 7};
+    OutputCapture out;
+    printMatrix(matrix, out.stream());
+    EXPECT_EQ(out.text(), "4.000000e+00, \n");
+}
+
+TEST(Records, SizingAgainReplacesTheOldContents)
+{
+    Matrix matrix = createMatrix();
+    createMatrixRows(matrix, 3);
+    matrix.data[0] = {1, 2, 3, 4};
+    createMatrixRows(matrix, 2);
+    EXPECT_EQ(matrix.n(), 2);
+    EXPECT_TRUE(matrix.data[0].empty());
+
+    Vector vector = createVector();
+    initVector(vector, 3);
+    vector.data[2] = 5;
+    initVector(vector, 2);
+    EXPECT_EQ(vector.n(), 2);
+    EXPECT_EQ(vector.data[1], 0.0);
+
+    freeMatrix(matrix);
+    freeVector(vector);
+    EXPECT_EQ(matrix.n(), 0);
+    EXPECT_EQ(vector.n(), 0);
+}
+
+} // namespace

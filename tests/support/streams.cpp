@@ -1,0 +1,48 @@
+#include "streams.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+OutputCapture::OutputCapture() : stream_(open_memstream(&buffer_, &size_))
+{
+    if (!stream_)
+        throw std::runtime_error("open_memstream failed");
+}
+
+OutputCapture::~OutputCapture()
+{
+    std::fclose(stream_);
+    std::free(buffer_);
+}
+
+std::string OutputCapture::text() const
+{
+    std::fflush(stream_);
+    return std::string(buffer_, size_);
+}
+
+InputText::InputText(const std::string& text) : stream_(std::tmpfile())
+{
+    if (!stream_ || std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
+        throw std::runtime_error("cannot write a temporary input file");
+    std::rewind(stream_);
+}
+
+InputText::~InputText() { std::fclose(stream_); }
+
+TempFile::TempFile(const std::string& text)
+{
+    const char* directory = std::getenv("TMPDIR");
+    std::string pattern = std::string(directory ? directory : "/tmp") + "/itersolve-test-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    path_ = pattern;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written)
+        throw std::runtime_error("cannot write " + path_);
+}
+
+TempFile::~TempFile() { unlink(path_.c_str()); }

@@ -1,0 +1,249 @@
+#include "system_file.h"
+
+#include "support/streams.h"
+
+#include <cmath>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::NanSensitiveDoubleEq;
+using testing::Pointwise;
+
+using Rows = std::vector<std::vector<double>>;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+struct LoadCase {
+    const char* name;
+    std::string text;
+    bool loaded;
+    std::string err;
+    Rows A = {};
+    std::vector<double> b = {};
+    std::vector<double> x = {};
+    std::string out = "";
+};
+
+const std::string GUESS_NOTICE = "Optional parameters are being used\n";
+
+const std::vector<LoadCase> LOAD_CASES = {
+    // Layouts and separators.
+    {"Plain", "4 1 1\n1 3 2\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
+    {"InitialGuess", "4 1 1 0.1\n1 3 2 0.6\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0.1, 0.6},
+     GUESS_NOTICE},
+    {"Commas", "4,1,1\n1, 3, 2\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
+    {"NoFinalLineFeed", "4 1 1\n1 3 2", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
+    {"EmptyAndBlankLinesSkipped", "\n \t\n4 1 1\n\n   \n1 3 2\n", true, "", {{4, 1}, {1, 3}},
+     {1, 2}, {0, 0}},
+    {"AnyCharacterSeparates", "2 1x 5\n1;3|4\n", true, "", {{2, 1}, {1, 3}}, {5, 4}, {0, 0}},
+    {"OtherNumberForms", "0x1p2 -inf 1e1\n+.5 nan INF\n", true, "", {{4, -inf}, {0.5, nan}},
+     {10, inf}, {0, 0}},
+    {"OneEquation", "2 4\n", true, "", {{2}}, {4}, {0}},
+    {"OneEquationWithGuess", "2 4 1\n", true, "", {{2}}, {4}, {1}, GUESS_NOTICE},
+    {"LinesAfterTheLastRowIgnored", "4 1 1\n1 3 2\nnot a row at all\n", true, "",
+     {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
+    {"DamagedLastRowMeansInitialGuess", "4 1 1\n1 3 x\n", true, "", {{4}}, {1}, {1},
+     GUESS_NOTICE},
+    {"LongLastRowMeansInitialGuess", "4 1 1\n1 3 2 7\n", true, "", {{4}}, {1}, {1},
+     GUESS_NOTICE},
+    {"FullFurtherLineMakesAPlainSystem", "4 1 1 0.1\n1 3 2 0.6\n1 2 3 4\n", true, "",
+     {{4, 1, 1}, {1, 3, 2}, {1, 2, 3}}, {0.1, 0.6, 4}, {0, 0, 0}},
+    {"FailedFurtherLineKeepsTheGuess", "4 1 1 0.1\n1 3 2 0.6\nend\n", true, "", {{4, 1}, {1, 3}},
+     {1, 2}, {0.1, 0.6}, GUESS_NOTICE},
+
+    // Diagnostics, with rows counted rather than physical lines.
+    {"EmptyFile", "", false, "Unexpected input on line 0\n"},
+    {"OnlyBlankLines", "\n  \n\n", false, "Unexpected input on line 0\n"},
+    {"LetterInFirstLine", "4 a 1\n1 3 2\n", false, "Unexpected input on line 0\n"},
+    {"TwoCommas", "1,,2\n", false, "Unexpected input on line 0\n"},
+    {"BlankThenComma", "1 ,2\n", false, "Unexpected input on line 0\n"},
+    {"EndAfterSeparator", "4 1,", false, "Unexpected input on line 0\n"},
+    {"ShortRow", "4 1 1\n1 3\n", false, "Illegal line length found in line 2\n"},
+    {"ShortRowCountsRowsNotLines", "1 0 0 1\n\n\n0 1 0\n0 0 1 1\n", false,
+     "Illegal line length found in line 2\n"},
+    {"LongMiddleRow", "1 0 0 1\n0 1 0 0 9\n0 0 1 1\n", false,
+     "Line 2 contains illegal formatting - please fix!\n"},
+    {"LetterInMiddleRow", "1 0 0 1\n0 x 0 0\n0 0 1 1\n", false,
+     "Line 2 contains illegal formatting - please fix!\n"},
+    {"FileEndsInMiddleRow", "1 0 0 0 1\n0 1 0 0 1\n", false,
+     "Line 3 contains illegal formatting - please fix!\n"},
+    {"ShortFurtherLine", "4 1 1 0.1\n1 3 2 0.6\n1 2\n", false,
+     "Illegal line length found in line 3\n"},
+
+    // Line ends: CRLF and trailing blanks end the line they stand on.
+    {"CrLf", "4 1 1\r\n1 3 2\r\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
+    {"CrLfWithoutFinalLineEnd", "4 1 1\r\n1 3 2", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
+    {"TrailingBlankOnLastLine", "4 1 1\n1 3 2 \n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
+    {"TrailingBlanksAtEndOfFile", "4 1 1 \t\r\n1 3 2 \t ", true, "", {{4, 1}, {1, 3}}, {1, 2},
+     {0, 0}},
+    {"TrailingBlankWithGuess", "4 1 1 0.1\n1 3 2 0.6 \n", true, "", {{4, 1}, {1, 3}}, {1, 2},
+     {0.1, 0.6}, GUESS_NOTICE},
+    {"ShortRowThenBlank", "4 1 1\n1 3 \n", false, "Illegal line length found in line 2\n"},
+    {"BlankBeforeNextNumberStillSeparates", "4 \t 1 1\n1  3\t2\n", true, "", {{4, 1}, {1, 3}},
+     {1, 2}, {0, 0}},
+
+    // A single value describes no equation at all.
+    {"SingleValue", "5\n", false,
+     "Line 0 holds a single value - a system needs at least one equation!\n"},
+};
+
+class LoadTable : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadTable, ReadsTheRecordsOrReportsTheDefect)
+{
+    const LoadCase& c = GetParam();
+    const TempFile file(c.text);
+    CapturedConsole captured;
+    Matrix A = createMatrix();
+    Vector b = createVector();
+    Vector x = createVector();
+
+    EXPECT_EQ(load(file.path().c_str(), A, b, x, captured.console()), c.loaded);
+
+    EXPECT_EQ(captured.err.text(), c.err);
+    EXPECT_EQ(captured.out.text(), c.out);
+    ASSERT_EQ(A.n(), static_cast<int>(c.A.size()));
+    for (int k = 0; k < A.n(); ++k) {
+        const std::vector<double> firstN(A.data[k].begin(), A.data[k].begin() + A.n());
+        EXPECT_THAT(firstN, Pointwise(NanSensitiveDoubleEq(), c.A[k])) << "row " << k;
+    }
+    EXPECT_THAT(b.data, Pointwise(NanSensitiveDoubleEq(), c.b));
+    EXPECT_THAT(x.data, Pointwise(NanSensitiveDoubleEq(), c.x));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, LoadTable, testing::ValuesIn(LOAD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string lineOfValues(int count)
+{
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+        line.push_back(static_cast<char>('1' + i % 7));
+        line.push_back(i + 1 < count ? ' ' : '\n');
+    }
+    return line;
+}
+
+TEST(LoadLimits, AcceptsTheLargestPlainSystem)
+{
+    std::string text;
+    for (int k = 0; k < 501; ++k)
+        text += lineOfValues(502);
+    const TempFile file(text);
+    CapturedConsole captured;
+    Matrix A;
+    Vector b, x;
+    ASSERT_TRUE(load(file.path().c_str(), A, b, x, captured.console()));
+    EXPECT_EQ(A.n(), 501);
+    EXPECT_EQ(b.n(), 501);
+    EXPECT_EQ(b.data[500], 501 % 7 + 1); // the last of 502 values, counted from 0
+    EXPECT_EQ(captured.err.text(), "");
+}
+
+TEST(LoadLimits, AcceptsTheLargestSystemWithGuess)
+{
+    std::string text;
+    for (int k = 0; k < 500; ++k)
+        text += lineOfValues(502);
+    const TempFile file(text);
+    CapturedConsole captured;
+    Matrix A;
+    Vector b, x;
+    ASSERT_TRUE(load(file.path().c_str(), A, b, x, captured.console()));
+    EXPECT_EQ(A.n(), 500);
+    EXPECT_EQ(x.n(), 500);
+    EXPECT_EQ(captured.out.text(), GUESS_NOTICE);
+}
+
+TEST(LoadLimits, RejectsAFirstLineOfMoreThan502Values)
+{
+    const TempFile file(lineOfValues(503));
+    CapturedConsole captured;
+    Matrix A;
+    Vector b, x;
+    EXPECT_FALSE(load(file.path().c_str(), A, b, x, captured.console()));
+    EXPECT_EQ(captured.err.text(), "Exceeded maximum matrix size of 500\n");
+}
+
+TEST(Load, ReportsAFileThatCannotBeOpened)
+{
+    CapturedConsole captured;
+    Matrix A;
+    Vector b, x;
+    EXPECT_FALSE(load("/nonexistent/system.txt", A, b, x, captured.console()));
+    EXPECT_EQ(captured.err.text(), "Failed to open file \"/nonexistent/system.txt\"\n");
+}
+
+TEST(Load, SecondLoadOnTheSameRecordsAfterAFailureHoldsOnlyTheNewSystem)
+{
+    const TempFile broken("1 0 0 0 1\n0 1 0 0 1\n0 0 x 0 1\n0 0 0 1 1\n");
+    const TempFile good("4 1 1\n1 3 2\n");
+    CapturedConsole captured;
+    Matrix A = createMatrix();
+    Vector b = createVector();
+    Vector x = createVector();
+
+    ASSERT_FALSE(load(broken.path().c_str(), A, b, x, captured.console()));
+    ASSERT_TRUE(load(good.path().c_str(), A, b, x, captured.console()));
+
+    EXPECT_EQ(captured.err.text(), "Line 3 contains illegal formatting - please fix!\n");
+    ASSERT_EQ(A.n(), 2);
+    EXPECT_EQ(A.data[0], (std::vector<double>{4, 1, 1}));
+    EXPECT_EQ(A.data[1], (std::vector<double>{1, 3, 2}));
+    EXPECT_EQ(b.data, (std::vector<double>{1, 2}));
+    EXPECT_EQ(x.data, (std::vector<double>{0, 0}));
+}
+
+TEST(Load, SmallerSystemReplacesALargerOne)
+{
+    const TempFile larger("1 0 0 1 5\n0 1 0 2 5\n0 0 1 3 5\n");
+    const TempFile smaller("2 4\n");
+    CapturedConsole captured;
+    Matrix A;
+    Vector b, x;
+    ASSERT_TRUE(load(larger.path().c_str(), A, b, x, captured.console()));
+    ASSERT_TRUE(load(smaller.path().c_str(), A, b, x, captured.console()));
+    EXPECT_EQ(A.n(), 1);
+    EXPECT_EQ(b.data, std::vector<double>{4});
+    EXPECT_EQ(x.data, std::vector<double>{0});
+}
+
+struct LineCase {
+    const char* name;
+    std::string text;
+    int maxCols;
+    int result;
+    std::vector<double> values;
+};
+
+class ReadMatrixLineTable : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadMatrixLineTable, CountsValuesUpToTheLineEnd)
+{
+    const LineCase& c = GetParam();
+    InputText input(c.text);
+    std::vector<double> line(c.maxCols, -99);
+    EXPECT_EQ(readMatrixLine(input.stream(), line), c.result);
+    line.resize(c.values.size());
+    EXPECT_THAT(line, Pointwise(NanSensitiveDoubleEq(), c.values));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, ReadMatrixLineTable,
+    testing::Values(LineCase{"Three", "1 2 3\n9\n", 5, 3, {1, 2, 3}},
+                    LineCase{"ExactlyFull", "1 2 3", 3, 3, {1, 2, 3}},
+                    LineCase{"TooMany", "1 2 3 4\n", 3, LINE_TOO_LONG, {1, 2, 3}},
+                    LineCase{"NoNumber", "1 2 x\n", 3, LINE_NO_NUMBER, {1, 2}},
+                    LineCase{"FullThenNoNumber", "1 2 3 x\n", 3, LINE_NO_NUMBER, {1, 2, 3}},
+                    LineCase{"ExponentWithoutDigits", "1e+x 2\n", 3, 2, {1, 2}},
+                    LineCase{"ContinuesOverALineFeedAfterAComma", "1,\n2\n", 3, 2, {1, 2}},
+                    LineCase{"CrLfEndsTheLine", "1 2\r\n3\n", 3, 2, {1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
