@@ -1,5 +1,6 @@
 #include "front_end.h"
 
+#include "iterative_solver.h"
 #include "linear_system.h"
 #include "system_file.h"
 
@@ -12,7 +13,7 @@ namespace {
 // Reads a whole path line: up to FILE_PATH_CAPACITY bytes, leading blanks included; the rest
 // of the line is thrown away. Nothing at the end of input, on an empty line or on a line that
 // starts with a NUL.
-std::optional<std::string> readPathLine(const Console& console)
+std::optional<std::string> readPathLine(const Console &console)
 {
     static_assert(FILE_PATH_CAPACITY == 4096, "the width of the conversion below");
     std::array<char, FILE_PATH_CAPACITY + 1> filePath{};
@@ -23,7 +24,7 @@ std::optional<std::string> readPathLine(const Console& console)
     return std::string(filePath.data());
 }
 
-void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, std::FILE* out)
+void showSystem(const Matrix &matrix, const Vector &b, const Vector &x, std::FILE *out)
 {
     std::fputs("Data successfully loaded\nMatrix A:\n", out);
     printMatrix(matrix, out);
@@ -33,14 +34,85 @@ void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, std::FIL
     printVector(x, out);
 }
 
+// Nothing at the end of input. A line feed or NUL chooses Jacobi; any other character but a
+// digit of the menu is refused on its own, so "ab1" refuses twice, then chooses Gauss-Seidel.
+std::optional<Method> readMethod(const Console &console)
+{
+    std::fputs("Please enter the algorithm to use:\n\t0: Jacobi (default)\n\t1: Gauss-Seidel\n",
+               console.out);
+    while (true) {
+        const int c = readChar(console);
+        if (c == EOF)
+            return std::nullopt;
+        if (c == '0' || c == '1')
+            return static_cast<Method>(c - '0'); // the rest of the line stays unread
+        if (c == '\n' || c == '\0') {
+            std::fputs("Defaulting to Jacobi\n", console.out);
+            return JACOBI;
+        }
+        reportError(console, "Please enter 0, 1 or leave empty to exit!\n");
+    }
+}
+
+// Nothing at the end of input; a line that holds no number is thrown away and asked again.
+std::optional<double> readPrecision(const Console &console)
+{
+    std::fputs("Please enter the precision to use:\n", console.out);
+    while (true) {
+        double e = 0;
+        std::fflush(console.out);
+        const int converted = std::fscanf(console.in, "%lf", &e);
+        if (converted == EOF)
+            return std::nullopt;
+        if (converted == 1)
+            return e;
+        flushStdin(console);
+        reportError(console, "Invalid input - please enter a valid floating point number!\n");
+    }
+}
+
+const char *failureReason(SolveFailure failure)
+{
+    switch (failure) {
+    case SolveFailure::NO_CONVERGENCE:
+        return "No convergence within 100 sweeps\n";
+    case SolveFailure::NOT_FINITE:
+        return "The iteration produced a value that is not a finite number\n";
+    }
+    return "";
+}
+
+// Asks for the method and the precision, solves and shows the result. Answers the exit code:
+// 100 when the solver found no result, otherwise 0 (end of input at a prompt included).
+int runSolverDialogue(const Matrix &matrix, const Vector &b, const Vector &x,
+                      const Console &console)
+{
+    const std::optional<Method> algorithm = readMethod(console);
+    if (!algorithm)
+        return 0;
+    const std::optional<double> e = readPrecision(console);
+    if (!e)
+        return 0;
+
+    const SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out);
+    if (const SolveFailure *failure = std::get_if<SolveFailure>(&result)) {
+        reportError(console, "Failed to run the algorithm!\n%s", failureReason(*failure));
+        return 100;
+    }
+    std::fputs("Result:\n", console.out);
+    printVector(std::get<History>(result).back(), console.out);
+    return 0;
+}
+
 // Loads the system, asking for another path after every failed attempt; false when the user
 // gives up.
-bool loadWithRetries(std::string filePath, Matrix& matrix, Vector& b, Vector& x,
-                     const Console& console)
+bool loadWithRetries(std::string filePath, Matrix &matrix, Vector &b, Vector &x,
+                     const Console &console)
 {
     while (!load(filePath.c_str(), matrix, b, x, console)) {
-        reportError(console,
-                    "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
+        reportError(
+            console,
+            "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
         std::optional<std::string> typed = readPathLine(console);
         if (!typed)
             return false;
@@ -51,7 +123,7 @@ bool loadWithRetries(std::string filePath, Matrix& matrix, Vector& b, Vector& x,
 
 } // namespace
 
-int runConsole(int argc, const char* const* argv, const Console& console)
+int runConsole(int argc, const char *const *argv, const Console &console)
 {
     std::string filePath;
     if (argc >= 2) {
@@ -71,10 +143,12 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     Matrix matrix = createMatrix();
     Vector b = createVector();
     Vector x = createVector();
-    const int returnCode = 0;
+    int returnCode = 0;
 
-    if (loadWithRetries(std::move(filePath), matrix, b, x, console))
+    if (loadWithRetries(std::move(filePath), matrix, b, x, console)) {
         showSystem(matrix, b, x, console.out);
+        returnCode = runSolverDialogue(matrix, b, x, console);
+    }
 
     freeMatrix(matrix);
     freeVector(b);

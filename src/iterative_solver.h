@@ -1,1 +1,36 @@
+// Jacobi and Gauss-Seidel iteration for A·x = b.
 #pragma once
+
+#include "linear_system.h"
+
+#include <cstdio>
+#include <variant>
+#include <vector>
+
+// Room for the initial guess and 100 iterates; the iteration stops at that limit.
+inline constexpr int HISTORY_CAPACITY = 101;
+
+// Entry 0 is the initial guess, then every iterate in the order computed; the last entry is
+// the result.
+using History = std::vector<Vector>;
+
+enum class SolveFailure {
+    NO_CONVERGENCE, // the last possible sweep still changed a value by more than the precision
+    NOT_FINITE,     // the iterate that would be the result holds an infinity or a nan
+};
+
+using SolveResult = std::variant<History, SolveFailure>;
+
+// Sweeps from the initial guess x until no value changes by more than e, writing every iterate
+// to `out` as soon as it is computed. Only the first n columns of A are used.
+SolveResult solve(Method method, const Matrix &A, const Vector &b, const Vector &x, double e,
+                  std::FILE *out = stdout);
+
+// One sweep from prev into cur, which has prev's size. Each row's value is b(k) less every
+// off-diagonal product, left of the diagonal first, then right of it, in column order, each
+// product rounded on its own; the division by the diagonal comes last.
+void sweepJacobi(const Matrix &A, const Vector &b, const Vector &prev, Vector &cur);
+void sweepGaussSeidel(const Matrix &A, const Vector &b, const Vector &prev, Vector &cur);
+
+// The largest absolute change of any value; a change that is not a number counts as none.
+double largestChange(const Vector &prev, const Vector &cur);

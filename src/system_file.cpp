@@ -15,7 +15,7 @@ bool isTrailingBlank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 // characters remain before the line feed (or the end of the file), they end the line, so that
 // CRLF files and lines with trailing blanks keep their rows apart. Otherwise the first other
 // character is put back and the blanks were a separator.
-bool onlyBlanksToLineEnd(std::FILE* file)
+bool onlyBlanksToLineEnd(std::FILE *file)
 {
     int c = 0;
     do
@@ -29,7 +29,7 @@ bool onlyBlanksToLineEnd(std::FILE* file)
 
 // In the initial-guess layout the row that failed to read lies outside the system, and the
 // last column of every row, taken so far as b, is the initial guess.
-void useInitialGuessLayout(Matrix& matrix, Vector& b, Vector& x, const Console& console)
+void useInitialGuessLayout(Matrix &matrix, Vector &b, Vector &x, const Console &console)
 {
     std::fputs("Optional parameters are being used\n", console.out);
     matrix.data.pop_back();
@@ -40,7 +40,7 @@ void useInitialGuessLayout(Matrix& matrix, Vector& b, Vector& x, const Console& 
         b.data[j] = matrix.data[j][cols];
 }
 
-bool readSystem(std::FILE* file, Matrix& matrix, Vector& b, Vector& x, const Console& console)
+bool readSystem(std::FILE *file, Matrix &matrix, Vector &b, Vector &x, const Console &console)
 {
     std::vector<double> firstLineBuffer(FIRST_LINE_CAPACITY);
     const int colsInFile = readMatrixLine(file, firstLineBuffer);
@@ -53,7 +53,8 @@ bool readSystem(std::FILE* file, Matrix& matrix, Vector& b, Vector& x, const Con
         return false;
     }
     if (colsInFile == 1) {
-        reportError(console, "Line 0 holds a single value - a system needs at least one equation!\n");
+        reportError(console,
+                    "Line 0 holds a single value - a system needs at least one equation!\n");
         return false;
     }
 
@@ -66,7 +67,7 @@ bool readSystem(std::FILE* file, Matrix& matrix, Vector& b, Vector& x, const Con
     matrix.data[0] = std::move(firstLineBuffer);
 
     for (int i = 1; i < cols; ++i) {
-        std::vector<double>& row = matrix.data[i];
+        std::vector<double> &row = matrix.data[i];
         row.resize(colsInFile);
         const int colsInLine = readMatrixLine(file, row);
         if (colsInLine == colsInFile) {
@@ -89,7 +90,7 @@ bool readSystem(std::FILE* file, Matrix& matrix, Vector& b, Vector& x, const Con
 
 } // namespace
 
-int readMatrixLine(std::FILE* file, std::span<double> matrixLine)
+int readMatrixLine(std::FILE *file, std::span<double> matrixLine)
 {
     int col = 0;
     while (true) {
@@ -106,7 +107,7 @@ int readMatrixLine(std::FILE* file, std::span<double> matrixLine)
     }
 }
 
-bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Console& console)
+bool load(const char *filePath, Matrix &matrix, Vector &b, Vector &x, const Console &console)
 {
     const FileHandle file(std::fopen(filePath, "r"), &std::fclose);
     if (!file) {

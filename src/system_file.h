@@ -19,10 +19,9 @@ inline constexpr int LINE_TOO_LONG = -2;
 // may hold. Answers the count read, LINE_NO_NUMBER where no number could be read where one
 // was due, or LINE_TOO_LONG when there are more values than room. What was read stays in
 // `matrixLine` whatever the answer.
-int readMatrixLine(std::FILE* file, std::span<double> matrixLine);
+int readMatrixLine(std::FILE *file, std::span<double> matrixLine);
 
 // Reads the system file at `filePath` into A, b and x. On success all three have the
 // system's size and x holds the initial guess (zeros when the file has none). On failure one
 // diagnostic has gone to the console's error stream and the three records are empty.
-bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x,
-          const Console& console = {});
+bool load(const char *filePath, Matrix &matrix, Vector &b, Vector &x, const Console &console = {});

@@ -20,7 +20,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 struct LoadCase {
-    const char* name;
+    const char *name;
     std::string text;
     bool loaded;
     std::string err;
@@ -35,27 +35,57 @@ const std::string GUESS_NOTICE = "Optional parameters are being used\n";
 const std::vector<LoadCase> LOAD_CASES = {
     // Layouts and separators.
     {"Plain", "4 1 1\n1 3 2\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
-    {"InitialGuess", "4 1 1 0.1\n1 3 2 0.6\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0.1, 0.6},
+    {"InitialGuess",
+     "4 1 1 0.1\n1 3 2 0.6\n",
+     true,
+     "",
+     {{4, 1}, {1, 3}},
+     {1, 2},
+     {0.1, 0.6},
      GUESS_NOTICE},
     {"Commas", "4,1,1\n1, 3, 2\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
     {"NoFinalLineFeed", "4 1 1\n1 3 2", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
-    {"EmptyAndBlankLinesSkipped", "\n \t\n4 1 1\n\n   \n1 3 2\n", true, "", {{4, 1}, {1, 3}},
-     {1, 2}, {0, 0}},
+    {"EmptyAndBlankLinesSkipped",
+     "\n \t\n4 1 1\n\n   \n1 3 2\n",
+     true,
+     "",
+     {{4, 1}, {1, 3}},
+     {1, 2},
+     {0, 0}},
     {"AnyCharacterSeparates", "2 1x 5\n1;3|4\n", true, "", {{2, 1}, {1, 3}}, {5, 4}, {0, 0}},
-    {"OtherNumberForms", "0x1p2 -inf 1e1\n+.5 nan INF\n", true, "", {{4, -inf}, {0.5, nan}},
-     {10, inf}, {0, 0}},
+    {"OtherNumberForms",
+     "0x1p2 -inf 1e1\n+.5 nan INF\n",
+     true,
+     "",
+     {{4, -inf}, {0.5, nan}},
+     {10, inf},
+     {0, 0}},
     {"OneEquation", "2 4\n", true, "", {{2}}, {4}, {0}},
     {"OneEquationWithGuess", "2 4 1\n", true, "", {{2}}, {4}, {1}, GUESS_NOTICE},
-    {"LinesAfterTheLastRowIgnored", "4 1 1\n1 3 2\nnot a row at all\n", true, "",
-     {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
-    {"DamagedLastRowMeansInitialGuess", "4 1 1\n1 3 x\n", true, "", {{4}}, {1}, {1},
+    {"LinesAfterTheLastRowIgnored",
+     "4 1 1\n1 3 2\nnot a row at all\n",
+     true,
+     "",
+     {{4, 1}, {1, 3}},
+     {1, 2},
+     {0, 0}},
+    {"DamagedLastRowMeansInitialGuess", "4 1 1\n1 3 x\n", true, "", {{4}}, {1}, {1}, GUESS_NOTICE},
+    {"LongLastRowMeansInitialGuess", "4 1 1\n1 3 2 7\n", true, "", {{4}}, {1}, {1}, GUESS_NOTICE},
+    {"FullFurtherLineMakesAPlainSystem",
+     "4 1 1 0.1\n1 3 2 0.6\n1 2 3 4\n",
+     true,
+     "",
+     {{4, 1, 1}, {1, 3, 2}, {1, 2, 3}},
+     {0.1, 0.6, 4},
+     {0, 0, 0}},
+    {"FailedFurtherLineKeepsTheGuess",
+     "4 1 1 0.1\n1 3 2 0.6\nend\n",
+     true,
+     "",
+     {{4, 1}, {1, 3}},
+     {1, 2},
+     {0.1, 0.6},
      GUESS_NOTICE},
-    {"LongLastRowMeansInitialGuess", "4 1 1\n1 3 2 7\n", true, "", {{4}}, {1}, {1},
-     GUESS_NOTICE},
-    {"FullFurtherLineMakesAPlainSystem", "4 1 1 0.1\n1 3 2 0.6\n1 2 3 4\n", true, "",
-     {{4, 1, 1}, {1, 3, 2}, {1, 2, 3}}, {0.1, 0.6, 4}, {0, 0, 0}},
-    {"FailedFurtherLineKeepsTheGuess", "4 1 1 0.1\n1 3 2 0.6\nend\n", true, "", {{4, 1}, {1, 3}},
-     {1, 2}, {0.1, 0.6}, GUESS_NOTICE},
 
     // Diagnostics, with rows counted rather than physical lines.
     {"EmptyFile", "", false, "Unexpected input on line 0\n"},
@@ -80,13 +110,29 @@ const std::vector<LoadCase> LOAD_CASES = {
     {"CrLf", "4 1 1\r\n1 3 2\r\n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
     {"CrLfWithoutFinalLineEnd", "4 1 1\r\n1 3 2", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
     {"TrailingBlankOnLastLine", "4 1 1\n1 3 2 \n", true, "", {{4, 1}, {1, 3}}, {1, 2}, {0, 0}},
-    {"TrailingBlanksAtEndOfFile", "4 1 1 \t\r\n1 3 2 \t ", true, "", {{4, 1}, {1, 3}}, {1, 2},
+    {"TrailingBlanksAtEndOfFile",
+     "4 1 1 \t\r\n1 3 2 \t ",
+     true,
+     "",
+     {{4, 1}, {1, 3}},
+     {1, 2},
      {0, 0}},
-    {"TrailingBlankWithGuess", "4 1 1 0.1\n1 3 2 0.6 \n", true, "", {{4, 1}, {1, 3}}, {1, 2},
-     {0.1, 0.6}, GUESS_NOTICE},
+    {"TrailingBlankWithGuess",
+     "4 1 1 0.1\n1 3 2 0.6 \n",
+     true,
+     "",
+     {{4, 1}, {1, 3}},
+     {1, 2},
+     {0.1, 0.6},
+     GUESS_NOTICE},
     {"ShortRowThenBlank", "4 1 1\n1 3 \n", false, "Illegal line length found in line 2\n"},
-    {"BlankBeforeNextNumberStillSeparates", "4 \t 1 1\n1  3\t2\n", true, "", {{4, 1}, {1, 3}},
-     {1, 2}, {0, 0}},
+    {"BlankBeforeNextNumberStillSeparates",
+     "4 \t 1 1\n1  3\t2\n",
+     true,
+     "",
+     {{4, 1}, {1, 3}},
+     {1, 2},
+     {0, 0}},
 
     // A single value describes no equation at all.
     {"SingleValue", "5\n", false,
@@ -97,7 +143,7 @@ class LoadTable : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadTable, ReadsTheRecordsOrReportsTheDefect)
 {
-    const LoadCase& c = GetParam();
+    const LoadCase &c = GetParam();
     const TempFile file(c.text);
     CapturedConsole captured;
     Matrix A = createMatrix();
@@ -118,7 +164,7 @@ TEST_P(LoadTable, ReadsTheRecordsOrReportsTheDefect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, LoadTable, testing::ValuesIn(LOAD_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 std::string lineOfValues(int count)
 {
@@ -215,7 +261,7 @@ TEST(Load, SmallerSystemReplacesALargerOne)
 }
 
 struct LineCase {
-    const char* name;
+    const char *name;
     std::string text;
     int maxCols;
     int result;
@@ -226,7 +272,7 @@ class ReadMatrixLineTable : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadMatrixLineTable, CountsValuesUpToTheLineEnd)
 {
-    const LineCase& c = GetParam();
+    const LineCase &c = GetParam();
     InputText input(c.text);
     std::vector<double> line(c.maxCols, -99);
     EXPECT_EQ(readMatrixLine(input.stream(), line), c.result);
@@ -244,6 +290,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"ExponentWithoutDigits", "1e+x 2\n", 3, 2, {1, 2}},
                     LineCase{"ContinuesOverALineFeedAfterAComma", "1,\n2\n", 3, 2, {1, 2}},
                     LineCase{"CrLfEndsTheLine", "1 2\r\n3\n", 3, 2, {1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
