@@ -1,0 +1,38 @@
+// Arbitrary bytes as the system file and as standard input for a whole run: the run always
+// ends with its closing line and status 0 or 100, and a failed solve says why.
+#include "front_end.h"
+#include "fuzz_check.h"
+#include "support/streams.h"
+
+#include <cstdint>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <string>
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider provider(data, size);
+    const TempFile file(provider.ConsumeRandomLengthString());
+    CapturedConsole captured(provider.ConsumeRemainingBytesAsString());
+    const char* argv[] = {"itersolve", file.path().c_str(), nullptr};
+
+    const int status = runConsole(2, argv, captured.console());
+
+    FUZZ_REQUIRE(status == 0 || status == 100);
+    FUZZ_REQUIRE(endsWith(captured.out.text(), "\nReturning with code " + std::to_string(status) + "\n"));
+    if (status == 100) {
+        const std::string err = captured.err.text();
+        FUZZ_REQUIRE(endsWith(err, "Failed to run the algorithm!\nNo convergence within 100 sweeps\n") ||
+                     endsWith(err, "Failed to run the algorithm!\n"
+                                   "The iteration produced a value that is not a finite number\n"));
+    }
+    return 0;
+}

@@ -1,0 +1,76 @@
+// Arbitrary bytes as a system file: load either fills the records exactly as the layout says
+// or writes one diagnostic line and leaves them empty, and the same records load again.
+#include "fuzz_check.h"
+#include "support/streams.h"
+#include "system_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const std::string GUESS_NOTICE = "Optional parameters are being used\n";
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void checkLoaded(const Matrix& A, const Vector& b, const Vector& x, const std::string& out)
+{
+    const int n = A.n();
+    const bool withGuess = out == GUESS_NOTICE;
+    FUZZ_REQUIRE(withGuess || out.empty());
+    FUZZ_REQUIRE(n >= 1 && n <= MAX_SYSTEM_SIZE + 1 && b.n() == n && x.n() == n);
+    FUZZ_REQUIRE(!withGuess || n <= MAX_SYSTEM_SIZE);
+    const std::size_t colsInFile = A.data[0].size();
+    FUZZ_REQUIRE(colsInFile == static_cast<std::size_t>(n + (withGuess ? 2 : 1)));
+    for (int k = 0; k < n; ++k) {
+        const std::vector<double>& row = A.data[k];
+        FUZZ_REQUIRE(row.size() == colsInFile);
+        FUZZ_REQUIRE(sameBits(b.data[k], row[n]));
+        FUZZ_REQUIRE(sameBits(x.data[k], withGuess ? row[n + 1] : 0.0));
+    }
+}
+
+void checkFailed(const Matrix& A, const Vector& b, const Vector& x, const std::string& out,
+                 const std::string& err)
+{
+    FUZZ_REQUIRE(out.empty());
+    FUZZ_REQUIRE(!err.empty() && err.back() == '\n');
+    FUZZ_REQUIRE(std::count(err.begin(), err.end(), '\n') == 1);
+    FUZZ_REQUIRE(A.n() == 0 && b.n() == 0 && x.n() == 0);
+}
+
+void checkLoadsAgain(Matrix& A, Vector& b, Vector& x)
+{
+    static const TempFile good("4 1 1\n1 3 2\n");
+    CapturedConsole captured;
+    FUZZ_REQUIRE(load(good.path().c_str(), A, b, x, captured.console()));
+    FUZZ_REQUIRE(A.n() == 2 && A.data[0] == (std::vector<double>{4, 1, 1}) &&
+                 A.data[1] == (std::vector<double>{1, 3, 2}));
+    FUZZ_REQUIRE(b.data == (std::vector<double>{1, 2}) && x.data == (std::vector<double>{0, 0}));
+    FUZZ_REQUIRE(captured.out.text().empty() && captured.err.text().empty());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const TempFile file(std::string(reinterpret_cast<const char*>(data), size));
+    CapturedConsole captured;
+    Matrix A = createMatrix();
+    Vector b = createVector();
+    Vector x = createVector();
+
+    const bool loaded = load(file.path().c_str(), A, b, x, captured.console());
+    const std::string out = captured.out.text();
+    const std::string err = captured.err.text();
+    if (loaded) {
+        FUZZ_REQUIRE(err.empty());
+        checkLoaded(A, b, x, out);
+    } else {
+        checkFailed(A, b, x, out, err);
+    }
+    checkLoadsAgain(A, b, x);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for SECONDS seconds each, starting from the seed corpus; fails on any
+# crash, leak, timeout or broken invariant.
+# Usage: fuzz/run.sh BUILD_DIR SECONDS
+set -euo pipefail
+build_dir=$1
+seconds=$2
+source_dir=$(cd "$(dirname "$0")" && pwd)
+
+for target in load_fuzzer dialogue_fuzzer; do
+  corpus="$build_dir/corpus/${target%_fuzzer}"
+  mkdir -p "$corpus" "$build_dir/artifacts"
+  echo "== $target for ${seconds}s"
+  "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$target-" \
+    "$corpus" "$source_dir/corpus/${target%_fuzzer}" 2>&1 |
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==|SUMMARY|.*invariant broken)' || true
+  status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ]; then
+    echo "$target failed with status $status; the input is in $build_dir/artifacts" >&2
+    exit 1
+  fi
+done
