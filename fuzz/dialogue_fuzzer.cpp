@@ -12,7 +12,8 @@ namespace {
 
 bool endsWith(const std::string& text, const std::string& end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 } // namespace
@@ -27,12 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = runConsole(2, argv, captured.console());
 
     FUZZ_REQUIRE(status == 0 || status == 100);
-    FUZZ_REQUIRE(endsWith(captured.out.text(), "\nReturning with code " + std::to_string(status) + "\n"));
+    FUZZ_REQUIRE(
+        endsWith(captured.out.text(), "\nReturning with code " + std::to_string(status) + "\n"));
     if (status == 100) {
         const std::string err = captured.err.text();
-        FUZZ_REQUIRE(endsWith(err, "Failed to run the algorithm!\nNo convergence within 100 sweeps\n") ||
-                     endsWith(err, "Failed to run the algorithm!\n"
-                                   "The iteration produced a value that is not a finite number\n"));
+        FUZZ_REQUIRE(
+            endsWith(err, "Failed to run the algorithm!\nNo convergence within 100 sweeps\n") ||
+            endsWith(err, "Failed to run the algorithm!\n"
+                          "The iteration produced a value that is not a finite number\n"));
     }
     return 0;
 }

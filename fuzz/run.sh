@@ -7,7 +7,7 @@ build_dir=$1
 seconds=$2
 source_dir=$(cd "$(dirname "$0")" && pwd)
 
-for target in load_fuzzer dialogue_fuzzer; do
+for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer; do
   corpus="$build_dir/corpus/${target%_fuzzer}"
   mkdir -p "$corpus" "$build_dir/artifacts"
   echo "== $target for ${seconds}s"

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-void reportError(const Console &console, const char *format, ...)
+void reportError(const Console& console, const char* format, ...)
 {
     std::fflush(console.out);
     va_list arguments;
@@ -11,13 +11,13 @@ void reportError(const Console &console, const char *format, ...)
     va_end(arguments);
 }
 
-int readChar(const Console &console)
+int readChar(const Console& console)
 {
     std::fflush(console.out);
     return std::fgetc(console.in);
 }
 
-void flushStdin(const Console &console)
+void flushStdin(const Console& console)
 {
     int c = 0;
     do

@@ -5,20 +5,20 @@
 #include <cstdio>
 
 struct Console {
-    std::FILE *in = stdin;
-    std::FILE *out = stdout;
-    std::FILE *err = stderr;
+    std::FILE* in = stdin;
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
 };
 
 // Writes a diagnostic. Standard output is flushed first, so that a reader of the merged
 // streams sees everything in program order.
-void reportError(const Console &console, const char *format, ...)
+void reportError(const Console& console, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Reads one character of standard input, flushing standard output first so that the prompt
 // is visible before the program waits.
-int readChar(const Console &console);
+int readChar(const Console& console);
 
 // Throws away the rest of an input line: up to and including a line feed or a NUL, or up to
 // the end of input.
-void flushStdin(const Console &console);
+void flushStdin(const Console& console);

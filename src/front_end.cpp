@@ -13,7 +13,7 @@ namespace {
 // Reads a whole path line: up to FILE_PATH_CAPACITY bytes, leading blanks included; the rest
 // of the line is thrown away. Nothing at the end of input, on an empty line or on a line that
 // starts with a NUL.
-std::optional<std::string> readPathLine(const Console &console)
+std::optional<std::string> readPathLine(const Console& console)
 {
     static_assert(FILE_PATH_CAPACITY == 4096, "the width of the conversion below");
     std::array<char, FILE_PATH_CAPACITY + 1> filePath{};
@@ -24,7 +24,7 @@ std::optional<std::string> readPathLine(const Console &console)
     return std::string(filePath.data());
 }
 
-void showSystem(const Matrix &matrix, const Vector &b, const Vector &x, std::FILE *out)
+void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, std::FILE* out)
 {
     std::fputs("Data successfully loaded\nMatrix A:\n", out);
     printMatrix(matrix, out);
@@ -36,7 +36,7 @@ void showSystem(const Matrix &matrix, const Vector &b, const Vector &x, std::FIL
 
 // Nothing at the end of input. A line feed or NUL chooses Jacobi; any other character but a
 // digit of the menu is refused on its own, so "ab1" refuses twice, then chooses Gauss-Seidel.
-std::optional<Method> readMethod(const Console &console)
+std::optional<Method> readMethod(const Console& console)
 {
     std::fputs("Please enter the algorithm to use:\n\t0: Jacobi (default)\n\t1: Gauss-Seidel\n",
                console.out);
@@ -55,7 +55,7 @@ std::optional<Method> readMethod(const Console &console)
 }
 
 // Nothing at the end of input; a line that holds no number is thrown away and asked again.
-std::optional<double> readPrecision(const Console &console)
+std::optional<double> readPrecision(const Console& console)
 {
     std::fputs("Please enter the precision to use:\n", console.out);
     while (true) {
@@ -71,7 +71,7 @@ std::optional<double> readPrecision(const Console &console)
     }
 }
 
-const char *failureReason(SolveFailure failure)
+const char* failureReason(SolveFailure failure)
 {
     switch (failure) {
     case SolveFailure::NO_CONVERGENCE:
@@ -84,8 +84,8 @@ const char *failureReason(SolveFailure failure)
 
 // Asks for the method and the precision, solves and shows the result. Answers the exit code:
 // 100 when the solver found no result, otherwise 0 (end of input at a prompt included).
-int runSolverDialogue(const Matrix &matrix, const Vector &b, const Vector &x,
-                      const Console &console)
+int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
+                      const Console& console)
 {
     const std::optional<Method> algorithm = readMethod(console);
     if (!algorithm)
@@ -95,7 +95,7 @@ int runSolverDialogue(const Matrix &matrix, const Vector &b, const Vector &x,
         return 0;
 
     const SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out);
-    if (const SolveFailure *failure = std::get_if<SolveFailure>(&result)) {
+    if (const SolveFailure* failure = std::get_if<SolveFailure>(&result)) {
         reportError(console, "Failed to run the algorithm!\n%s", failureReason(*failure));
         return 100;
     }
@@ -106,8 +106,8 @@ int runSolverDialogue(const Matrix &matrix, const Vector &b, const Vector &x,
 
 // Loads the system, asking for another path after every failed attempt; false when the user
 // gives up.
-bool loadWithRetries(std::string filePath, Matrix &matrix, Vector &b, Vector &x,
-                     const Console &console)
+bool loadWithRetries(std::string filePath, Matrix& matrix, Vector& b, Vector& x,
+                     const Console& console)
 {
     while (!load(filePath.c_str(), matrix, b, x, console)) {
         reportError(
@@ -123,7 +123,7 @@ bool loadWithRetries(std::string filePath, Matrix &matrix, Vector &b, Vector &x,
 
 } // namespace
 
-int runConsole(int argc, const char *const *argv, const Console &console)
+int runConsole(int argc, const char* const* argv, const Console& console)
 {
     std::string filePath;
     if (argc >= 2) {

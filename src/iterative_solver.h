@@ -23,14 +23,14 @@ using SolveResult = std::variant<History, SolveFailure>;
 
 // Sweeps from the initial guess x until no value changes by more than e, writing every iterate
 // to `out` as soon as it is computed. Only the first n columns of A are used.
-SolveResult solve(Method method, const Matrix &A, const Vector &b, const Vector &x, double e,
-                  std::FILE *out = stdout);
+SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
+                  std::FILE* out = stdout);
 
 // One sweep from prev into cur, which has prev's size. Each row's value is b(k) less every
 // off-diagonal product, left of the diagonal first, then right of it, in column order, each
 // product rounded on its own; the division by the diagonal comes last.
-void sweepJacobi(const Matrix &A, const Vector &b, const Vector &prev, Vector &cur);
-void sweepGaussSeidel(const Matrix &A, const Vector &b, const Vector &prev, Vector &cur);
+void sweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
+void sweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
 
 // The largest absolute change of any value; a change that is not a number counts as none.
-double largestChange(const Vector &prev, const Vector &cur);
+double largestChange(const Vector& prev, const Vector& cur);

@@ -25,15 +25,15 @@ struct Matrix {
 
 Matrix createMatrix();
 // Gives the matrix `rows` empty row slots; whatever it held before is released.
-void createMatrixRows(Matrix &matrix, int rows);
-void freeMatrix(Matrix &matrix);
+void createMatrixRows(Matrix& matrix, int rows);
+void freeMatrix(Matrix& matrix);
 
 Vector createVector();
 // Sizes the vector to `size` values (zero until written); its old storage is released.
-void initVector(Vector &vector, int size);
-void freeVector(Vector &vector);
+void initVector(Vector& vector, int size);
+void freeVector(Vector& vector);
 
 // One line per row, the first n values of each in the "%le, " form.
-void printMatrix(const Matrix &matrix, std::FILE *out = stdout);
+void printMatrix(const Matrix& matrix, std::FILE* out = stdout);
 // One line: every value in the "%le, " form, then a line feed.
-void printVector(const Vector &vector, std::FILE *out = stdout);
+void printVector(const Vector& vector, std::FILE* out = stdout);

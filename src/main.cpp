@@ -2,4 +2,4 @@
 // Gauss-Seidel method.
 #include "front_end.h"
 
-int main(int argc, char **argv) { return runConsole(argc, argv, Console{}); }
+int main(int argc, char** argv) { return runConsole(argc, argv, Console{}); }

@@ -4,8 +4,10 @@
 #include "console.h"
 #include "linear_system.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 // The first line may hold up to 500 equations with an initial-guess column, or 501 without.
 inline constexpr int FIRST_LINE_CAPACITY = 502;
@@ -15,13 +17,24 @@ inline constexpr int MAX_SYSTEM_SIZE = 500;
 inline constexpr int LINE_NO_NUMBER = -1;
 inline constexpr int LINE_TOO_LONG = -2;
 
+// The system file as the reader consumes it: read in blocks as far as the reader goes, so that
+// a file of any length (or a device without end) costs only what the system needs.
+struct FileText {
+    std::FILE* file;
+    std::size_t blockSize = 1 << 16;
+    std::vector<char> bytes = {}; // bytes[pos, end) are read from the file and not yet consumed
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool atEnd = false; // the file has nothing more to give
+};
+
 // Reads one line of numbers into `matrixLine`, which has room for the most values the line
 // may hold. Answers the count read, LINE_NO_NUMBER where no number could be read where one
 // was due, or LINE_TOO_LONG when there are more values than room. What was read stays in
 // `matrixLine` whatever the answer.
-int readMatrixLine(std::FILE *file, std::span<double> matrixLine);
+int readMatrixLine(FileText& file, std::span<double> matrixLine);
 
 // Reads the system file at `filePath` into A, b and x. On success all three have the
 // system's size and x holds the initial guess (zeros when the file has none). On failure one
 // diagnostic has gone to the console's error stream and the three records are empty.
-bool load(const char *filePath, Matrix &matrix, Vector &b, Vector &x, const Console &console = {});
+bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Console& console = {});

@@ -3,6 +3,7 @@
 #include "support/streams.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -48,12 +49,12 @@ const std::string GAUSS_SEIDEL_2X2 = "2.500000e-01, 5.833333e-01, \n"
 // The output of a run on the 2x2 example that is stopped by the end of input at the menu.
 const std::string SHOWN_UNTIL_MENU = SHOWN_2X2 + MENU + CLOSING_0;
 
-std::string failedToOpen(const std::string &path)
+std::string failedToOpen(const std::string& path)
 {
     return "Failed to open file \"" + path + "\"\n" + RETRY;
 }
 
-void expectRun(const RunResult &run, const std::string &out, const std::string &err, int status)
+void expectRun(const RunResult& run, const std::string& out, const std::string& err, int status)
 {
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, err);
@@ -151,7 +152,7 @@ TEST(Driver, FileWithInitialGuessAnnouncesIt)
               "", 0);
 }
 
-RunResult solve2x2(const std::string &input) { return runItersolve({PLAIN_2X2}, input); }
+RunResult solve2x2(const std::string& input) { return runItersolve({PLAIN_2X2}, input); }
 
 TEST(Dialogue, TypicalGaussSeidelRun)
 {
@@ -166,18 +167,21 @@ TEST(Dialogue, TypicalJacobiRunWithTypedPath)
 }
 
 struct MethodCase {
-    const char *name;
+    const char* name;
     std::string input;
     std::string chosen; // what follows the menu up to the precision prompt
     std::string err;
     std::string iterates;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
+
 class MethodPrompt : public testing::TestWithParam<MethodCase> {};
 
 TEST_P(MethodPrompt, JudgesEachCharacterOnItsOwn)
 {
-    const MethodCase &c = GetParam();
+    const MethodCase& c = GetParam();
     expectRun(solve2x2(c.input),
               SHOWN_2X2 + MENU + c.chosen + PRECISION_PROMPT + c.iterates + CLOSING_0, c.err, 0);
 }
@@ -193,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MethodCase{"EachWrongCharacterIsRefused", "ab1\n0.001\n", "",
                                REFUSED_METHOD + REFUSED_METHOD, GAUSS_SEIDEL_2X2},
                     MethodCase{"RestOfTheLineIsThePrecision", "01e-3\n", "", "", JACOBI_2X2}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dialogue, EndOfInputAtTheMethodPrompt)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,7 +17,7 @@ using Rows = std::vector<std::vector<double>>;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 const double TWO_53 = std::ldexp(1.0, 53);
 
-Matrix matrixOf(const Rows &rows)
+Matrix matrixOf(const Rows& rows)
 {
     Matrix matrix = createMatrix();
     createMatrixRows(matrix, static_cast<int>(rows.size()));
@@ -38,7 +39,7 @@ std::string line(double value, int n)
 }
 
 struct SolverCase {
-    const char *name;
+    const char* name;
     Method method;
     Rows A;
     std::vector<double> b;
@@ -47,6 +48,9 @@ struct SolverCase {
     std::string iterates;                // every line the solver writes
     std::optional<SolveFailure> failure; // or a history whose last entry is the result
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
 
 // For A = ((2, 1), (1, 2)), b = 0 and x = (1, 1), Jacobi halves the values and flips their sign
 // each sweep: iterate k is (-1/2)^k in both places, and sweep k changes them by 3 * 2^-k. So
@@ -61,7 +65,7 @@ std::string halvingIterates()
 
 const Rows HALVING = {{2, 1}, {1, 2}};
 
-std::string repeated(const std::string &text, int times)
+std::string repeated(const std::string& text, int times)
 {
     std::string all;
     for (int i = 0; i < times; ++i)
@@ -175,7 +179,7 @@ class SolverTable : public testing::TestWithParam<SolverCase> {};
 
 TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
 {
-    const SolverCase &c = GetParam();
+    const SolverCase& c = GetParam();
     const Matrix A = matrixOf(c.A);
     const Vector b{c.b};
     const Vector x{c.x};
@@ -191,7 +195,7 @@ TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
         return;
     }
     ASSERT_TRUE(std::holds_alternative<History>(result));
-    const History &history = std::get<History>(result);
+    const History& history = std::get<History>(result);
     EXPECT_LE(history.size(), static_cast<std::size_t>(HISTORY_CAPACITY));
     EXPECT_EQ(history.front().data, c.x);
     const std::string lastLine =
@@ -202,7 +206,7 @@ TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Solver, SolverTable, testing::ValuesIn(SOLVER_CASES),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
 {
@@ -210,7 +214,7 @@ TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
     OutputCapture out;
     const SolveResult result =
         solve(JACOBI, A, Vector{{0, 0}}, Vector{{1, 1}}, std::ldexp(1.0, -98), out.stream());
-    const History &history = std::get<History>(result);
+    const History& history = std::get<History>(result);
     ASSERT_EQ(history.size(), 101u);
     for (int k = 0; k <= 100; ++k)
         EXPECT_EQ(history[k].data, std::vector<double>(2, std::ldexp(k % 2 ? -1.0 : 1.0, -k)));

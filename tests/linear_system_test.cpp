@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string printed(const Vector &vector)
+std::string printed(const Vector& vector)
 {
     OutputCapture out;
     printVector(vector, out.stream());

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 struct LoadCase {
-    const char *name;
+    const char* name;
     std::string text;
     bool loaded;
     std::string err;
@@ -29,6 +30,9 @@ struct LoadCase {
     std::vector<double> x = {};
     std::string out = "";
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string GUESS_NOTICE = "Optional parameters are being used\n";
 
@@ -143,7 +147,7 @@ class LoadTable : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadTable, ReadsTheRecordsOrReportsTheDefect)
 {
-    const LoadCase &c = GetParam();
+    const LoadCase& c = GetParam();
     const TempFile file(c.text);
     CapturedConsole captured;
     Matrix A = createMatrix();
@@ -164,7 +168,7 @@ TEST_P(LoadTable, ReadsTheRecordsOrReportsTheDefect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, LoadTable, testing::ValuesIn(LOAD_CASES),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string lineOfValues(int count)
 {
@@ -261,21 +265,25 @@ TEST(Load, SmallerSystemReplacesALargerOne)
 }
 
 struct LineCase {
-    const char *name;
+    const char* name;
     std::string text;
     int maxCols;
     int result;
     std::vector<double> values;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadMatrixLineTable : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadMatrixLineTable, CountsValuesUpToTheLineEnd)
 {
-    const LineCase &c = GetParam();
+    const LineCase& c = GetParam();
     InputText input(c.text);
+    FileText text{input.stream()};
     std::vector<double> line(c.maxCols, -99);
-    EXPECT_EQ(readMatrixLine(input.stream(), line), c.result);
+    EXPECT_EQ(readMatrixLine(text, line), c.result);
     line.resize(c.values.size());
     EXPECT_THAT(line, Pointwise(NanSensitiveDoubleEq(), c.values));
 }
@@ -290,6 +298,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"ExponentWithoutDigits", "1e+x 2\n", 3, 2, {1, 2}},
                     LineCase{"ContinuesOverALineFeedAfterAComma", "1,\n2\n", 3, 2, {1, 2}},
                     LineCase{"CrLfEndsTheLine", "1 2\r\n3\n", 3, 2, {1, 2}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

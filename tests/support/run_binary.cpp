@@ -10,14 +10,14 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
 std::vector<std::string> wrapperWords()
 {
     std::vector<std::string> words;
-    if (const char *wrapper = std::getenv("ITERSOLVE_TEST_WRAPPER")) {
+    if (const char* wrapper = std::getenv("ITERSOLVE_TEST_WRAPPER")) {
         std::istringstream stream(wrapper);
         for (std::string word; stream >> word;)
             words.push_back(word);
@@ -25,7 +25,7 @@ std::vector<std::string> wrapperWords()
     return words;
 }
 
-std::string contents(const std::string &path)
+std::string contents(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -33,7 +33,7 @@ std::string contents(const std::string &path)
 
 } // namespace
 
-RunResult runItersolve(const std::vector<std::string> &arguments, const std::string &input,
+RunResult runItersolve(const std::vector<std::string>& arguments, const std::string& input,
                        bool merged)
 {
     const TempFile in(input);
@@ -43,8 +43,8 @@ RunResult runItersolve(const std::vector<std::string> &arguments, const std::str
     std::vector<std::string> words = wrapperWords();
     words.push_back(ITERSOLVE_BINARY);
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
+    std::vector<char*> argv;
+    for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 

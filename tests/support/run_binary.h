@@ -14,5 +14,5 @@ struct RunResult {
 // With `merged`, standard error goes into the same file as standard output and `out` shows
 // both in the order they were written. When the environment sets ITERSOLVE_TEST_WRAPPER, its
 // words go before the program (for example a memory checker).
-RunResult runItersolve(const std::vector<std::string> &arguments, const std::string &input,
+RunResult runItersolve(const std::vector<std::string>& arguments, const std::string& input,
                        bool merged = false);

@@ -22,7 +22,7 @@ std::string OutputCapture::text() const
     return std::string(buffer_, size_);
 }
 
-InputText::InputText(const std::string &text) : stream_(std::tmpfile())
+InputText::InputText(const std::string& text) : stream_(std::tmpfile())
 {
     if (!stream_ || std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
         throw std::runtime_error("cannot write a temporary input file");
@@ -31,9 +31,9 @@ InputText::InputText(const std::string &text) : stream_(std::tmpfile())
 
 InputText::~InputText() { std::fclose(stream_); }
 
-TempFile::TempFile(const std::string &text)
+TempFile::TempFile(const std::string& text)
 {
-    const char *directory = std::getenv("TMPDIR");
+    const char* directory = std::getenv("TMPDIR");
     std::string pattern = std::string(directory ? directory : "/tmp") + "/itersolve-test-XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0)

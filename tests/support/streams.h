@@ -11,35 +11,35 @@ class OutputCapture {
   public:
     OutputCapture();
     ~OutputCapture();
-    OutputCapture(const OutputCapture &) = delete;
-    OutputCapture &operator=(const OutputCapture &) = delete;
+    OutputCapture(const OutputCapture&) = delete;
+    OutputCapture& operator=(const OutputCapture&) = delete;
 
-    std::FILE *stream() const { return stream_; }
+    std::FILE* stream() const { return stream_; }
     std::string text() const;
 
   private:
-    std::FILE *stream_ = nullptr;
-    char *buffer_ = nullptr;
+    std::FILE* stream_ = nullptr;
+    char* buffer_ = nullptr;
     std::size_t size_ = 0;
 };
 
 // A readable stream holding `text` (any bytes, NULs included).
 class InputText {
   public:
-    explicit InputText(const std::string &text);
+    explicit InputText(const std::string& text);
     ~InputText();
-    InputText(const InputText &) = delete;
-    InputText &operator=(const InputText &) = delete;
+    InputText(const InputText&) = delete;
+    InputText& operator=(const InputText&) = delete;
 
-    std::FILE *stream() const { return stream_; }
+    std::FILE* stream() const { return stream_; }
 
   private:
-    std::FILE *stream_ = nullptr;
+    std::FILE* stream_ = nullptr;
 };
 
 // A console whose input is `input` and whose output and error streams are captured.
 struct CapturedConsole {
-    explicit CapturedConsole(const std::string &input = "") : in(input) {}
+    explicit CapturedConsole(const std::string& input = "") : in(input) {}
 
     Console console() const { return {in.stream(), out.stream(), err.stream()}; }
 
@@ -51,12 +51,12 @@ struct CapturedConsole {
 // A file in the temporary directory holding `text`, removed again on destruction.
 class TempFile {
   public:
-    explicit TempFile(const std::string &text);
+    explicit TempFile(const std::string& text);
     ~TempFile();
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
 
-    const std::string &path() const { return path_; }
+    const std::string& path() const { return path_; }
 
   private:
     std::string path_;

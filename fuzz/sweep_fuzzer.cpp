@@ -1,0 +1,59 @@
+// Arbitrary bytes as the values of a system: the program's sweeps of both methods must give the
+// plain row loop's bits, infinities and nans included, sweep after sweep.
+#include "fuzz_check.h"
+#include "iterative_solver.h"
+#include "reference/reference_forms.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fuzzer/FuzzedDataProvider.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider provider(data, size);
+    const int n = provider.ConsumeIntegralInRange(1, 40);
+    // Values from a short list of their own now and then, so that zeros, infinities and nans of
+    // both signs meet often.
+    const double specials[] = {0.0,
+                               -0.0,
+                               1.0,
+                               -1.0,
+                               1e308,
+                               -1e308,
+                               __builtin_inf(),
+                               -__builtin_inf(),
+                               __builtin_nan(""),
+                               -__builtin_nan("")};
+    auto value = [&] {
+        const std::uint8_t pick = provider.ConsumeIntegral<std::uint8_t>();
+        return pick < 40 ? specials[pick % 10] : provider.ConsumeFloatingPoint<double>();
+    };
+    Matrix A;
+    createMatrixRows(A, n);
+    Vector b, x;
+    initVector(b, n);
+    initVector(x, n);
+    for (int k = 0; k < n; ++k) {
+        A.data[k].resize(n + 1);
+        for (double& a : A.data[k])
+            a = value();
+        b.data[k] = value();
+        x.data[k] = value();
+    }
+    using Sweep = void (*)(const Matrix&, const Vector&, const Vector&, Vector&);
+    const std::pair<Sweep, Sweep> forms[] = {{sweepJacobi, referenceSweepJacobi},
+                                             {sweepGaussSeidel, referenceSweepGaussSeidel}};
+    for (const auto& [fast, plain] : forms) {
+        Vector prev = x;
+        for (int sweep = 0; sweep < 3; ++sweep) {
+            Vector expected{std::vector<double>(n)};
+            Vector actual{std::vector<double>(n)};
+            plain(A, b, prev, expected);
+            fast(A, b, prev, actual);
+            FUZZ_REQUIRE(
+                std::memcmp(expected.data.data(), actual.data.data(), n * sizeof(double)) == 0);
+            prev = actual;
+        }
+    }
+    return 0;
+}

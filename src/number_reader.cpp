@@ -1,0 +1,131 @@
+#include "number_reader.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+int peek(const TextCursor& text)
+{
+    return text.pos == text.end ? END_OF_TEXT : static_cast<unsigned char>(*text.pos);
+}
+
+int takeChar(TextCursor& text)
+{
+    const int c = peek(text);
+    text.pos += c != END_OF_TEXT;
+    return c;
+}
+
+// Takes the letters of `word` as long as they match, ignoring case.
+bool takeWord(TextCursor& text, const char* word)
+{
+    for (; *word; ++word)
+        if (lower(takeChar(text)) != *word)
+            return false;
+    return true;
+}
+
+// "inf", "infinity" or "nan" after an optional sign, which the cursor stands on. After "inf"
+// an 'i' commits to "infinity".
+bool takeSpecialWord(TextCursor& text)
+{
+    if (lower(peek(text)) == 'n')
+        return takeWord(text, "nan");
+    if (!takeWord(text, "inf"))
+        return false;
+    return lower(peek(text)) != 'i' || takeWord(text, "inity");
+}
+
+// Digits, a point and an exponent (hexadecimal digits and a binary exponent after "0x"), as
+// far as they could still belong to a number. Answers false for "0x" with nothing after it
+// that belongs to the number, which the conversion refuses.
+bool takeDigits(TextCursor& text, bool& hexadecimal)
+{
+    const char* p = text.pos;
+    const char* const end = text.end;
+    bool gotDigit = false;
+    bool gotDot = false;
+    bool gotExponent = false;
+    char exponentChar = 'e';
+    if (p != end && *p == '0') {
+        ++p;
+        if (p != end && lower(*p) == 'x') {
+            ++p;
+            hexadecimal = true;
+            exponentChar = 'p';
+        } else {
+            gotDigit = true;
+        }
+    }
+    const char* const digitsStart = p;
+    for (; p != end; ++p) {
+        const int c = static_cast<unsigned char>(*p);
+        if (isDigit(c) || (hexadecimal && !gotExponent && isHexDigit(c)))
+            gotDigit = true;
+        else if (gotExponent && lower(p[-1]) == exponentChar && (c == '+' || c == '-'))
+            continue;
+        else if (gotDigit && !gotExponent && lower(c) == exponentChar)
+            gotExponent = gotDot = true;
+        else if (c == '.' && !gotDot)
+            gotDot = true;
+        else
+            break;
+    }
+    text.pos = p;
+    return !hexadecimal || p != digitsStart;
+}
+
+bool convertWithStrtod(const char* start, const char* end, double& value)
+{
+    const std::string token(start, end);
+    char* converted = nullptr;
+    value = std::strtod(token.c_str(), &converted);
+    return converted != token.c_str();
+}
+
+// Both conversions round correctly, so they agree wherever from_chars succeeds; strtod decides
+// the rest (out of range, hexadecimal, special words).
+bool convertDecimal(const char* start, const char* end, double& value)
+{
+    const bool negative = *start == '-';
+    const char* digits = start + (negative || *start == '+');
+    const auto [last, error] = std::from_chars(digits, end, value, std::chars_format::general);
+    if (error != std::errc() || last == digits)
+        return convertWithStrtod(start, end, value);
+    if (negative)
+        value = -value;
+    return true;
+}
+
+} // namespace
+
+bool readNumber(TextCursor& text, double& value)
+{
+    while (isSpace(peek(text)))
+        ++text.pos;
+    const char* const start = text.pos;
+    const int first = peek(text);
+    if (first == END_OF_TEXT)
+        return false;
+    const bool hasSign = first == '+' || first == '-';
+    text.pos += hasSign;
+    if (hasSign && peek(text) == END_OF_TEXT)
+        return false;
+
+    const int c = lower(peek(text));
+    if (c == 'n' || c == 'i')
+        return takeSpecialWord(text) && convertWithStrtod(start, text.pos, value);
+    bool hexadecimal = false;
+    if (!takeDigits(text, hexadecimal))
+        return false;
+    if (hexadecimal)
+        return convertWithStrtod(start, text.pos, value);
+    return text.pos != start + hasSign && convertDecimal(start, text.pos, value);
+}

@@ -1,0 +1,17 @@
+// Reading numbers from text held in memory, exactly as the C library's "%lf" conversion reads
+// them from a stream, quirks included: "1e+x" gives 1 with "e+" consumed, "0x" alone and
+// "infix" are no numbers at all.
+#pragma once
+
+// The unread part of a text.
+struct TextCursor {
+    const char* pos;
+    const char* end;
+};
+
+// What reading a character answers at the end of the text, as EOF does for a stream.
+inline constexpr int END_OF_TEXT = -1;
+
+// Skips white space, then reads one number into `value`. False when no number could be read;
+// the cursor then stands somewhere after the white space, as the stream would.
+bool readNumber(TextCursor& text, double& value);

@@ -1,0 +1,170 @@
+// The program's fast forms against the straightforward ones, on random and special inputs:
+// the same bits for the sweeps and the reader, the same bytes for the printing.
+#include "iterative_solver.h"
+#include "reference/reference_forms.h"
+#include "support/streams.h"
+#include "system_file.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Mostly ordinary values, now and then one that overflows, underflows or is not finite.
+double randomValue(std::mt19937_64& random)
+{
+    static const double specials[] = {0.0,
+                                      -0.0,
+                                      inf,
+                                      -inf,
+                                      nan,
+                                      -nan,
+                                      1e300,
+                                      -1e300,
+                                      1e-300,
+                                      5e-324,
+                                      std::numeric_limits<double>::max()};
+    if (random() % 40 == 0)
+        return specials[random() % std::size(specials)];
+    return std::uniform_real_distribution<double>(-10.0, 10.0)(random);
+}
+
+testing::AssertionResult sameBits(const Vector& expected, const Vector& actual)
+{
+    if (expected.n() != actual.n())
+        return testing::AssertionFailure() << "sizes " << expected.n() << " and " << actual.n();
+    for (int k = 0; k < expected.n(); ++k) {
+        const auto e = std::bit_cast<std::uint64_t>(expected.data[k]);
+        const auto a = std::bit_cast<std::uint64_t>(actual.data[k]);
+        if (e != a)
+            return testing::AssertionFailure()
+                   << "value " << k << ": " << std::hex << e << " expected, " << a << " found";
+    }
+    return testing::AssertionSuccess();
+}
+
+class SweepIdentity : public testing::TestWithParam<int> {};
+
+TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
+{
+    const int n = GetParam();
+    std::mt19937_64 random(static_cast<unsigned>(n));
+    for (int trial = 0; trial < 5; ++trial) {
+        Matrix A;
+        createMatrixRows(A, n);
+        Vector b, x;
+        initVector(b, n);
+        initVector(x, n);
+        for (int k = 0; k < n; ++k) {
+            A.data[k].resize(n + 1);
+            for (double& a : A.data[k])
+                a = randomValue(random);
+            A.data[k][k] += trial % 2 ? 0.0 : 5.0 * n; // dominant now and then, to converge
+            b.data[k] = randomValue(random);
+            x.data[k] = randomValue(random);
+        }
+        using Sweep = void (*)(const Matrix&, const Vector&, const Vector&, Vector&);
+        const std::pair<Sweep, Sweep> forms[] = {{sweepJacobi, referenceSweepJacobi},
+                                                 {sweepGaussSeidel, referenceSweepGaussSeidel}};
+        for (const auto& [fast, plain] : forms) {
+            Vector prev = x;
+            for (int sweep = 0; sweep < 4; ++sweep) {
+                Vector expected{std::vector<double>(n)};
+                Vector actual{std::vector<double>(n)};
+                plain(A, b, prev, expected);
+                fast(A, b, prev, actual);
+                ASSERT_TRUE(sameBits(expected, actual)) << "n " << n << " sweep " << sweep;
+                prev = actual;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SweepIdentity,
+                         testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 64, 100, 501));
+
+std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector)
+{
+    OutputCapture out;
+    print(vector, out.stream());
+    return out.text();
+}
+
+void printVectorTo(const Vector& vector, std::FILE* out) { printVector(vector, out); }
+
+TEST(PrintIdentity, SameBytesAsPrintfForSpecialValuesAndTies)
+{
+    const Vector special{{0.0, -0.0, inf, -inf, nan, -nan, 5e-324, -5e-324, 2.2250738585072014e-308,
+                          std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                          // exact ties at the seventh digit, and values just beside them
+                          12345665.0, 12345675.0, 1.0078125, 0.5, 2.5, 9999999.5, 9999995.0,
+                          std::nextafter(12345665.0, 0.0), std::nextafter(12345665.0, 1e9),
+                          9.9999995, 9.99999949999, 1e-5, 1e22, 1e23, 123456789012345680.0,
+                          std::bit_cast<double>(std::uint64_t{0x7ff0000000000001}),
+                          std::bit_cast<double>(std::uint64_t{0xfff8000000000123})}};
+    EXPECT_EQ(printedBy(printVectorTo, special), printedBy(referencePrintVector, special));
+}
+
+TEST(PrintIdentity, SameBytesAsPrintfForRandomBitPatterns)
+{
+    std::mt19937_64 random(3);
+    Vector values{std::vector<double>(20000)};
+    for (std::size_t i = 0; i < values.data.size(); ++i)
+        values.data[i] = i % 2 ? std::bit_cast<double>(random())
+                               : std::uniform_real_distribution<double>(-1e3, 1e3)(random);
+    EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
+}
+
+// Texts made of the pieces where the reader's rules are subtle, read line by line by the
+// program's reader (in blocks of several sizes) and by fscanf.
+TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
+{
+    const char* pieces[] = {"0",    "1",     "9",        "12345678901234567890",
+                            ".",    "e",     "E",        "+",
+                            "-",    "x",     "0x",       "p",
+                            "P",    "inf",   "infinity", "INF",
+                            "nan",  "NaN",   "i",        "n",
+                            "a",    " ",     "  ",       "\t",
+                            "\r",   "\n",    "\r\n",     "\v",
+                            "\f",   ",",     ";",        "(",
+                            "e400", "e-400", "1e+",      "0x1p3",
+                            "\xff", "1.5",   "<NUL>"};
+    std::mt19937_64 random(5);
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string text;
+        const int count = static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i) {
+            const std::size_t piece = random() % std::size(pieces);
+            text += piece + 1 == std::size(pieces) ? std::string(1, '\0') : pieces[piece];
+        }
+        const std::size_t blockSize = trial % 4 == 0 ? 1 << 16 : random() % 5 + 1;
+        const std::size_t room = random() % 4 + 1;
+
+        InputText forReference(text);
+        InputText forProgram(text);
+        FileText programText{forProgram.stream(), blockSize};
+        for (int line = 0;; ++line) {
+            std::vector<double> expected(room, 0.0);
+            std::vector<double> actual(room, 0.0);
+            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
+            const int actualCount = readMatrixLine(programText, actual);
+            ASSERT_EQ(actualCount, expectedCount) << "text \"" << text << "\" line " << line;
+            ASSERT_EQ(std::memcmp(expected.data(), actual.data(), room * sizeof(double)), 0)
+                << "text \"" << text << "\" line " << line;
+            if (actualCount < 0)
+                break;
+        }
+    }
+}
+
+} // namespace

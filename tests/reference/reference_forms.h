@@ -1,0 +1,20 @@
+// The straightforward forms of the program's hot paths: the C library's stream reading, the
+// plain row loop and one printf per value. Tests and fuzz targets prove the program's own
+// forms identical to them; the benchmarks measure against them.
+#pragma once
+
+#include "linear_system.h"
+
+#include <cstdio>
+#include <span>
+
+// readMatrixLine on a stream, one fscanf("%lf") per number.
+int referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine);
+
+// The sweeps as one loop over each row's columns. Where a product's two factors are both not
+// numbers, the coefficient's nan is the result.
+void referenceSweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
+void referenceSweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
+
+// printVector with one fprintf("%le, ") per value.
+void referencePrintVector(const Vector& vector, std::FILE* out);
