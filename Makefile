@@ -2,12 +2,13 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
+BENCH_DIR ?= build-bench
 CMAKE_ARGS ?=
 FILE ?= examples/plain_2x2.txt
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test sanitize fuzz clean
+.PHONY: all build run test sanitize fuzz bench clean
 
 all: build
 
@@ -35,5 +36,13 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# Speed: the hot paths beside their straightforward forms, then the whole program on the
+# largest system against the program before it was made faster.
+bench:
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DITERSOLVE_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bench/itersolve_bench
+	bench/run_end_to_end.py $(BENCH_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
