@@ -1,51 +1,16 @@
 // The real binary, driven through its arguments and standard input.
 #include "support/run_binary.h"
 #include "support/streams.h"
+#include "support/transcripts.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-const std::string PLAIN_2X2 = std::string(EXAMPLES_DIR) + "/plain_2x2.txt";
-
-const std::string PATH_PROMPT = "Please enter the path of the file you'd like to open\n";
-const std::string RETRY =
-    "Failed to load data from file.\nEnter new file path or leave empty to exit.\n";
-const std::string SHOWN_2X2 = "Data successfully loaded\n"
-                              "Matrix A:\n"
-                              "4.000000e+00, 1.000000e+00, \n"
-                              "1.000000e+00, 3.000000e+00, \n"
-                              "Vector b:\n"
-                              "1.000000e+00, 2.000000e+00, \n"
-                              "Vector x:\n"
-                              "0.000000e+00, 0.000000e+00, \n";
-const std::string CLOSING_0 = "\nReturning with code 0\n";
-const std::string CLOSING_100 = "\nReturning with code 100\n";
-const std::string MENU =
-    "Please enter the algorithm to use:\n\t0: Jacobi (default)\n\t1: Gauss-Seidel\n";
-const std::string DEFAULTING = "Defaulting to Jacobi\n";
-const std::string PRECISION_PROMPT = "Please enter the precision to use:\n";
-const std::string REFUSED_METHOD = "Please enter 0, 1 or leave empty to exit!\n";
-const std::string INVALID_PRECISION =
-    "Invalid input - please enter a valid floating point number!\n";
-const std::string JACOBI_2X2 = "2.500000e-01, 6.666667e-01, \n"
-                               "8.333333e-02, 5.833333e-01, \n"
-                               "1.041667e-01, 6.388889e-01, \n"
-                               "9.027778e-02, 6.319444e-01, \n"
-                               "9.201389e-02, 6.365741e-01, \n"
-                               "9.085648e-02, 6.359954e-01, \n"
-                               "9.100116e-02, 6.363812e-01, \n"
-                               "Result:\n"
-                               "9.100116e-02, 6.363812e-01, \n";
-const std::string GAUSS_SEIDEL_2X2 = "2.500000e-01, 5.833333e-01, \n"
-                                     "1.041667e-01, 6.319444e-01, \n"
-                                     "9.201389e-02, 6.359954e-01, \n"
-                                     "9.100116e-02, 6.363329e-01, \n"
-                                     "9.091676e-02, 6.363611e-01, \n"
-                                     "Result:\n"
-                                     "9.091676e-02, 6.363611e-01, \n";
 // The output of a run on the 2x2 example that is stopped by the end of input at the menu.
 const std::string SHOWN_UNTIL_MENU = SHOWN_2X2 + MENU + CLOSING_0;
 
@@ -249,6 +214,87 @@ TEST(Dialogue, MergedOutputShowsPromptsBeforeTheirErrors)
     const RunResult run = runItersolve({PLAIN_2X2}, "x1\nabc\n0.001\n", true);
     EXPECT_EQ(run.out, SHOWN_2X2 + MENU + REFUSED_METHOD + PRECISION_PROMPT + INVALID_PRECISION +
                            GAUSS_SEIDEL_2X2 + CLOSING_0);
+}
+
+// The values written after "Result:", or nothing when there is no result.
+std::vector<double> resultOf(const std::string& out)
+{
+    std::vector<double> values;
+    const std::size_t at = out.find("Result:\n");
+    if (at == std::string::npos)
+        return values;
+    std::istringstream line(out.substr(at + 8, out.find('\n', at + 8) - at - 8));
+    for (std::string value; std::getline(line, value, ',');)
+        if (value.find_first_not_of(' ') != std::string::npos)
+            values.push_back(std::stod(value));
+    return values;
+}
+
+const std::string NO_CONVERGENCE =
+    "Failed to run the algorithm!\nNo convergence within 100 sweeps\n";
+
+struct ExampleCase {
+    const char* name;
+    std::string file;
+    std::string input;
+    int status;
+    std::string err;
+    std::vector<double> solution; // what the result approximates; empty when there is none
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
+
+class Examples : public testing::TestWithParam<ExampleCase> {};
+
+TEST_P(Examples, BehaveAsDocumented)
+{
+    const ExampleCase& c = GetParam();
+    const RunResult run = runItersolve({examplePath(c.file)}, c.input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    const std::string closing = "\nReturning with code " + std::to_string(c.status) + "\n";
+    EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing);
+    const std::vector<double> result = resultOf(run.out);
+    ASSERT_EQ(result.size(), c.solution.size());
+    for (std::size_t k = 0; k < result.size(); ++k)
+        EXPECT_NEAR(result[k], c.solution[k], 1e-5) << "value " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, Examples,
+    testing::Values(
+        ExampleCase{
+            "InitialGuess", "initial_guess_2x2.txt", "1\n1e-7\n", 0, "", {1.0 / 11, 7.0 / 11}},
+        ExampleCase{"ThreeEquationsJacobi", "three_equations.txt", "0\n1e-7\n", 0, "", {1, 1, 1}},
+        ExampleCase{
+            "ThreeEquationsGaussSeidel", "three_equations.txt", "1\n1e-7\n", 0, "", {1, 1, 1}},
+        ExampleCase{"GaussSeidelSolves", "gauss_seidel_only.txt", "1\n1e-7\n", 0, "", {1, 1, 1}},
+        ExampleCase{"JacobiDoesNot", "gauss_seidel_only.txt", "0\n1e-7\n", 100, NO_CONVERGENCE, {}},
+        ExampleCase{"BeyondTheLimitJacobi",
+                    "beyond_iteration_limit.txt",
+                    "0\n1e-6\n",
+                    100,
+                    NO_CONVERGENCE,
+                    {}},
+        ExampleCase{"BeyondTheLimitGaussSeidel",
+                    "beyond_iteration_limit.txt",
+                    "1\n1e-6\n",
+                    100,
+                    NO_CONVERGENCE,
+                    {}},
+        ExampleCase{"ShortRow",
+                    "defect_short_row.txt",
+                    "\n",
+                    0,
+                    "Illegal line length found in line 2\n" + RETRY,
+                    {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Examples, InitialGuessIsAnnouncedAndShown)
+{
+    const RunResult run = runItersolve({examplePath("initial_guess_2x2.txt")}, "");
+    EXPECT_EQ(run.out.substr(0, 35), "Optional parameters are being used\n");
+    EXPECT_NE(run.out.find("Vector x:\n1.000000e-01, 6.000000e-01, \n"), std::string::npos);
 }
 
 } // namespace
