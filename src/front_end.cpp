@@ -71,15 +71,14 @@ std::optional<double> readPrecision(const Console& console)
     }
 }
 
-const char* failureReason(SolveFailure failure)
+void reportSolveFailure(SolveFailure failure, const Console& console)
 {
-    switch (failure) {
-    case SolveFailure::NO_CONVERGENCE:
-        return "No convergence within 100 sweeps\n";
-    case SolveFailure::NOT_FINITE:
-        return "The iteration produced a value that is not a finite number\n";
-    }
-    return "";
+    if (failure == SolveFailure::NO_CONVERGENCE)
+        reportError(console, "Failed to run the algorithm!\nNo convergence within %i sweeps\n",
+                    MAX_SWEEPS);
+    else
+        reportError(console, "Failed to run the algorithm!\n"
+                             "The iteration produced a value that is not a finite number\n");
 }
 
 // Asks for the method and the precision, solves and shows the result. Answers the exit code:
@@ -96,7 +95,7 @@ int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
 
     const SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out);
     if (const SolveFailure* failure = std::get_if<SolveFailure>(&result)) {
-        reportError(console, "Failed to run the algorithm!\n%s", failureReason(*failure));
+        reportSolveFailure(*failure, console);
         return 100;
     }
     std::fputs("Result:\n", console.out);

@@ -9,6 +9,7 @@
 
 // Room for the initial guess and 100 iterates; the iteration stops at that limit.
 inline constexpr int HISTORY_CAPACITY = 101;
+inline constexpr int MAX_SWEEPS = HISTORY_CAPACITY - 1;
 
 // Entry 0 is the initial guess, then every iterate in the order computed; the last entry is
 // the result.
