@@ -1,8 +1,10 @@
 // Arbitrary bytes as the values of a system: the program's sweeps of both methods must give the
-// plain row loop's bits, infinities and nans included, sweep after sweep.
+// plain row loop's bits, infinities and nans included, sweep after sweep, and every iterate must
+// print as printf prints it.
 #include "fuzz_check.h"
 #include "iterative_solver.h"
 #include "reference/reference_forms.h"
+#include "support/streams.h"
 
 #include <cstdint>
 #include <cstring>

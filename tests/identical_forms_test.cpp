@@ -125,6 +125,31 @@ TEST(PrintIdentity, SameBytesAsPrintfForRandomBitPatterns)
     EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
 }
 
+// Values written straight from their digits: every decimal exponent of that path, and values
+// right at or beside a rounding boundary of the seventh digit.
+TEST(PrintIdentity, SameBytesAsPrintfAroundRoundingBoundaries)
+{
+    std::mt19937_64 random(9);
+    Vector values;
+    char text[64];
+    for (int i = 0; i < 40000; ++i) {
+        const int exponent = static_cast<int>(random() % 50) - 20;
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random);
+        if (i % 2) {
+            values.data.push_back((random() % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+            continue;
+        }
+        // d.dddddd5 with the seventh digit's half, or just short of a carry (9.9999995).
+        std::snprintf(text, sizeof text, "%s%.6f5e%d", random() % 2 ? "-" : "",
+                      i % 10 ? std::floor(mantissa * 1e6) / 1e6 : 9.999999, exponent);
+        const double nearTie = std::strtod(text, nullptr);
+        values.data.push_back(nearTie);
+        values.data.push_back(std::nextafter(nearTie, 0.0));
+        values.data.push_back(std::nextafter(nearTie, inf));
+    }
+    EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
+}
+
 // Texts made of the pieces where the reader's rules are subtle, read line by line by the
 // program's reader (in blocks of several sizes) and by fscanf.
 TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
