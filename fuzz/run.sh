@@ -8,16 +8,17 @@ seconds=$2
 source_dir=$(cd "$(dirname "$0")" && pwd)
 
 for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer; do
-  corpus="$build_dir/corpus/${target%_fuzzer}"
+  name=${target%_fuzzer}
+  corpus="$build_dir/corpus/$name"
+  log="$build_dir/$target.log"
   mkdir -p "$corpus" "$build_dir/artifacts"
   echo "== $target for ${seconds}s"
-  "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$target-" \
-    "$corpus" "$source_dir/corpus/${target%_fuzzer}" 2>&1 |
-    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==|SUMMARY|.*invariant broken)' || true
-  status=${PIPESTATUS[0]}
-  if [ "$status" -ne 0 ]; then
-    echo "$target failed with status $status; the input is in $build_dir/artifacts" >&2
+    "$corpus" "$source_dir/corpus/$name" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "$target failed; the input is in $build_dir/artifacts" >&2
     exit 1
   fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
 done
