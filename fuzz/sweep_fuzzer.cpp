@@ -42,20 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         b.data[k] = value();
         x.data[k] = value();
     }
-    using Sweep = void (*)(const Matrix&, const Vector&, const Vector&, Vector&);
-    const std::pair<Sweep, Sweep> forms[] = {{sweepJacobi, referenceSweepJacobi},
-                                             {sweepGaussSeidel, referenceSweepGaussSeidel}};
-    for (const auto& [fast, plain] : forms) {
-        Vector prev = x;
-        for (int sweep = 0; sweep < 3; ++sweep) {
-            Vector expected{std::vector<double>(n)};
-            Vector actual{std::vector<double>(n)};
-            plain(A, b, prev, expected);
-            fast(A, b, prev, actual);
-            FUZZ_REQUIRE(
-                std::memcmp(expected.data.data(), actual.data.data(), n * sizeof(double)) == 0);
-            prev = actual;
-        }
-    }
+    const std::string difference = firstSweepDifference(A, b, x, 3);
+    if (!difference.empty())
+        std::fprintf(stderr, "%s\n", difference.c_str());
+    FUZZ_REQUIRE(difference.empty());
     return 0;
 }

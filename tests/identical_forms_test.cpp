@@ -39,20 +39,6 @@ double randomValue(std::mt19937_64& random)
     return std::uniform_real_distribution<double>(-10.0, 10.0)(random);
 }
 
-testing::AssertionResult sameBits(const Vector& expected, const Vector& actual)
-{
-    if (expected.n() != actual.n())
-        return testing::AssertionFailure() << "sizes " << expected.n() << " and " << actual.n();
-    for (int k = 0; k < expected.n(); ++k) {
-        const auto e = std::bit_cast<std::uint64_t>(expected.data[k]);
-        const auto a = std::bit_cast<std::uint64_t>(actual.data[k]);
-        if (e != a)
-            return testing::AssertionFailure()
-                   << "value " << k << ": " << std::hex << e << " expected, " << a << " found";
-    }
-    return testing::AssertionSuccess();
-}
-
 class SweepIdentity : public testing::TestWithParam<int> {};
 
 TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
@@ -73,20 +59,7 @@ TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
             b.data[k] = randomValue(random);
             x.data[k] = randomValue(random);
         }
-        using Sweep = void (*)(const Matrix&, const Vector&, const Vector&, Vector&);
-        const std::pair<Sweep, Sweep> forms[] = {{sweepJacobi, referenceSweepJacobi},
-                                                 {sweepGaussSeidel, referenceSweepGaussSeidel}};
-        for (const auto& [fast, plain] : forms) {
-            Vector prev = x;
-            for (int sweep = 0; sweep < 4; ++sweep) {
-                Vector expected{std::vector<double>(n)};
-                Vector actual{std::vector<double>(n)};
-                plain(A, b, prev, expected);
-                fast(A, b, prev, actual);
-                ASSERT_TRUE(sameBits(expected, actual)) << "n " << n << " sweep " << sweep;
-                prev = actual;
-            }
-        }
+        EXPECT_EQ(firstSweepDifference(A, b, x, 4), "") << "n " << n << " trial " << trial;
     }
 }
 

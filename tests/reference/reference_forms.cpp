@@ -1,8 +1,13 @@
 #include "reference_forms.h"
 
+#include "iterative_solver.h"
+#include "support/streams.h"
 #include "system_file.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -72,4 +77,49 @@ void referencePrintVector(const Vector& vector, std::FILE* out)
     for (double value : vector.data)
         std::fprintf(out, "%le, ", value);
     std::fputc('\n', out);
+}
+
+namespace {
+
+std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector)
+{
+    OutputCapture out;
+    print(vector, out.stream());
+    return out.text();
+}
+
+void printVectorTo(const Vector& vector, std::FILE* out) { printVector(vector, out); }
+
+std::string valueDifference(const Vector& expected, const Vector& actual)
+{
+    for (int k = 0; k < expected.n(); ++k)
+        if (std::bit_cast<std::uint64_t>(expected.data[k]) !=
+            std::bit_cast<std::uint64_t>(actual.data[k]))
+            return "value " + std::to_string(k) + ": " + printedBy(referencePrintVector, expected);
+    return "";
+}
+
+} // namespace
+
+std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector& x, int sweeps)
+{
+    using Sweep = void (*)(const Matrix&, const Vector&, const Vector&, Vector&);
+    const std::pair<Sweep, Sweep> forms[] = {{sweepJacobi, referenceSweepJacobi},
+                                             {sweepGaussSeidel, referenceSweepGaussSeidel}};
+    for (const auto& [fast, plain] : forms) {
+        Vector prev = x;
+        for (int sweep = 1; sweep <= sweeps; ++sweep) {
+            Vector expected{std::vector<double>(x.data.size())};
+            Vector actual{std::vector<double>(x.data.size())};
+            plain(A, b, prev, expected);
+            fast(A, b, prev, actual);
+            const std::string where = fast == sweepJacobi ? "Jacobi" : "Gauss-Seidel";
+            if (std::string difference = valueDifference(expected, actual); !difference.empty())
+                return where + " sweep " + std::to_string(sweep) + ", " + difference;
+            if (printedBy(printVectorTo, actual) != printedBy(referencePrintVector, actual))
+                return where + " sweep " + std::to_string(sweep) + ": printed differently";
+            prev = std::move(actual);
+        }
+    }
+    return "";
 }

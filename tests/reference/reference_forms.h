@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
 
 // readMatrixLine on a stream, one fscanf("%lf") per number.
 int referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine);
@@ -18,3 +19,8 @@ void referenceSweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& p
 
 // printVector with one fprintf("%le, ") per value.
 void referencePrintVector(const Vector& vector, std::FILE* out);
+
+// Runs `sweeps` sweeps of each method from x in the program's form and in the plain one, each
+// sweep from the last one's iterate. Answers where they first differ, in the bits of a value
+// or in the printed text of an iterate; an empty text when they never do.
+std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector& x, int sweeps);
