@@ -10,16 +10,18 @@ namespace {
 
 using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
-// Reads the next block behind the unconsumed bytes, which move to the front first. False when
-// the file has nothing more.
-bool readBlock(FileText& text)
+// Reads more of the file behind the unconsumed bytes, which move to the front first: a block,
+// or as much as is unconsumed when that is more, so that a long number is taken in a few
+// reads. False when the file has nothing more.
+bool readMore(FileText& text)
 {
     if (text.atEnd)
         return false;
     const std::size_t kept = text.end - text.pos;
+    const std::size_t wanted = std::max(text.blockSize, kept);
     std::copy(text.bytes.begin() + text.pos, text.bytes.begin() + text.end, text.bytes.begin());
-    text.bytes.resize(kept + text.blockSize);
-    const std::size_t got = std::fread(text.bytes.data() + kept, 1, text.blockSize, text.file);
+    text.bytes.resize(kept + wanted);
+    const std::size_t got = std::fread(text.bytes.data() + kept, 1, wanted, text.file);
     text.pos = 0;
     text.end = kept + got;
     text.atEnd = got == 0;
@@ -28,7 +30,7 @@ bool readBlock(FileText& text)
 
 int peekChar(FileText& text)
 {
-    if (text.pos == text.end && !readBlock(text))
+    if (text.pos == text.end && !readMore(text))
         return END_OF_TEXT;
     return static_cast<unsigned char>(text.bytes[text.pos]);
 }
@@ -42,46 +44,23 @@ int takeChar(FileText& text)
 
 bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Every character that a number (sign, digits, point, exponent, hexadecimal prefix, inf, nan)
-// can hold; scanning a number stops at the first other one.
-bool canBelongToNumber(int c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-           c == '+' || c == '-';
-}
-
-// Skips white space, then makes sure that the unconsumed bytes hold everything a number
-// starting here could take: up to and including the first character that cannot belong to
-// it, or up to the end of the file.
-TextCursor numberAhead(FileText& text)
+// Reading a number looks at no character after the one where it stops. When that one lies
+// beyond the bytes at hand and the file goes on, the number is read again with more of the
+// file; only a number that goes on that far is ever held whole.
+bool takeNumber(FileText& text, double& value)
 {
     while (isSpace(peekChar(text)))
         ++text.pos;
-    std::size_t scanned = text.pos;
     while (true) {
-        for (; scanned < text.end; ++scanned)
-            if (!canBelongToNumber(static_cast<unsigned char>(text.bytes[scanned])))
-                return {text.bytes.data() + text.pos, text.bytes.data() + scanned + 1};
-        const std::size_t consumed = text.pos;
-        if (!readBlock(text))
-            return {text.bytes.data() + text.pos, text.bytes.data() + text.end};
-        scanned -= consumed;
+        const char* const start = text.bytes.data() + text.pos;
+        TextCursor number{start, text.bytes.data() + text.end};
+        const bool read = readNumber(number, value);
+        const auto taken = static_cast<std::size_t>(number.pos - start);
+        if (number.pos != number.end || !readMore(text)) {
+            text.pos += taken; // readMore may have moved the bytes, but not from the number's start
+            return read;
+        }
     }
-}
-
-bool takeNumber(FileText& text, double& value)
-{
-    TextCursor number{text.bytes.data() + text.pos, text.bytes.data() + text.end};
-    bool read = readNumber(number, value);
-    // Reading looks at no character after the one where it stops. Only when that one lies
-    // beyond the bytes at hand, and the file goes on, is the number read again from enough of
-    // the file.
-    if (number.pos == number.end && !text.atEnd) {
-        number = numberAhead(text);
-        read = readNumber(number, value);
-    }
-    text.pos = static_cast<std::size_t>(number.pos - text.bytes.data());
-    return read;
 }
 
 bool isLineEnd(int c) { return c == '\n' || c == END_OF_TEXT; }

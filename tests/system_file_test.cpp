@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -201,6 +202,22 @@ TEST(Load, SmallerSystemReplacesALargerOne)
     EXPECT_EQ(A.n(), 1);
     EXPECT_EQ(b.data, std::vector<double>{4});
     EXPECT_EQ(x.data, std::vector<double>{0});
+}
+
+// The reader holds only what it reads: long runs of blanks or of letters after a number cost no
+// memory, even where a number crosses the end of a block.
+TEST(ReadMatrixLine, HoldsLittleOfALongFile)
+{
+    const std::string letters = "1234567890123456789012345" + std::string(1 << 20, 'a');
+    const std::string blanks = "1" + std::string(1 << 20, ' ') + "2\n";
+    for (const auto& [text, expected] :
+         {std::pair{letters, LINE_NO_NUMBER}, std::pair{blanks, 2}}) {
+        InputText input(text);
+        FileText file{input.stream(), 16};
+        std::vector<double> line(4);
+        EXPECT_EQ(readMatrixLine(file, line), expected);
+        EXPECT_LT(file.bytes.size(), 256u);
+    }
 }
 
 struct LineCase {
