@@ -3,12 +3,25 @@
 #include "number_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
 using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+// Up to `size` bytes of what the file has now: a pipe or a terminal gives what has arrived, so
+// a system typed or sent line by line is read as it comes. 0 at the end or on an error.
+std::size_t readAvailable(std::FILE* file, char* into, std::size_t size)
+{
+    ssize_t got = 0;
+    do
+        got = read(fileno(file), into, size);
+    while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
 
 // Reads more of the file behind the unconsumed bytes, which move to the front first: a block,
 // or as much as is unconsumed when that is more, so that a long number is taken in a few
@@ -21,7 +34,7 @@ bool readMore(FileText& text)
     const std::size_t wanted = std::max(text.blockSize, kept);
     std::copy(text.bytes.begin() + text.pos, text.bytes.begin() + text.end, text.bytes.begin());
     text.bytes.resize(kept + wanted);
-    const std::size_t got = std::fread(text.bytes.data() + kept, 1, wanted, text.file);
+    const std::size_t got = readAvailable(text.file, text.bytes.data() + kept, wanted);
     text.pos = 0;
     text.end = kept + got;
     text.atEnd = got == 0;

@@ -18,7 +18,8 @@ inline constexpr int LINE_NO_NUMBER = -1;
 inline constexpr int LINE_TOO_LONG = -2;
 
 // The system file as the reader consumes it: read in blocks as far as the reader goes, so that
-// a file of any length (or a device without end) costs only what the system needs.
+// a file of any length (or a device without end) costs only what the system needs. The bytes
+// come straight from the file's descriptor; its stdio buffer is not used.
 struct FileText {
     std::FILE* file;
     std::size_t blockSize = 1 << 16;

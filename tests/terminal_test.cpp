@@ -77,4 +77,20 @@ TEST(PipedOutput, EachPromptIsWrittenBeforeTheProgramWaits)
               "Failed to open file \"/nonexistent/a.txt\"\n" + RETRY + INVALID_PRECISION);
 }
 
+// The system file may be a pipe (here the program's own standard input): its rows are read as
+// they arrive, and the dialogue goes on from the same pipe.
+TEST(PipedOutput, SystemFromAPipeIsReadAsItArrives)
+{
+    InteractiveRun run(Mode::PIPES, {"/dev/stdin"});
+    run.type("4 1 1\n");
+    run.type("1 3 2\n");
+    ASSERT_TRUE(run.waitForOutput(MENU));
+    run.type("1\n");
+    ASSERT_TRUE(run.waitForOutput(PRECISION_PROMPT));
+    run.type("0.001\n");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.output(), SHOWN_2X2 + MENU + PRECISION_PROMPT + GAUSS_SEIDEL_2X2 + CLOSING_0);
+    EXPECT_EQ(run.error(), "");
+}
+
 } // namespace
