@@ -41,7 +41,7 @@ fuzz:
 bench:
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DITERSOLVE_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	$(BENCH_DIR)/bench/itersolve_bench
+	$(BENCH_DIR)/bench/itersolve_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	bench/run_end_to_end.py $(BENCH_DIR)
 
 clean:
