@@ -106,8 +106,7 @@ TEST(Driver, MergedOutputKeepsProgramOrder)
 
 TEST(Driver, FileWithInitialGuessAnnouncesIt)
 {
-    const TempFile guess("4 1 1 0.1\n1 3 2 0.6\n");
-    expectRun(runItersolve({guess.path()}, ""),
+    expectRun(runItersolve({examplePath("initial_guess_2x2.txt")}, ""),
               "Optional parameters are being used\n"
               "Data successfully loaded\nMatrix A:\n"
               "4.000000e+00, 1.000000e+00, \n1.000000e+00, 3.000000e+00, \n"
@@ -289,12 +288,5 @@ INSTANTIATE_TEST_SUITE_P(
                     "Illegal line length found in line 2\n" + RETRY,
                     {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Examples, InitialGuessIsAnnouncedAndShown)
-{
-    const RunResult run = runItersolve({examplePath("initial_guess_2x2.txt")}, "");
-    EXPECT_EQ(run.out.substr(0, 35), "Optional parameters are being used\n");
-    EXPECT_NE(run.out.find("Vector x:\n1.000000e-01, 6.000000e-01, \n"), std::string::npos);
-}
 
 } // namespace
