@@ -30,19 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t pick = provider.ConsumeIntegral<std::uint8_t>();
         return pick < 40 ? specials[pick % 10] : provider.ConsumeFloatingPoint<double>();
     };
-    Matrix A;
-    createMatrixRows(A, n);
-    Vector b, x;
-    initVector(b, n);
-    initVector(x, n);
-    for (int k = 0; k < n; ++k) {
-        A.data[k].resize(n + 1);
-        for (double& a : A.data[k])
-            a = value();
-        b.data[k] = value();
-        x.data[k] = value();
-    }
-    const std::string difference = firstSweepDifference(A, b, x, 3);
+    const LinearSystem system = systemOf(n, value);
+    const std::string difference = firstSweepDifference(system.A, system.b, system.x, 3);
     if (!difference.empty())
         std::fprintf(stderr, "%s\n", difference.c_str());
     FUZZ_REQUIRE(difference.empty());

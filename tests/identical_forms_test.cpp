@@ -46,20 +46,11 @@ TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
     const int n = GetParam();
     std::mt19937_64 random(static_cast<unsigned>(n));
     for (int trial = 0; trial < 5; ++trial) {
-        Matrix A;
-        createMatrixRows(A, n);
-        Vector b, x;
-        initVector(b, n);
-        initVector(x, n);
-        for (int k = 0; k < n; ++k) {
-            A.data[k].resize(n + 1);
-            for (double& a : A.data[k])
-                a = randomValue(random);
-            A.data[k][k] += trial % 2 ? 0.0 : 5.0 * n; // dominant now and then, to converge
-            b.data[k] = randomValue(random);
-            x.data[k] = randomValue(random);
-        }
-        EXPECT_EQ(firstSweepDifference(A, b, x, 4), "") << "n " << n << " trial " << trial;
+        LinearSystem system = systemOf(n, [&] { return randomValue(random); });
+        for (int k = 0; k < n; ++k) // dominant now and then, to converge
+            system.A.data[k][k] += trial % 2 ? 0.0 : 5.0 * n;
+        EXPECT_EQ(firstSweepDifference(system.A, system.b, system.x, 4), "")
+            << "n " << n << " trial " << trial;
     }
 }
 

@@ -20,6 +20,30 @@ void referenceSweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& p
 // printVector with one fprintf("%le, ") per value.
 void referencePrintVector(const Vector& vector, std::FILE* out);
 
+struct LinearSystem {
+    Matrix A;
+    Vector b;
+    Vector x;
+};
+
+// An n×n system, each row with its right-hand-side column, whose values (row by row, then b(k)
+// and x(k)) are drawn from `value`.
+template <typename ValueSource> LinearSystem systemOf(int n, ValueSource&& value)
+{
+    LinearSystem system;
+    createMatrixRows(system.A, n);
+    initVector(system.b, n);
+    initVector(system.x, n);
+    for (int k = 0; k < n; ++k) {
+        system.A.data[k].resize(n + 1);
+        for (double& a : system.A.data[k])
+            a = value();
+        system.b.data[k] = value();
+        system.x.data[k] = value();
+    }
+    return system;
+}
+
 // Runs `sweeps` sweeps of each method from x in the program's form and in the plain one, each
 // sweep from the last one's iterate. Answers where they first differ, in the bits of a value
 // or in the printed text of an iterate; an empty text when they never do.
