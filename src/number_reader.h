@@ -12,6 +12,9 @@ struct TextCursor {
 // What reading a character answers at the end of the text, as EOF does for a stream.
 inline constexpr int END_OF_TEXT = -1;
 
+// White space as "%lf" skips it in the C locale: blank, \t, \n, \v, \f and \r.
+inline bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Skips white space, then reads one number into `value`. False when no number could be read;
 // the cursor then stands somewhere after the white space, as the stream would.
 bool readNumber(TextCursor& text, double& value);

@@ -55,8 +55,6 @@ int takeChar(FileText& text)
     return c;
 }
 
-bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Reading a number looks at no character after the one where it stops. When that one lies
 // beyond the bytes at hand and the file goes on, the number is read again with more of the
 // file; only a number that goes on that far is ever held whole.
