@@ -11,15 +11,23 @@ bool allFinite(const Vector& vector)
                        [](double value) { return std::isfinite(value); });
 }
 
+// a(k,j) × y(j). When both factors are not numbers, the processor gives the first one's sign
+// and payload, and the compiler may put either first; the coefficient's is taken, so that the
+// printed sign of a nan does not depend on how a loop was compiled. Subtraction and division
+// need no such rule: their operands cannot be swapped, and the first one's nan wins on every
+// processor the program is built for.
+double product(double a, double y) { return std::isnan(a) ? a : a * y; }
+
+// The same product where y is known not to be a nan: then at most one factor is, and that one
+// is the result whichever comes first.
+double productWithNumber(double a, double y) { return a * y; }
+
+using Multiply = double (*)(double, double);
+
 bool hasNan(const double* values, int count)
 {
     return std::any_of(values, values + count, [](double value) { return std::isnan(value); });
 }
-
-// a(k,j) × y(j). When both factors are not numbers, the processor gives the first one's sign
-// and payload, and the compiler may put either first; the coefficient's is taken, so that the
-// printed sign of a nan does not depend on how the loop was compiled.
-double product(double a, double y) { return std::isnan(a) ? a : a * y; }
 
 // Row k's value from the values `left` has for the columns before the diagonal and `right`
 // has for those after it.
@@ -36,9 +44,10 @@ double rowValue(const Matrix& A, const Vector& b, int k, const Vector& left, con
 }
 
 // Rows are taken BLOCK at a time so that their chains of subtractions, each of which has to
-// wait for the one before, overlap. Every row still subtracts its terms in its own order. The
-// blocks multiply plainly: they run only while the values they multiply with hold no nan, so
-// no product meets two of them.
+// wait for the one before, overlap. Every row still subtracts its terms in its own order. A
+// block multiplies with `multiply`, which is productWithNumber only where the values it
+// multiplies with were found free of nans; so a block gives the row loop's bits whatever the
+// values are.
 constexpr int BLOCK = 8;
 
 struct RowBlock {
@@ -57,44 +66,57 @@ RowBlock startBlock(const Matrix& A, const Vector& b, int k)
 }
 
 // Subtracts columns [from, to) of every row in the block; none of them is a diagonal column.
+template <Multiply multiply>
 void subtractColumns(RowBlock& block, const double* y, int from, int to)
 {
     for (int j = from; j < to; ++j) {
         const double yj = y[j];
         for (int r = 0; r < BLOCK; ++r)
-            block.value[r] = block.value[r] - block.row[r][j] * yj;
+            block.value[r] = block.value[r] - multiply(block.row[r][j], yj);
     }
 }
 
-void jacobiBlock(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur, int k)
+// The blocks of a Jacobi sweep, multiplying with `multiply` as prev's values allow.
+template <Multiply multiply>
+int jacobiBlocks(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
 {
-    RowBlock block = startBlock(A, b, k);
+    const int n = A.n();
     const double* y = prev.data.data();
-    subtractColumns(block, y, 0, k);
-    for (int j = k; j < k + BLOCK; ++j) // the block's own columns: each row skips its diagonal
+    int k = 0;
+    for (; k + BLOCK <= n; k += BLOCK) {
+        RowBlock block = startBlock(A, b, k);
+        subtractColumns<multiply>(block, y, 0, k);
+        for (int j = k; j < k + BLOCK; ++j) // the block's own columns: each row skips its diagonal
+            for (int r = 0; r < BLOCK; ++r)
+                if (k + r != j)
+                    block.value[r] = block.value[r] - multiply(block.row[r][j], y[j]);
+        subtractColumns<multiply>(block, y, k + BLOCK, n);
         for (int r = 0; r < BLOCK; ++r)
-            if (k + r != j)
-                block.value[r] = block.value[r] - block.row[r][j] * y[j];
-    subtractColumns(block, y, k + BLOCK, A.n());
-    for (int r = 0; r < BLOCK; ++r)
-        cur.data[k + r] = block.value[r] / block.row[r][k + r];
+            cur.data[k + r] = block.value[r] / block.row[r][k + r];
+    }
+    return k;
 }
 
 // The columns before the block are already final in cur, so the block's rows take them side
-// by side; from the block's own columns on, each row needs the one above it finished.
+// by side; from the block's own columns on, each row needs the one above it finished. The
+// block's own values of cur are new, so they always take `product`; `multiply` serves the
+// columns before the block (cur) and after each diagonal (prev), as their values allow.
+template <Multiply multiply>
 void gaussSeidelBlock(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur, int k)
 {
     RowBlock block = startBlock(A, b, k);
-    subtractColumns(block, cur.data.data(), 0, k);
+    subtractColumns<multiply>(block, cur.data.data(), 0, k);
     const int n = A.n();
     for (int r = 0; r < BLOCK; ++r) {
         const double* row = block.row[r];
         const int diagonal = k + r;
         double value = block.value[r];
         for (int j = k; j < diagonal; ++j)
-            value = value - row[j] * cur.data[j];
-        for (int j = diagonal + 1; j < n; ++j)
-            value = value - row[j] * prev.data[j];
+            value = value - product(row[j], cur.data[j]);
+        for (int j = diagonal + 1; j < k + BLOCK; ++j)
+            value = value - multiply(row[j], prev.data[j]);
+        for (int j = k + BLOCK; j < n; ++j)
+            value = value - multiply(row[j], prev.data[j]);
         cur.data[diagonal] = value / row[diagonal];
     }
 }
@@ -104,10 +126,8 @@ void gaussSeidelBlock(const Matrix& A, const Vector& b, const Vector& prev, Vect
 void sweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
 {
     const int n = A.n();
-    int k = 0;
-    if (!hasNan(prev.data.data(), n))
-        for (; k + BLOCK <= n; k += BLOCK)
-            jacobiBlock(A, b, prev, cur, k);
+    int k = hasNan(prev.data.data(), n) ? jacobiBlocks<product>(A, b, prev, cur)
+                                        : jacobiBlocks<productWithNumber>(A, b, prev, cur);
     for (; k < n; ++k)
         cur.data[k] = rowValue(A, b, k, prev, prev);
 }
@@ -115,15 +135,15 @@ void sweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& c
 void sweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
 {
     const int n = A.n();
+    bool nanMet = hasNan(prev.data.data(), n);
     int k = 0;
-    if (!hasNan(prev.data.data(), n))
-        for (; k + BLOCK <= n; k += BLOCK) {
-            gaussSeidelBlock(A, b, prev, cur, k);
-            if (hasNan(cur.data.data() + k, BLOCK)) {
-                k += BLOCK;
-                break;
-            }
-        }
+    for (; k + BLOCK <= n; k += BLOCK) {
+        if (nanMet)
+            gaussSeidelBlock<product>(A, b, prev, cur, k);
+        else
+            gaussSeidelBlock<productWithNumber>(A, b, prev, cur, k);
+        nanMet = nanMet || hasNan(cur.data.data() + k, BLOCK);
+    }
     for (; k < n; ++k)
         cur.data[k] = rowValue(A, b, k, cur, prev);
 }
@@ -154,6 +174,7 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
             sweepJacobi(A, b, prev, cur);
         delta = largestChange(prev, cur);
         printVector(cur, out);
+        std::fflush(out); // each iterate is seen the moment it exists
         history.push_back(std::move(cur));
     } while (delta > e);
 

@@ -1,5 +1,6 @@
 #include "linear_system.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -100,7 +101,10 @@ void printValues(const double* values, int count, std::FILE* out)
 
 Matrix createMatrix() { return Matrix{}; }
 
-void createMatrixRows(Matrix& matrix, int rows) { matrix.data.assign(rows, {}); }
+void createMatrixRows(Matrix& matrix, int rows, int width)
+{
+    matrix.data.assign(rows, std::vector<double>(std::max(rows, width), 0.0));
+}
 
 void freeMatrix(Matrix& matrix) { matrix = Matrix{}; }
 

@@ -2,7 +2,13 @@
 #pragma once
 
 #include <cstdio>
+#include <limits>
 #include <vector>
+
+// The printed digits, the nan rules of the sweeps and the exact reading and printing all rest
+// on IEEE-754 binary64 arithmetic.
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
+              "double must be an IEEE-754 binary64");
 
 // Numbered as the user types the choice at the method prompt.
 enum Method { JACOBI = 0, GAUSS_SEIDEL = 1 };
@@ -16,7 +22,8 @@ struct Vector {
 
 // A square matrix stored as rows. A row may be wider than n: rows come straight from the
 // system file and keep the right-hand side (and initial guess) behind their first n values.
-// A slot that was never filled is an empty row, never an undefined one.
+// Every row holds at least n values (zeros until written), so the printing and the sweeps may
+// read n values from each; only a caller that writes `data` itself could break that.
 struct Matrix {
     std::vector<std::vector<double>> data;
 
@@ -24,8 +31,10 @@ struct Matrix {
 };
 
 Matrix createMatrix();
-// Gives the matrix `rows` empty row slots; whatever it held before is released.
-void createMatrixRows(Matrix& matrix, int rows);
+// Gives the matrix `rows` rows of `width` zeros (at least `rows`, so that the rows can carry
+// the file's further columns); whatever it held before is released.
+void createMatrixRows(Matrix& matrix, int rows, int width);
+inline void createMatrixRows(Matrix& matrix, int rows) { createMatrixRows(matrix, rows, rows); }
 void freeMatrix(Matrix& matrix);
 
 Vector createVector();

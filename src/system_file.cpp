@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -13,19 +14,20 @@ namespace {
 using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 // Up to `size` bytes of what the file has now: a pipe or a terminal gives what has arrived, so
-// a system typed or sent line by line is read as it comes. 0 at the end or on an error.
-std::size_t readAvailable(std::FILE* file, char* into, std::size_t size)
+// a system typed or sent line by line is read as it comes. 0 at the end; -1 on an error, with
+// errno telling which. A read interrupted by a signal is tried again.
+ssize_t readAvailable(std::FILE* file, char* into, std::size_t size)
 {
     ssize_t got = 0;
     do
         got = read(fileno(file), into, size);
     while (got < 0 && errno == EINTR);
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    return got;
 }
 
 // Reads more of the file behind the unconsumed bytes, which move to the front first: a block,
 // or as much as is unconsumed when that is more, so that a long number is taken in a few
-// reads. False when the file has nothing more.
+// reads. False when the file has nothing more, because it ended or a read failed.
 bool readMore(FileText& text)
 {
     if (text.atEnd)
@@ -34,11 +36,13 @@ bool readMore(FileText& text)
     const std::size_t wanted = std::max(text.blockSize, kept);
     std::copy(text.bytes.begin() + text.pos, text.bytes.begin() + text.end, text.bytes.begin());
     text.bytes.resize(kept + wanted);
-    const std::size_t got = readAvailable(text.file, text.bytes.data() + kept, wanted);
+    const ssize_t got = readAvailable(text.file, text.bytes.data() + kept, wanted);
+    if (got < 0)
+        text.readError = errno;
     text.pos = 0;
-    text.end = kept + got;
-    text.atEnd = got == 0;
-    return got != 0;
+    text.end = kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+    text.atEnd = got <= 0;
+    return got > 0;
 }
 
 int peekChar(FileText& text)
@@ -110,6 +114,8 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
 {
     std::vector<double> firstLineBuffer(FIRST_LINE_CAPACITY);
     const int colsInFile = readMatrixLine(file, firstLineBuffer);
+    if (colsInFile == LINE_READ_FAILED)
+        return false;
     if (colsInFile == LINE_NO_NUMBER) {
         reportError(console, "Unexpected input on line 0\n");
         return false;
@@ -128,14 +134,14 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     initVector(b, cols);
     initVector(x, cols); // the plain layout's initial guess: zeros
     b.data[0] = firstLineBuffer[cols];
-    firstLineBuffer.resize(colsInFile);
-    createMatrixRows(matrix, cols);
-    matrix.data[0] = std::move(firstLineBuffer);
+    createMatrixRows(matrix, cols, colsInFile);
+    std::copy_n(firstLineBuffer.begin(), colsInFile, matrix.data[0].begin());
 
     for (int i = 1; i < cols; ++i) {
         std::vector<double>& row = matrix.data[i];
-        row.resize(colsInFile);
         const int colsInLine = readMatrixLine(file, row);
+        if (colsInLine == LINE_READ_FAILED)
+            return false;
         if (colsInLine == colsInFile) {
             b.data[i] = row[cols];
             continue;
@@ -154,9 +160,8 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     return true;
 }
 
-} // namespace
-
-int readMatrixLine(FileText& file, std::span<double> matrixLine)
+// readMatrixLine as if the file ended where a read failed.
+int readLineValues(FileText& file, std::span<double> matrixLine)
 {
     int col = 0;
     while (true) {
@@ -173,6 +178,14 @@ int readMatrixLine(FileText& file, std::span<double> matrixLine)
     }
 }
 
+} // namespace
+
+int readMatrixLine(FileText& file, std::span<double> matrixLine)
+{
+    const int answer = readLineValues(file, matrixLine);
+    return file.readError != 0 ? LINE_READ_FAILED : answer;
+}
+
 bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Console& console)
 {
     const FileHandle file(std::fopen(filePath, "r"), &std::fclose);
@@ -183,6 +196,9 @@ bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Cons
     FileText text{file.get()};
     if (readSystem(text, matrix, b, x, console))
         return true;
+    if (text.readError != 0)
+        reportError(console, "Failed to read file \"%s\": %s\n", filePath,
+                    std::strerror(text.readError));
     // Rows after the failing line were never read; nothing half-filled is kept.
     freeMatrix(matrix);
     freeVector(b);

@@ -104,6 +104,37 @@ TEST(Driver, MergedOutputKeepsProgramOrder)
     EXPECT_EQ(run.out, PATH_PROMPT + failedToOpen("/nonexistent/a.txt") + SHOWN_UNTIL_MENU);
 }
 
+TEST(Driver, ADirectoryIsAFileThatCannotBeRead)
+{
+    expectRun(runItersolve({"/"}, "\n"), CLOSING_0,
+              "Failed to read file \"/\": Is a directory\n" + RETRY, 0);
+}
+
+struct LostOutputCase {
+    const char* name;
+    std::string input;
+};
+
+void PrintTo(const LostOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class LostOutput : public testing::TestWithParam<LostOutputCase> {};
+
+// Whatever the run would have answered (0, or 100 without a result), output that could not be
+// written makes it a failure.
+TEST_P(LostOutput, EndsWithStatus1AndTheReason)
+{
+    const RunResult run = runItersolveWritingTo("/dev/full", {PLAIN_2X2}, GetParam().input);
+    const std::string lost = "Failed to write the output: No space left on device\n";
+    EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), lost.size())), lost);
+    EXPECT_EQ(run.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, LostOutput,
+                         testing::Values(LostOutputCase{"Solved", "0\n1e-3\n"},
+                                         LostOutputCase{"EndOfInputAtTheMenu", ""},
+                                         LostOutputCase{"NoConvergence", "0\n-1\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Driver, FileWithInitialGuessAnnouncesIt)
 {
     expectRun(runItersolve({examplePath("initial_guess_2x2.txt")}, ""),

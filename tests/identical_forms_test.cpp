@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,6 +57,48 @@ TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SweepIdentity,
                          testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 64, 100, 501));
+
+// A coefficient that is a nan met by a value that is one too, inside a block of rows and across
+// blocks: a product whose factors a compiler swapped would give the value's sign or payload.
+struct NanMeeting {
+    const char* name;
+    int n;
+    int nanRow;         // the row whose coefficient at column 0 is a nan
+    double coefficient; // that nan
+    double guess0;      // x(0); the rows are those of the identity, b zero
+    bool zeroRow0;      // row 0 all zeros, so that 0/0 makes x(0) the processor's nan
+};
+
+void PrintTo(const NanMeeting& c, std::ostream* os) { *os << c.name; }
+
+class NanMeetsNan : public testing::TestWithParam<NanMeeting> {};
+
+TEST_P(NanMeetsNan, TheCoefficientsNanIsTheProduct)
+{
+    const NanMeeting& c = GetParam();
+    LinearSystem system = systemOf(c.n, [] { return 0.0; });
+    for (int k = 0; k < c.n; ++k)
+        system.A.data[k][k] = c.zeroRow0 && k == 0 ? 0.0 : 1.0;
+    system.A.data[c.nanRow][0] = c.coefficient;
+    system.x.data[0] = c.guess0;
+    EXPECT_EQ(firstSweepDifference(system.A, system.b, system.x, 3), "");
+}
+
+const double NEGATIVE_PAYLOAD_NAN = std::bit_cast<double>(std::uint64_t{0xfff8000000000123});
+const double POSITIVE_PAYLOAD_NAN = std::bit_cast<double>(std::uint64_t{0x7ff800000000beef});
+
+INSTANTIATE_TEST_SUITE_P(
+    FixedSystems, NanMeetsNan,
+    testing::Values(NanMeeting{"ZeroRowThenNanInTheSameBlock", 8, 1, nan, 0.0, true},
+                    NanMeeting{"ZeroRowThenNanInTheLastRowOfTheBlock", 8, 7, nan, 0.0, true},
+                    NanMeeting{"ZeroRowThenNanInTheNextBlock", 16, 9, nan, 0.0, true},
+                    NanMeeting{"ZeroRowThenNanInTheRowLoopAfterTheBlocks", 11, 10, nan, 0.0, true},
+                    NanMeeting{"GuessNanMeetsCoefficientNan", 8, 3, POSITIVE_PAYLOAD_NAN,
+                               NEGATIVE_PAYLOAD_NAN, false},
+                    NanMeeting{"GuessNanMeetsCoefficientNanInTheNextBlock", 16, 12,
+                               NEGATIVE_PAYLOAD_NAN, POSITIVE_PAYLOAD_NAN, false},
+                    NanMeeting{"ZeroRowThenNegativeNanCoefficient", 24, 20, -nan, 0.0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector)
 {

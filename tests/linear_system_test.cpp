@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,19 @@ TEST(PrintMatrix, OneByOne)
     EXPECT_EQ(out.text(), "4.000000e+00, \n");
 }
 
+// Rows that were never filled still print (and sweep) as n zeros each, never as a read
+// beyond their storage.
+TEST(PrintMatrix, RowsNotYetFilledAreZeros)
+{
+    Matrix matrix = createMatrix();
+    createMatrixRows(matrix, 2, 4);
+    matrix.data[0][0] = 4;
+    EXPECT_EQ(matrix.data[1].size(), 4u);
+    OutputCapture out;
+    printMatrix(matrix, out.stream());
+    EXPECT_EQ(out.text(), "4.000000e+00, 0.000000e+00, \n0.000000e+00, 0.000000e+00, \n");
+}
+
 TEST(Records, SizingAgainReplacesTheOldContents)
 {
     Matrix matrix = createMatrix();
@@ -59,7 +73,7 @@ TEST(Records, SizingAgainReplacesTheOldContents)
     matrix.data[0] = {1, 2, 3, 4};
     createMatrixRows(matrix, 2);
     EXPECT_EQ(matrix.n(), 2);
-    EXPECT_TRUE(matrix.data[0].empty());
+    EXPECT_EQ(matrix.data[0], (std::vector<double>{0, 0}));
 
     Vector vector = createVector();
     initVector(vector, 3);

@@ -2,12 +2,18 @@
 
 #include "support/streams.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -218,6 +224,37 @@ TEST(ReadMatrixLine, HoldsLittleOfALongFile)
         EXPECT_EQ(readMatrixLine(file, line), expected);
         EXPECT_LT(file.bytes.size(), 256u);
     }
+}
+
+// A descriptor that gives two rows and then fails (a non-blocking socket with nothing more to
+// read): the failure is reported as such, never taken for the end of the file, which would make
+// the two rows a smaller system with an initial guess.
+TEST(ReadMatrixLine, AReadThatFailsIsNotTheEndOfTheFile)
+{
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    const std::string rows = "1 0 0 1\n0 1 0 2\n";
+    ASSERT_EQ(write(sockets[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+    ASSERT_EQ(fcntl(sockets[0], F_SETFL, O_NONBLOCK), 0);
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> stream(fdopen(sockets[0], "r"),
+                                                                    &std::fclose);
+    FileText file{stream.get()};
+    std::vector<double> row(4);
+    EXPECT_EQ(readMatrixLine(file, row), 4);
+    EXPECT_EQ(readMatrixLine(file, row), 4);
+    EXPECT_EQ(readMatrixLine(file, row), LINE_READ_FAILED);
+    EXPECT_EQ(file.readError, EAGAIN);
+    close(sockets[1]);
+}
+
+TEST(Load, ReportsAFileThatCannotBeRead)
+{
+    CapturedConsole captured;
+    Matrix A;
+    Vector b, x;
+    EXPECT_FALSE(load("/", A, b, x, captured.console()));
+    EXPECT_EQ(captured.err.text(), "Failed to read file \"/\": Is a directory\n");
+    EXPECT_EQ(A.n(), 0);
 }
 
 struct LineCase {

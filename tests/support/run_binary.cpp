@@ -31,14 +31,12 @@ std::string contents(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-} // namespace
-
-RunResult runItersolve(const std::vector<std::string>& arguments, const std::string& input,
-                       bool merged)
+// Runs the program and waits for it; standard output goes to `outputPath`, standard error to
+// `errorPath`, or into standard output when that is empty.
+RunResult run(const std::vector<std::string>& arguments, const std::string& input,
+              const std::string& outputPath, const std::string& errorPath)
 {
     const TempFile in(input);
-    const TempFile out("");
-    const TempFile err("");
 
     std::vector<std::string> words = wrapperWords();
     words.push_back(ITERSOLVE_BINARY);
@@ -51,11 +49,11 @@ RunResult runItersolve(const std::vector<std::string>& arguments, const std::str
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.path().c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.path().c_str(), O_WRONLY | O_TRUNC, 0);
-    if (merged)
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    if (errorPath.empty())
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     else
-        posix_spawn_file_actions_addopen(&actions, 2, err.path().c_str(), O_WRONLY | O_TRUNC, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_TRUNC, 0);
 
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -66,8 +64,28 @@ RunResult runItersolve(const std::vector<std::string>& arguments, const std::str
     int waitStatus = 0;
     waitpid(pid, &waitStatus, 0);
     RunResult result;
+    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    return result;
+}
+
+} // namespace
+
+RunResult runItersolve(const std::vector<std::string>& arguments, const std::string& input,
+                       bool merged)
+{
+    const TempFile out("");
+    const TempFile err("");
+    RunResult result = run(arguments, input, out.path(), merged ? "" : err.path());
     result.out = contents(out.path());
     result.err = contents(err.path());
-    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    return result;
+}
+
+RunResult runItersolveWritingTo(const std::string& outputPath,
+                                const std::vector<std::string>& arguments, const std::string& input)
+{
+    const TempFile err("");
+    RunResult result = run(arguments, input, outputPath, err.path());
+    result.err = contents(err.path());
     return result;
 }

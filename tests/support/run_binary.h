@@ -16,3 +16,9 @@ struct RunResult {
 // words go before the program (for example a memory checker).
 RunResult runItersolve(const std::vector<std::string>& arguments, const std::string& input,
                        bool merged = false);
+
+// The same with standard output written to `outputPath` (a device such as /dev/full), which
+// is not read back: `out` stays empty.
+RunResult runItersolveWritingTo(const std::string& outputPath,
+                                const std::vector<std::string>& arguments,
+                                const std::string& input);

@@ -1,0 +1,49 @@
+#include "output_channel.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BUFFER_SIZE = 1 << 20;
+
+// Writes all of `data`, as a series of writes when the descriptor takes less at a time; a
+// write interrupted by a signal is tried again. A closed pipe ends the process by SIGPIPE, as
+// for any tool, unless the signal is ignored; then it is a failed write like any other.
+ssize_t writeToSink(void* cookie, const char* data, std::size_t size)
+{
+    auto& sink = *static_cast<OutputChannel::Sink*>(cookie);
+    for (std::size_t done = 0; done < size && sink.error == 0;) {
+        const ssize_t written = write(sink.fd, data + done, size - done);
+        if (written >= 0)
+            done += static_cast<std::size_t>(written);
+        else if (errno != EINTR)
+            sink.error = errno;
+    }
+    return static_cast<ssize_t>(size);
+}
+
+} // namespace
+
+OutputChannel::OutputChannel(int fd) : sink_(std::make_unique<Sink>(Sink{fd}))
+{
+    stream_ = fopencookie(sink_.get(), "w", {nullptr, writeToSink, nullptr, nullptr});
+    if (stream_)
+        std::setvbuf(stream_, nullptr, _IOFBF, BUFFER_SIZE); // without it, the default buffer
+}
+
+OutputChannel::~OutputChannel()
+{
+    if (stream_)
+        std::fclose(stream_);
+}
+
+std::FILE* OutputChannel::stream() const { return stream_ ? stream_ : stdout; }
+
+int OutputChannel::finish()
+{
+    if (!stream_) // no memory for a stream of our own: the C library's tells what failed
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : (errno ? errno : EIO);
+    std::fflush(stream_);
+    return sink_->error;
+}

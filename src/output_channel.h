@@ -1,0 +1,31 @@
+// Standard output as the program writes it: through a large buffer, so that the shown system
+// goes out in a few large writes, and with the first write that failed remembered, so that a
+// run whose output was lost cannot end as if all went well.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+class OutputChannel {
+  public:
+    // Writes to the descriptor `fd`, which stays open.
+    explicit OutputChannel(int fd);
+    ~OutputChannel();
+    OutputChannel(const OutputChannel&) = delete;
+    OutputChannel& operator=(const OutputChannel&) = delete;
+
+    std::FILE* stream() const;
+
+    // Writes out what is buffered and answers the errno of the first write that failed, or 0
+    // when everything written so far has reached the descriptor.
+    int finish();
+
+    struct Sink {
+        int fd;
+        int error = 0; // once set, the rest of the output is dropped: it has nowhere to go
+    };
+
+  private:
+    std::unique_ptr<Sink> sink_; // the stream's cookie, so its address must not move
+    std::FILE* stream_ = nullptr;
+};
