@@ -1,48 +1,72 @@
-# Shortcuts for people; CMake does the work.
+# Shortcuts for people; CMake (with Ninja) does the work. `make help` lists the targets.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
 CMAKE_ARGS ?=
 FILE ?= examples/plain_2x2.txt
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test sanitize fuzz bench clean
+# FILE goes to the shell in single quotes, each of its own quotes written as '\''.
+quote = '$(subst ','\'',$(1))'
+# Configuring runs on every call, so that CMAKE_ARGS always take effect; its chatter is dropped
+# (errors and warnings go to standard error and stay). VERBOSE=1 shows the compiler lines.
+configure = cmake -S . -B $(1) -G Ninja $(2) $(CMAKE_ARGS) >/dev/null
+build = cmake --build $(1) -j $(JOBS) $(if $(VERBOSE),-v) $(2)
+
+.PHONY: all help program build run test install sanitize fuzz bench clean
 
 all: build
 
-$(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+help:
+	@echo 'make run [FILE=path]        build the program alone and solve FILE ($(FILE))'
+	@echo 'make test                   build everything and run the whole test suite'
+	@echo 'make install [PREFIX=dir]   install the program, its manual page and examples ($(PREFIX))'
+	@echo 'make build                  build the program, the tests and the tools'
+	@echo 'make sanitize               the test suite built with ASan, LSan and UBSan'
+	@echo 'make fuzz [FUZZ_SECONDS=n]  every libFuzzer target for n seconds ($(FUZZ_SECONDS))'
+	@echo 'make bench                  the benchmarks, with their figures'
+	@echo 'make clean                  remove every build directory'
+	@echo 'Settings: CMAKE_ARGS=... (passed to CMake every time), VERBOSE=1, JOBS=n'
 
-build: $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+program:
+	@$(call configure,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=Release)
+	@$(call build,$(BUILD_DIR),--target itersolve)
 
-run: build
-	$(BUILD_DIR)/itersolve $(FILE)
+build:
+	@$(call configure,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=Release)
+	@$(call build,$(BUILD_DIR))
+
+run: program
+	@$(BUILD_DIR)/itersolve $(call quote,$(FILE))
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+install: program
+	@cmake --install $(BUILD_DIR) --prefix $(call quote,$(PREFIX))
 
 # The whole suite built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DITERSOLVE_SANITIZE=ON $(CMAKE_ARGS)
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	@$(call configure,$(SANITIZE_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DITERSOLVE_SANITIZE=ON)
+	@$(call build,$(SANITIZE_DIR))
+	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS seconds (built with clang).
 fuzz:
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DITERSOLVE_FUZZ=ON $(CMAKE_ARGS)
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@$(call configure,$(FUZZ_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DITERSOLVE_FUZZ=ON)
+	@$(call build,$(FUZZ_DIR))
+	@fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # Speed: the hot paths beside their straightforward forms, then the whole program on the
 # largest system against the program before it was made faster.
 bench:
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DITERSOLVE_BENCH=ON $(CMAKE_ARGS)
-	cmake --build $(BENCH_DIR) -j $(JOBS)
-	$(BENCH_DIR)/bench/itersolve_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-	bench/run_end_to_end.py $(BENCH_DIR)
+	@$(call configure,$(BENCH_DIR),-DCMAKE_BUILD_TYPE=Release -DITERSOLVE_BENCH=ON)
+	@$(call build,$(BENCH_DIR))
+	@$(BENCH_DIR)/bench/itersolve_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@bench/run_end_to_end.py $(BENCH_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

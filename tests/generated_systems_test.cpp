@@ -1,0 +1,112 @@
+// Generated systems of every size, both layouts and both methods, run by the real binary:
+// iterates that converge, overflow or hit 0/0. On their own these runs check that every run
+// ends with a result or with the solver's failure; with a counterpart build (another processor,
+// see support/run_binary.h) they compare the two builds' bytes.
+#include "support/run_binary.h"
+#include "support/streams.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+enum class Kind {
+    DOMINANT, // converges
+    WEAK,     // diverges until the values overflow, or runs into the limit
+    ZERO_ROW, // a row of zeros: 0/0 gives the processor's own nan
+    SPECIALS, // infinities and nans among the values
+};
+
+struct Generated {
+    int n;
+    Kind kind;
+    bool withGuess;
+    int seed;
+};
+
+void PrintTo(const Generated& c, std::ostream* os)
+{
+    *os << "n" << c.n << "_kind" << static_cast<int>(c.kind) << (c.withGuess ? "_guess" : "")
+        << "_seed" << c.seed;
+}
+
+std::string number(std::mt19937_64& random, Kind kind)
+{
+    if (kind == Kind::SPECIALS && random() % 8 == 0) {
+        static const char* specials[] = {"inf", "-inf", "nan", "-nan", "0", "-0", "1e308"};
+        return specials[random() % std::size(specials)];
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g",
+                  std::uniform_real_distribution<double>(-10.0, 10.0)(random));
+    return text;
+}
+
+std::string systemText(const Generated& c)
+{
+    std::mt19937_64 random(static_cast<unsigned>(c.seed * 1000 + c.n));
+    std::string text;
+    const int columns = c.n + 1 + c.withGuess;
+    for (int k = 0; k < c.n; ++k) {
+        for (int j = 0; j < columns; ++j) {
+            const bool dominantDiagonal = j == k && c.kind == Kind::DOMINANT;
+            const bool zeroRow = k == 0 && j <= c.n && c.kind == Kind::ZERO_ROW; // with b(0)
+            const std::string value = number(random, c.kind);
+            text += dominantDiagonal ? std::to_string(20 * c.n)
+                    : zeroRow        ? std::string(1, '0')
+                                     : value;
+            text += j + 1 < columns ? ' ' : '\n';
+        }
+    }
+    return text;
+}
+
+class GeneratedSystems : public testing::TestWithParam<Generated> {};
+
+TEST_P(GeneratedSystems, EndWithAResultOrTheSolversFailure)
+{
+    const Generated& c = GetParam();
+    const TempFile system(systemText(c));
+    const char* precisions[] = {"1e-9", "0", "nan", "-1"};
+    const std::string input =
+        std::to_string(c.seed % 2) + "\n" + precisions[(c.seed + c.n) % 4] + "\n";
+    const RunResult run = runItersolve({system.path()}, input);
+    const std::string closing = "\nReturning with code " + std::to_string(run.status) + "\n";
+    ASSERT_GE(run.out.size(), closing.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing);
+    if (run.status == 0)
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_EQ(run.status, 100);
+    EXPECT_EQ(run.out.find("Result:") != std::string::npos, run.status == 0);
+}
+
+std::vector<Generated> generatedSystems()
+{
+    std::vector<Generated> systems;
+    const int sizes[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 24, 31, 33, 64, 100};
+    const Kind kinds[] = {Kind::DOMINANT, Kind::WEAK, Kind::ZERO_ROW, Kind::SPECIALS};
+    for (int n : sizes)
+        for (Kind kind : kinds)
+            for (int seed = 0; seed < 4; ++seed)
+                systems.push_back({n, kind, seed % 3 == 1, seed});
+    for (Kind kind : kinds) // the largest systems, in both layouts and with both methods
+        for (int seed = 0; seed < 2; ++seed) {
+            systems.push_back({501, kind, false, seed});
+            systems.push_back({500, kind, true, seed});
+        }
+    return systems;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayoutsAndMethods, GeneratedSystems,
+                         testing::ValuesIn(generatedSystems()), [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+} // namespace
