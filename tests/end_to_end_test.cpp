@@ -189,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                                JACOBI_2X2},
                     MethodCase{"LetterIsRefusedThenTheLineFeedDefaults", "x\n0.001\n", DEFAULTING,
                                REFUSED_METHOD, JACOBI_2X2},
+                    MethodCase{"DigitOutsideTheMenuIsRefused", "2\n0.001\n", DEFAULTING,
+                               REFUSED_METHOD, JACOBI_2X2},
                     MethodCase{"EachWrongCharacterIsRefused", "ab1\n0.001\n", "",
                                REFUSED_METHOD + REFUSED_METHOD, GAUSS_SEIDEL_2X2},
                     MethodCase{"RestOfTheLineIsThePrecision", "01e-3\n", "", "", JACOBI_2X2}),
@@ -212,6 +214,34 @@ TEST(Dialogue, PrecisionIsAskedAgainAfterALineWithoutNumber)
     const RunResult run = solve2x2("1\nabc def\n\n  0.001\n");
     expectRun(run, SHOWN_2X2 + MENU + PRECISION_PROMPT + GAUSS_SEIDEL_2X2 + CLOSING_0,
               INVALID_PRECISION, 0);
+}
+
+// A thrown-away line ends at a NUL as at a line feed: what follows it is the next input.
+TEST(Dialogue, ALineWithoutNumberIsThrownAwayUpToANul)
+{
+    const RunResult run = solve2x2("1\nabc" + std::string(1, '\0') + " 0.5\n0.001\n");
+    expectRun(run,
+              SHOWN_2X2 + MENU + PRECISION_PROMPT +
+                  "2.500000e-01, 5.833333e-01, \n1.041667e-01, 6.319444e-01, \n"
+                  "Result:\n1.041667e-01, 6.319444e-01, \n" +
+                  CLOSING_0,
+              INVALID_PRECISION, 0);
+}
+
+// For A = ((2, 1), (1, 2)), b = 0 and the guess (1, 1), Jacobi's iterate k is (-1/2)^k in both
+// places and changes them by 3 * 2^-k, so the precision 2^-98 is met on the 100th sweep
+// exactly: its iterate, 2^-100, is the result, not the 99th.
+TEST(Dialogue, ConvergenceOnTheLastSweepReportsItsIterate)
+{
+    const TempFile system("2 1 0 1\n1 2 0 1\n");
+    const RunResult run = runItersolve({system.path()}, "0\n0x1p-98\n");
+    const std::string ending = "-1.577722e-30, -1.577722e-30, \n7.888609e-31, 7.888609e-31, \n"
+                               "Result:\n7.888609e-31, 7.888609e-31, \n" +
+                               CLOSING_0;
+    ASSERT_GE(run.out.size(), ending.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(Dialogue, NoConvergenceEndsWithStatus100)

@@ -14,6 +14,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,30 @@ double randomValue(std::mt19937_64& random)
     return std::uniform_real_distribution<double>(-10.0, 10.0)(random);
 }
 
-class SweepIdentity : public testing::TestWithParam<int> {};
+struct SweepSystems {
+    int n;
+    bool specials; // now and then a value that is not finite, or overflows
+};
 
+void PrintTo(const SweepSystems& c, std::ostream* os)
+{
+    *os << "n " << c.n << (c.specials ? " with special values" : "");
+}
+
+class SweepIdentity : public testing::TestWithParam<SweepSystems> {};
+
+// Without special values every block of rows runs its blocked path in every sweep; with them,
+// the products meet infinities and nans of both signs.
 TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
 {
-    const int n = GetParam();
-    std::mt19937_64 random(static_cast<unsigned>(n));
+    const auto [n, specials] = GetParam();
+    std::mt19937_64 random(static_cast<unsigned>(n + 1000 * specials));
+    auto value = [&] {
+        return specials ? randomValue(random)
+                        : std::uniform_real_distribution<double>(-10.0, 10.0)(random);
+    };
     for (int trial = 0; trial < 5; ++trial) {
-        LinearSystem system = systemOf(n, [&] { return randomValue(random); });
+        LinearSystem system = systemOf(n, value);
         for (int k = 0; k < n; ++k) // dominant now and then, to converge
             system.A.data[k][k] += trial % 2 ? 0.0 : 5.0 * n;
         EXPECT_EQ(firstSweepDifference(system.A, system.b, system.x, 4), "")
@@ -56,8 +73,24 @@ TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SweepIdentity,
-                         testing::Values(1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 64, 100, 501));
+std::vector<SweepSystems> sweepSystems()
+{
+    std::vector<SweepSystems> systems;
+    for (int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 64, 100, 501})
+        systems.push_back({n, true});
+    for (int n : {16, 24, 64, 501})
+        systems.push_back({n, false});
+    return systems;
+}
+
+std::string sweepSystemsName(const testing::TestParamInfo<SweepSystems>& info)
+{
+    std::ostringstream name;
+    name << "n" << info.param.n << (info.param.specials ? "WithSpecialValues" : "");
+    return name.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SweepIdentity, testing::ValuesIn(sweepSystems()), sweepSystemsName);
 
 // A coefficient that is a nan met by a value that is one too, inside a block of rows and across
 // blocks: a product whose factors a compiler swapped would give the value's sign or payload.
@@ -155,6 +188,24 @@ TEST(PrintIdentity, SameBytesAsPrintfAroundRoundingBoundaries)
         values.data.push_back(std::nextafter(nearTie, 0.0));
         values.data.push_back(std::nextafter(nearTie, inf));
     }
+    EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
+}
+
+// Values that round up into the next decade (9.9999995e k becomes 1.000000e k+1) or just stay
+// below it, for every decimal exponent a double has, with their neighbours.
+TEST(PrintIdentity, SameBytesAsPrintfWhereTheSeventhDigitCarries)
+{
+    Vector values;
+    char text[64];
+    for (int exponent = -324; exponent <= 308; ++exponent)
+        for (const char* digits : {"9.9999995", "9.99999949999999", "9.9999996", "9.9999994"}) {
+            std::snprintf(text, sizeof text, "%se%d", digits, exponent);
+            const double value = std::strtod(text, nullptr);
+            for (double near : {value, std::nextafter(value, 0.0), std::nextafter(value, inf)}) {
+                values.data.push_back(near);
+                values.data.push_back(-near);
+            }
+        }
     EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -64,6 +65,21 @@ std::string halvingIterates()
 }
 
 const Rows HALVING = {{2, 1}, {1, 2}};
+
+// The nan that the processor makes of 0/0, whose sign differs between processors.
+const double ZERO_BY_ZERO = [] {
+    volatile double zero = 0;
+    return zero / zero;
+}();
+
+// The printed line of an iterate, worked out without the program's own printing.
+std::string lineOf(std::initializer_list<double> values)
+{
+    std::string text;
+    for (double value : values)
+        text += line(value, 1).substr(0, line(value, 1).size() - 1);
+    return text + "\n";
+}
 
 std::string repeated(const std::string& text, int times)
 {
@@ -162,6 +178,16 @@ const std::vector<SolverCase> SOLVER_CASES = {
      -1,
      repeated(line(2, 1), 100),
      SolveFailure::NO_CONVERGENCE},
+    // Row 1 is 0/0 in every sweep. Its change, a nan, must not hide row 0's change of 1 in the
+    // first sweep; in the second, row 0 meets row 1's nan too and nothing is left to compare.
+    {"NanChangeDoesNotHideALargerOne",
+     JACOBI,
+     {{1, 0}, {0, 0}},
+     {1, 0},
+     {0, 0},
+     0.5,
+     lineOf({1, ZERO_BY_ZERO}) + lineOf({ZERO_BY_ZERO, ZERO_BY_ZERO}),
+     SolveFailure::NOT_FINITE},
     // 1/0 is infinite; the second sweep's change inf - inf is not a number and counts as none.
     {"ZeroDiagonal", JACOBI, {{0}}, {1}, {0}, 0.001, "inf, \ninf, \n", SolveFailure::NOT_FINITE},
     // Overflow: the values swing between inf and -inf, which changes them by inf every sweep.
