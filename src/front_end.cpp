@@ -1,10 +1,14 @@
 #include "front_end.h"
 
+#include "command_line.h"
+#include "convergence_plot.h"
 #include "iterative_solver.h"
 #include "linear_system.h"
+#include "svg_plot.h"
 #include "system_file.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -81,10 +85,23 @@ void reportSolveFailure(SolveFailure failure, const Console& console)
                              "The iteration produced a value that is not a finite number\n");
 }
 
-// Asks for the method and the precision, solves and shows the result. Answers the exit code:
-// 100 when the solver found no result, otherwise 0 (end of input at a prompt included).
+// Draws the run into `plotFile`; false, with the diagnostic written, when it cannot be written.
+bool writePlot(const std::string& plotFile, Method method, const SolveResult& result, double e,
+               const Console& console)
+{
+    const int error =
+        writeTextFile(plotFile.c_str(), drawSvg(makeConvergencePlot(method, result, e)));
+    if (error != 0)
+        reportError(console, "Failed to write the plot \"%s\": %s\n", plotFile.c_str(),
+                    std::strerror(error));
+    return error == 0;
+}
+
+// Asks for the method and the precision, solves, shows the result and draws the run when asked
+// to. Answers the exit code: 100 when the solver found no result, 1 when the picture could not
+// be written, otherwise 0 (end of input at a prompt included).
 int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
-                      const Console& console)
+                      const std::optional<std::string>& plotFile, const Console& console)
 {
     const std::optional<Method> algorithm = readMethod(console);
     if (!algorithm)
@@ -94,13 +111,17 @@ int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
         return 0;
 
     const SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out);
-    if (const SolveFailure* failure = std::get_if<SolveFailure>(&result)) {
-        reportSolveFailure(*failure, console);
-        return 100;
+    int returnCode = 0;
+    if (result.failure) {
+        reportSolveFailure(*result.failure, console);
+        returnCode = 100;
+    } else {
+        std::fputs("Result:\n", console.out);
+        printVector(result.history.back(), console.out);
     }
-    std::fputs("Result:\n", console.out);
-    printVector(std::get<History>(result).back(), console.out);
-    return 0;
+    if (plotFile && !writePlot(*plotFile, *algorithm, result, *e, console))
+        returnCode = 1;
+    return returnCode;
 }
 
 // Loads the system, asking for another path after every failed attempt; false when the user
@@ -124,9 +145,24 @@ bool loadWithRetries(std::string filePath, Matrix& matrix, Vector& b, Vector& x,
 
 int runConsole(int argc, const char* const* argv, const Console& console)
 {
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case CommandLine::Action::HELP:
+        writeUsage(console.out);
+        return 0;
+    case CommandLine::Action::VERSION:
+        writeVersion(console.out);
+        return 0;
+    case CommandLine::Action::USAGE_ERROR:
+        writeUsageError(console.err);
+        return 2;
+    case CommandLine::Action::RUN:
+        break;
+    }
+
     std::string filePath;
-    if (argc >= 2) {
-        filePath.assign(argv[1]);
+    if (commandLine.path) {
+        filePath = *commandLine.path;
         if (filePath.size() > FILE_PATH_CAPACITY)
             filePath.resize(FILE_PATH_CAPACITY);
     } else {
@@ -146,7 +182,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
 
     if (loadWithRetries(std::move(filePath), matrix, b, x, console)) {
         showSystem(matrix, b, x, console.out);
-        returnCode = runSolverDialogue(matrix, b, x, console);
+        returnCode = runSolverDialogue(matrix, b, x, commandLine.plotFile, console);
     }
 
     freeMatrix(matrix);

@@ -6,5 +6,5 @@
 inline constexpr int FILE_PATH_CAPACITY = 4096;
 
 // Runs the program as started with `argc` arguments in `argv` (argv[0] is the program's
-// name; only argv[1] is used) and answers its exit status.
+// name; the options and the path come after it) and answers its exit status.
 int runConsole(int argc, const char* const* argv, const Console& console);

@@ -159,13 +159,16 @@ double largestChange(const Vector& prev, const Vector& cur)
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
                   std::FILE* out)
 {
-    History history;
+    SolveResult result;
+    History& history = result.history;
     history.reserve(HISTORY_CAPACITY);
     history.push_back(x);
     double delta = 0;
     do {
-        if (static_cast<int>(history.size()) == HISTORY_CAPACITY)
-            return SolveFailure::NO_CONVERGENCE;
+        if (static_cast<int>(history.size()) == HISTORY_CAPACITY) {
+            result.failure = SolveFailure::NO_CONVERGENCE;
+            return result;
+        }
         const Vector& prev = history.back();
         Vector cur{std::vector<double>(prev.data.size())};
         if (method == GAUSS_SEIDEL)
@@ -179,6 +182,6 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
     } while (delta > e);
 
     if (!allFinite(history.back()))
-        return SolveFailure::NOT_FINITE;
-    return history;
+        result.failure = SolveFailure::NOT_FINITE;
+    return result;
 }

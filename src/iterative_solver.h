@@ -4,7 +4,7 @@
 #include "linear_system.h"
 
 #include <cstdio>
-#include <variant>
+#include <optional>
 #include <vector>
 
 // Room for the initial guess and 100 iterates; the iteration stops at that limit.
@@ -20,7 +20,12 @@ enum class SolveFailure {
     NOT_FINITE,     // the iterate that would be the result holds an infinity or a nan
 };
 
-using SolveResult = std::variant<History, SolveFailure>;
+// Every iterate, whatever the outcome, so that the run can be shown as a whole; the result is
+// the last of them when there is no failure.
+struct SolveResult {
+    History history;
+    std::optional<SolveFailure> failure;
+};
 
 // Sweeps from the initial guess x until no value changes by more than e, writing every iterate
 // to `out` as soon as it is computed. Only the first n columns of A are used.

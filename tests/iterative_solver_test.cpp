@@ -216,12 +216,12 @@ TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
     EXPECT_EQ(out.text(), c.iterates);
     EXPECT_EQ(x.data, c.x) << "the initial guess is left as it was";
     if (c.failure) {
-        ASSERT_TRUE(std::holds_alternative<SolveFailure>(result));
-        EXPECT_EQ(std::get<SolveFailure>(result), *c.failure);
+        ASSERT_TRUE(result.failure.has_value());
+        EXPECT_EQ(*result.failure, *c.failure);
         return;
     }
-    ASSERT_TRUE(std::holds_alternative<History>(result));
-    const History& history = std::get<History>(result);
+    ASSERT_FALSE(result.failure.has_value());
+    const History& history = result.history;
     EXPECT_LE(history.size(), static_cast<std::size_t>(HISTORY_CAPACITY));
     EXPECT_EQ(history.front().data, c.x);
     const std::string lastLine =
@@ -240,7 +240,7 @@ TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
     OutputCapture out;
     const SolveResult result =
         solve(JACOBI, A, Vector{{0, 0}}, Vector{{1, 1}}, std::ldexp(1.0, -98), out.stream());
-    const History& history = std::get<History>(result);
+    const History& history = result.history;
     ASSERT_EQ(history.size(), 101u);
     for (int k = 0; k <= 100; ++k)
         EXPECT_EQ(history[k].data, std::vector<double>(2, std::ldexp(k % 2 ? -1.0 : 1.0, -k)));
@@ -252,8 +252,8 @@ TEST(Solver, NotANumberResultIsAFailure)
     OutputCapture out;
     const SolveResult result =
         solve(GAUSS_SEIDEL, matrixOf({{0}}), Vector{{0}}, Vector{{0}}, 1, out.stream());
-    ASSERT_TRUE(std::holds_alternative<SolveFailure>(result));
-    EXPECT_EQ(std::get<SolveFailure>(result), SolveFailure::NOT_FINITE);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure, SolveFailure::NOT_FINITE);
 }
 
 } // namespace
