@@ -3,10 +3,12 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -349,5 +351,120 @@ INSTANTIATE_TEST_SUITE_P(
                     "Illegal line length found in line 2\n" + RETRY,
                     {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(Options, HelpWritesTheUsageAndStartsNothing)
+{
+    const RunResult run = runItersolve({"--help"}, PLAIN_2X2 + "\n");
+    EXPECT_EQ(run.out.rfind("Usage: itersolve [FILE]\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("  or:  itersolve --version\n"), std::string::npos);
+    EXPECT_NE(run.out.find("  100  the iteration found no result\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Full documentation: man itersolve\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("Please enter"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Options, VersionWritesTheVersionAndTheLicence)
+{
+    const RunResult run = runItersolve({"--version"}, "");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1) + 1),
+              "itersolve 1.1.0\nCopyright (c) 2026 The itersolve authors\n");
+    EXPECT_NE(run.out.find("License MIT"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Options, AnyOtherFirstArgumentIsThePath)
+{
+    expectRun(runItersolve({"--foo"}, ""), CLOSING_0, failedToOpen("--foo"), 0);
+    expectRun(runItersolve({"-x", "--help"}, ""), CLOSING_0, failedToOpen("-x"), 0);
+    expectRun(runItersolve({"--help=x"}, ""), CLOSING_0, failedToOpen("--help=x"), 0);
+}
+
+TEST(Options, PlotWithoutItsFileIsAUsageError)
+{
+    expectRun(runItersolve({"--plot"}, ""), "",
+              "itersolve: option '--plot' requires an argument\n"
+              "Try 'itersolve --help' for more information.\n",
+              2);
+}
+
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+struct PlotCase {
+    const char* name;
+    std::vector<std::string> arguments; // PLOT stands for the picture's path
+    std::vector<std::string> plain;     // the same run without the option
+    std::string input;
+};
+
+void PrintTo(const PlotCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotOption : public testing::TestWithParam<PlotCase> {};
+
+// The option changes nothing the program writes or answers; it only adds the picture.
+TEST_P(PlotOption, WritesThePictureAndNothingElseChanges)
+{
+    const PlotCase& c = GetParam();
+    const TempFile picture("");
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+        arguments.push_back(argument == "PLOT"          ? picture.path()
+                            : argument == "--plot=PLOT" ? "--plot=" + picture.path()
+                                                        : argument);
+    const RunResult plain = runItersolve(c.plain, c.input);
+    const RunResult plotted = runItersolve(arguments, c.input);
+    expectRun(plotted, plain.out, plain.err, plain.status);
+    const std::string svg = contentsOf(picture.path());
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("</svg>\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PlotOption,
+    testing::Values(PlotCase{"Separate", {"--plot", "PLOT", PLAIN_2X2}, {PLAIN_2X2}, "1\n0.001\n"},
+                    PlotCase{"Joined", {"--plot=PLOT", PLAIN_2X2}, {PLAIN_2X2}, "0\n0.001\n"},
+                    PlotCase{
+                        "PathFromThePrompt", {"--plot", "PLOT"}, {}, PLAIN_2X2 + "\n1\n1e-3\n"},
+                    PlotCase{"JoinedPathFromThePrompt", {"--plot=PLOT"}, {}, PLAIN_2X2 + "\n\n1\n"},
+                    PlotCase{"NoConvergence",
+                             {"--plot", "PLOT", examplePath("beyond_iteration_limit.txt")},
+                             {examplePath("beyond_iteration_limit.txt")},
+                             "0\n1e-6\n"},
+                    PlotCase{"FurtherArgumentsIgnored",
+                             {"--plot", "PLOT", PLAIN_2X2, "--help"},
+                             {PLAIN_2X2, "--help"},
+                             "1\n0.001\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Options, NoPictureWhenTheRunEndsBeforeAnySweep)
+{
+    const TempFile picture("left alone");
+    expectRun(runItersolve({"--plot", picture.path(), PLAIN_2X2}, ""), SHOWN_2X2 + MENU + CLOSING_0,
+              "", 0);
+    expectRun(runItersolve({"--plot", picture.path(), "/nonexistent/a.txt"}, ""), CLOSING_0,
+              failedToOpen("/nonexistent/a.txt"), 0);
+    EXPECT_EQ(contentsOf(picture.path()), "left alone");
+}
+
+TEST(Options, APictureThatCannotBeWrittenEndsWithStatus1AfterTheResult)
+{
+    for (const auto& [path, reason] :
+         {std::pair{"/", "Is a directory"}, std::pair{"/dev/full", "No space left on device"}}) {
+        const RunResult run = runItersolve({"--plot", path, PLAIN_2X2}, "1\n0.001\n");
+        expectRun(run,
+                  SHOWN_2X2 + MENU + PRECISION_PROMPT + GAUSS_SEIDEL_2X2 +
+                      "\nReturning with code 1\n",
+                  "Failed to write the plot \"" + std::string(path) + "\": " + reason + "\n", 1);
+    }
+}
 
 } // namespace
