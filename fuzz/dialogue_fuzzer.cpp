@@ -1,5 +1,6 @@
-// Arbitrary bytes as the system file and as standard input for a whole run: the run always
-// ends with its closing line and status 0 or 100, and a failed solve says why.
+// Arbitrary bytes as the system file and as standard input for a whole run, now and then with a
+// picture of the convergence: the run always ends with its closing line and status 0 or 100,
+// and a failed solve says why.
 #include "front_end.h"
 #include "fuzz_check.h"
 #include "support/streams.h"
@@ -21,11 +22,16 @@ bool endsWith(const std::string& text, const std::string& end)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider provider(data, size);
+    const bool plotted = provider.ConsumeBool();
     const TempFile file(provider.ConsumeRandomLengthString());
+    const TempFile picture("");
     CapturedConsole captured(provider.ConsumeRemainingBytesAsString());
-    const char* argv[] = {"itersolve", file.path().c_str(), nullptr};
+    const char* plain[] = {"itersolve", file.path().c_str(), nullptr};
+    const char* withPicture[] = {"itersolve", "--plot", picture.path().c_str(),
+                                 file.path().c_str(), nullptr};
 
-    const int status = runConsole(2, argv, captured.console());
+    const int status = plotted ? runConsole(4, withPicture, captured.console())
+                               : runConsole(2, plain, captured.console());
 
     FUZZ_REQUIRE(status == 0 || status == 100);
     FUZZ_REQUIRE(

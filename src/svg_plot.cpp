@@ -1,5 +1,6 @@
 #include "svg_plot.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -220,7 +221,11 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 {
     const LinearAxis& axis = *plot.valueAxis;
-    for (double tick = axis.low; tick <= axis.high + axis.step * 1e-9; tick += axis.step) {
+    // Counted, not stepped: where the step is lost in the values' rounding, a stepped loop
+    // would never end.
+    const double ticks = std::round((axis.high - axis.low) / axis.step);
+    for (int k = 0; std::isfinite(ticks) && k <= std::min(ticks, 20.0); ++k) {
+        const double tick = axis.low + k * axis.step;
         const double y = valueY(axis, panel, tick);
         svg.line(LEFT, y, RIGHT, y, GRID);
         svg.text(LEFT - 8, y + 4, label(std::abs(tick) < axis.step * 1e-9 ? 0 : tick),
