@@ -58,7 +58,8 @@ class SweepIdentity : public testing::TestWithParam<SweepSystems> {};
 // the products meet infinities and nans of both signs.
 TEST_P(SweepIdentity, SameBitsAsThePlainRowLoop)
 {
-    const auto [n, specials] = GetParam();
+    const int n = GetParam().n;
+    const bool specials = GetParam().specials;
     std::mt19937_64 random(static_cast<unsigned>(n + 1000 * specials));
     auto value = [&] {
         return specials ? randomValue(random)
