@@ -15,8 +15,10 @@ ssize_t writeToSink(void* cookie, const char* data, std::size_t size)
     auto& sink = *static_cast<OutputChannel::Sink*>(cookie);
     for (std::size_t done = 0; done < size && sink.error == 0;) {
         const ssize_t written = write(sink.fd, data + done, size - done);
-        if (written >= 0)
+        if (written > 0)
             done += static_cast<std::size_t>(written);
+        else if (written == 0) // a descriptor that takes nothing would be asked forever
+            sink.error = EIO;
         else if (errno != EINTR)
             sink.error = errno;
     }
@@ -29,7 +31,7 @@ OutputChannel::OutputChannel(int fd) : sink_(std::make_unique<Sink>(Sink{fd}))
 {
     stream_ = fopencookie(sink_.get(), "w", {nullptr, writeToSink, nullptr, nullptr});
     if (stream_)
-        std::setvbuf(stream_, nullptr, _IOFBF, BUFFER_SIZE); // without it, the default buffer
+        std::setvbuf(stream_, nullptr, _IOFBF, BUFFER_SIZE); // should it fail, the default serves
 }
 
 OutputChannel::~OutputChannel()

@@ -24,6 +24,15 @@ enum class Marker { CIRCLE, SQUARE, TRIANGLE, DIAMOND, CROSS };
 constexpr std::array MARKERS = {Marker::CIRCLE, Marker::SQUARE, Marker::TRIANGLE, Marker::DIAMOND,
                                 Marker::CROSS};
 
+// How a series' line is drawn, in the panel and in the legend.
+std::string lineStyle(const std::string& colour, const std::string& dashes)
+{
+    std::string style = "stroke=\"" + colour + "\" stroke-width=\"1.8\"";
+    if (!dashes.empty())
+        style += " stroke-dasharray=\"" + dashes + "\"";
+    return style;
+}
+
 struct Panel {
     double top;
     double bottom;
@@ -87,7 +96,7 @@ class Svg {
 
     void marker(Marker shape, double x, double y, const std::string& colour)
     {
-        const std::string fill = "fill=\"" + std::string(colour) + "\"";
+        const std::string fill = "fill=\"" + colour + "\"";
         const auto points = [&](std::initializer_list<std::pair<double, double>> corners) {
             std::string list;
             for (const auto& [dx, dy] : corners)
@@ -125,9 +134,8 @@ class Svg {
         int count = 0;
         const auto flush = [&] {
             if (count > 1)
-                add("<polyline points=\"" + run + "\" fill=\"none\" stroke=\"" + colour +
-                    "\" stroke-width=\"1.8\"" +
-                    (dashes[0] ? " stroke-dasharray=\"" + dashes + "\"" : std::string()) + "/>");
+                add("<polyline points=\"" + run + "\" fill=\"none\" " + lineStyle(colour, dashes) +
+                    "/>");
             run.clear();
             count = 0;
         };
@@ -152,7 +160,9 @@ const std::string SMALL = "font-size=\"12\"";
 const std::string GRID = "stroke=\"#dddddd\" stroke-width=\"1\"";
 const std::string FRAME = "fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"";
 
-void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel)
+// The panel's frame, its sweep labels and the title of its vertical axis.
+void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel,
+                        const std::string& title)
 {
     svg.add("<rect x=\"" + number(LEFT) + "\" y=\"" + number(panel.top) + "\" width=\"" +
             number(RIGHT - LEFT) + "\" height=\"" + number(panel.bottom - panel.top) + "\" " +
@@ -162,6 +172,9 @@ void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel)
         svg.line(x, panel.bottom, x, panel.bottom + 5, "stroke=\"#555555\"");
         svg.text(x, panel.bottom + 18, std::to_string(sweep), SMALL + " text-anchor=\"middle\"");
     }
+    const double middle = (panel.top + panel.bottom) / 2;
+    svg.text(28, middle, title,
+             SMALL + " text-anchor=\"middle\" transform=\"rotate(-90 28 " + number(middle) + ")\"");
 }
 
 bool markersAtEveryPoint(const SweepAxis& axis) { return axis.lastSweep <= 30; }
@@ -181,10 +194,7 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                 " text-anchor=\"end\">10<tspan dy=\"-6\" font-size=\"9\">" +
                 std::to_string(decade) + "</tspan></text>");
     }
-    drawFrameAndSweeps(svg, plot.sweeps, panel);
-    svg.text(28, (panel.top + panel.bottom) / 2, "largest change in the sweep",
-             SMALL + " text-anchor=\"middle\" transform=\"rotate(-90 28 " +
-                 number((panel.top + panel.bottom) / 2) + ")\"");
+    drawFrameAndSweeps(svg, plot.sweeps, panel, "largest change in the sweep");
 
     if (plot.precision) {
         const double y = changeY(axis, panel, {0, *plot.precision, ChangePoint::Kind::VALUE});
@@ -231,14 +241,12 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         svg.text(LEFT - 8, y + 4, label(std::abs(tick) < axis.step * 1e-9 ? 0 : tick),
                  SMALL + " text-anchor=\"end\"");
     }
-    drawFrameAndSweeps(svg, plot.sweeps, panel);
-    svg.text(28, (panel.top + panel.bottom) / 2, "value",
-             SMALL + " text-anchor=\"middle\" transform=\"rotate(-90 28 " +
-                 number((panel.top + panel.bottom) / 2) + ")\"");
+    drawFrameAndSweeps(svg, plot.sweeps, panel, "value");
 
     for (std::size_t k = 0; k < plot.values.size(); ++k) {
         const std::string colour = COLOURS[k % COLOURS.size()];
         const Marker marker = MARKERS[k % MARKERS.size()];
+        const std::string dashes = DASHES[k % DASHES.size()];
         std::vector<std::optional<std::pair<double, double>>> points;
         for (std::size_t sweep = 0; sweep < plot.values[k].size(); ++sweep) {
             const double value = plot.values[k][sweep];
@@ -252,13 +260,9 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
             if (hasMarker(plot.sweeps, static_cast<int>(sweep)))
                 svg.marker(marker, x, y, colour);
         }
-        svg.series(points, colour, DASHES[k % DASHES.size()]);
+        svg.series(points, colour, dashes);
         const double legendY = panel.top + 12 + 18 * static_cast<double>(k);
-        svg.line(RIGHT + 14, legendY, RIGHT + 44, legendY,
-                 "stroke=\"" + colour + "\" stroke-width=\"1.8\"" +
-                     (DASHES[k % DASHES.size()][0]
-                          ? " stroke-dasharray=\"" + std::string(DASHES[k % DASHES.size()]) + "\""
-                          : std::string()));
+        svg.line(RIGHT + 14, legendY, RIGHT + 44, legendY, lineStyle(colour, dashes));
         svg.marker(marker, RIGHT + 29, legendY, colour);
         svg.text(RIGHT + 52, legendY + 4, "x" + std::to_string(k + 1), SMALL);
     }
