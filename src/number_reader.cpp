@@ -1,6 +1,7 @@
 #include "number_reader.h"
 
 #include <charconv>
+#include <fast_float/fast_float.h>
 #include <cstdlib>
 #include <string>
 
@@ -103,12 +104,35 @@ bool convertDecimal(const char* start, const char* end, double& value)
     return true;
 }
 
+// The common shape of a number in a system file, read in one pass: an optional sign, then
+// decimal digits with an optional point and exponent, ended by white space within the text.
+// Only then does "%lf" take exactly what from_chars takes: every other ending (a dangling "e",
+// "0x", a letter or the end of the bytes at hand) and every value from_chars refuses (out of
+// range) is left to the exact path, as are "inf" and "nan", which never start with a digit.
+bool readCommonShape(TextCursor& text, double& value)
+{
+    const char* p = text.pos;
+    const bool negative = p != text.end && *p == '-';
+    p += p != text.end && (*p == '-' || *p == '+');
+    if (p == text.end || !(isDigit(*p) || *p == '.'))
+        return false;
+    const auto [last, error] = fast_float::from_chars(p, text.end, value);
+    if (error != std::errc() || last == text.end || !isSpace(*last))
+        return false;
+    if (negative)
+        value = -value;
+    text.pos = last;
+    return true;
+}
+
 } // namespace
 
 bool readNumber(TextCursor& text, double& value)
 {
     while (isSpace(peek(text)))
         ++text.pos;
+    if (readCommonShape(text, value))
+        return true;
     const char* const start = text.pos;
     const int first = peek(text);
     if (first == END_OF_TEXT)

@@ -214,16 +214,47 @@ TEST(PrintIdentity, SameBytesAsPrintfWhereTheSeventhDigitCarries)
 // program's reader (in blocks of several sizes) and by fscanf.
 TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
 {
-    const char* pieces[] = {"0",    "1",     "9",        "12345678901234567890",
-                            ".",    "e",     "E",        "+",
-                            "-",    "x",     "0x",       "p",
-                            "P",    "inf",   "infinity", "INF",
-                            "nan",  "NaN",   "i",        "n",
-                            "a",    " ",     "  ",       "\t",
-                            "\r",   "\n",    "\r\n",     "\v",
-                            "\f",   ",",     ";",        "(",
-                            "e400", "e-400", "1e+",      "0x1p3",
-                            "\xff", "1.5",   "<NUL>"};
+    const char* pieces[] = {"0",
+                            "1",
+                            "9",
+                            "12345678901234567890",
+                            ".",
+                            "e",
+                            "E",
+                            "+",
+                            "-",
+                            "x",
+                            "0x",
+                            "p",
+                            "P",
+                            "inf",
+                            "infinity",
+                            "INF",
+                            "nan",
+                            "NaN",
+                            "i",
+                            "n",
+                            "a",
+                            " ",
+                            "  ",
+                            "\t",
+                            "\r",
+                            "\n",
+                            "\r\n",
+                            "\v",
+                            "\f",
+                            ",",
+                            ";",
+                            "(",
+                            "e400",
+                            "e-400",
+                            "1e+",
+                            "0x1p3",
+                            "\xff",
+                            "1.5",
+                            "2.4703282292062328e-324",
+                            "9007199254740993",
+                            "<NUL>"};
     std::mt19937_64 random(5);
     for (int trial = 0; trial < 20000; ++trial) {
         std::string text;
@@ -249,6 +280,79 @@ TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
             if (actualCount < 0)
                 break;
         }
+    }
+}
+
+// Decimal texts where converting is hardest: exact ties between two doubles (decided by a
+// digit far behind the 17th), the edges of the subnormal and the overflowing range, and long
+// runs of digits; with every sign and several endings of the number.
+TEST(ReaderIdentity, SameBitsAsFscanfWhereConversionIsHardest)
+{
+    const std::vector<std::string> numbers = {
+        "9007199254740993",
+        "9007199254740993.0000000000000000000001",
+        "9007199254740995",
+        "1.00000000000000011102230246251565404236316680908203125",
+        "1.00000000000000011102230246251565404236316680908203124",
+        "1.00000000000000011102230246251565404236316680908203126",
+        "2."
+        "470328229206232720882843964341106861825299013071623822127928412503377536351043759326499181"
+        "808179961898982823477228588654633283551779698981993873980053909390631503565951557022639229"
+        "085839244910518443593180284993653615250031937045767824921936562366986365848075700158576926"
+        "990370631192827955855133292783433840935197801553124659726357957462276646527282722005637400"
+        "648549997709659947045402082816622623785739345073633900796776193057750674017632467360096895"
+        "134053553745851666113422376667860416215968046191446729184030053005753084904876539171138659"
+        "164623952491262365388187963623937328042389101867234849766823508986338858792562830275599565"
+        "752445550725518931369083625477918694866799496832404970582102851318545139621383772282614543"
+        "7693412532098591327667236328125e-324",
+        "2.4703282292062328e-324",
+        "4.9406564584124654e-324",
+        "2.2250738585072011e-308",
+        "2.2250738585072014e-308",
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "1.7976931348623159e308",
+        "1e308",
+        "1e309",
+        "1e-324",
+        "1e-400",
+        "1e400",
+        "0.000000000000000000000000000000000000000000001e300",
+        "00000000000000000000000000012.5",
+        "123456789012345678901234567890e-30",
+        "0",
+        "0.0",
+        "0e999999999999",
+        "5.",
+        ".5",
+        "0.e1",
+        "1e+0",
+        "1E-0",
+        "12345678901234567890123456789012345678901234567890",
+        "4.35679e-2147483649",
+        "7e2147483648",
+    };
+    std::string line;
+    std::size_t count = 0;
+    for (const std::string& number : numbers)
+        for (const char* sign : {"", "-", "+"})
+            for (const char* ending : {" ", "\t", "\r ", ",", "x"}) {
+                line += sign + number + ending;
+                ++count;
+            }
+    line += "\n";
+    for (const std::size_t blockSize : {std::size_t{1} << 16, std::size_t{7}}) {
+        InputText forReference(line);
+        InputText forProgram(line);
+        FileText programText{forProgram.stream(), blockSize};
+        std::vector<double> expected(count, 0.0);
+        std::vector<double> actual(count, 0.0);
+        ASSERT_EQ(readMatrixLine(programText, actual),
+                  referenceReadMatrixLine(forReference.stream(), expected));
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(actual[i]),
+                      std::bit_cast<std::uint64_t>(expected[i]))
+                << "value " << i << " in blocks of " << blockSize;
     }
 }
 
