@@ -2,6 +2,7 @@
 // taken in one run: reading the largest system file, one sweep of each method at n = 501, and
 // printing one iterate of 501 values.
 #include "iterative_solver.h"
+#include "jacobi_lanes.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
 #include "system_file.h"
@@ -107,6 +108,35 @@ template <auto sweep> void BM_Sweep(benchmark::State& state)
     }
 }
 
+// The program's Jacobi sweep in one form, forced; the matrix is copied into the form's layout
+// once, outside the timing, as the program does before its first sweep.
+void BM_JacobiSweepForm(benchmark::State& state, JacobiForm form)
+{
+    const SweepData& d = sweepData();
+    const JacobiPlan plan = planJacobi(d.A, form);
+    Vector cur = d.cur;
+    for (auto _ : state) {
+        sweepJacobi(plan, d.A, d.b, d.prev, cur);
+        benchmark::DoNotOptimize(cur.data.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// What no Gauss-Seidel sweep can beat: n(n-1)/2 subtractions, each waiting for the one before,
+// as row k's tail waits for row k-1's value.
+void BM_GaussSeidelChainBound(benchmark::State& state)
+{
+    const SweepData& d = sweepData();
+    const double* y = d.prev.data.data();
+    for (auto _ : state) {
+        double value = 1.0;
+        for (int k = 0; k < N; ++k)
+            for (int j = k + 1; j < N; ++j)
+                value = value - y[j];
+        benchmark::DoNotOptimize(value);
+    }
+}
+
 template <auto print> void BM_PrintIterate(benchmark::State& state)
 {
     const Vector& iterate = sweepData().prev;
@@ -118,21 +148,37 @@ template <auto print> void BM_PrintIterate(benchmark::State& state)
 
 void printVectorToStream(const Vector& vector, std::FILE* out) { printVector(vector, out); }
 
+// Showing the 501×501 matrix as the program does, and with one printf per value.
+template <bool reference> void BM_ShowMatrix(benchmark::State& state)
+{
+    const Matrix& A = sweepData().A;
+    std::FILE* devNull = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        if (!reference) {
+            printMatrix(A, devNull);
+            continue;
+        }
+        for (const std::vector<double>& row : A.data)
+            referencePrintVector(Vector{{row.begin(), row.begin() + N}}, devNull);
+    }
+    std::fclose(devNull);
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLines<false>)->Name("BM_ReadLines/program")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLines<true>)->Name("BM_ReadLines/fscanf")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sweep<sweepJacobi>)->Name("BM_JacobiSweep/program")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sweep<referenceSweepJacobi>)
     ->Name("BM_JacobiSweep/plain_loop")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sweep<sweepGaussSeidel>)
-    ->Name("BM_GaussSeidelSweep/program")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sweep<referenceSweepGaussSeidel>)
     ->Name("BM_GaussSeidelSweep/plain_loop")
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sweep<sweepGaussSeidel>)
+    ->Name("BM_GaussSeidelSweep/program")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GaussSeidelChainBound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrintIterate<printVectorToStream>)
     ->Name("BM_PrintIterate/program")
     ->Unit(benchmark::kMicrosecond);
@@ -140,4 +186,21 @@ BENCHMARK(BM_PrintIterate<referencePrintVector>)
     ->Name("BM_PrintIterate/printf")
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (const JacobiForm form : availableJacobiForms())
+        benchmark::RegisterBenchmark(
+            (std::string("BM_JacobiSweep/") + jacobiFormName(form)).c_str(), BM_JacobiSweepForm,
+            form)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ShowMatrix/program", BM_ShowMatrix<false>)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ShowMatrix/printf", BM_ShowMatrix<true>)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

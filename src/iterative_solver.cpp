@@ -1,5 +1,7 @@
 #include "iterative_solver.h"
 
+#include "jacobi_lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -163,6 +165,7 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
     History& history = result.history;
     history.reserve(HISTORY_CAPACITY);
     history.push_back(x);
+    const JacobiPlan jacobi = method == JACOBI ? planJacobi(A) : JacobiPlan{};
     double delta = 0;
     do {
         if (static_cast<int>(history.size()) == HISTORY_CAPACITY) {
@@ -174,7 +177,7 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
         if (method == GAUSS_SEIDEL)
             sweepGaussSeidel(A, b, prev, cur);
         else
-            sweepJacobi(A, b, prev, cur);
+            sweepJacobi(jacobi, A, b, prev, cur);
         delta = largestChange(prev, cur);
         printVector(cur, out);
         std::fflush(out); // each iterate is seen the moment it exists

@@ -1,100 +1,28 @@
 #include "linear_system.h"
 
+#include "number_writer.h"
+
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <string>
+#include <cstddef>
+#include <memory>
 
 namespace {
 
-// The longest "%le, " text: "-1.234567e-308, ".
-constexpr int MAX_VALUE_TEXT = 16;
-
-char* writeDigits(char* out, unsigned value, int count)
-{
-    for (int i = count - 1; i >= 0; --i, value /= 10)
-        out[i] = static_cast<char>('0' + value % 10);
-    return out + count;
-}
-
-constexpr int MAX_SCALE = 22;
-
-// 10^p for 0 <= p <= 22: all exact in a double.
-constexpr auto POWERS_OF_TEN = [] {
-    std::array<double, MAX_SCALE + 1> powers{};
-    double power = 1;
-    for (double& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
-
-// The "%.6e" text of a finite, nonzero value whose decimal exponent lies in [-16, 28], written
-// straight from its seven leading digits. The magnitude is scaled into [1e6, 1e7) with a single
-// rounding, so the scaled value is off by less than 1.2e-9 and rounds to the same seven digits
-// as the exact one unless it lies within 1e-8 of a half; then (exact ties among them) nothing
-// is written and the caller takes to_chars.
-char* writeScaled(char* out, double value)
-{
-    const double magnitude = std::fabs(value);
-    const int binaryExponent =
-        static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int exponent = (binaryExponent * 78913) >> 18; // floor(log10(2) * binaryExponent)
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int p = 6 - exponent;
-        if (p < -MAX_SCALE || p > MAX_SCALE)
-            return nullptr;
-        const double scaled = p >= 0 ? magnitude * POWERS_OF_TEN[p] : magnitude / POWERS_OF_TEN[-p];
-        if (scaled < 1e6 || scaled >= 1e7) {
-            exponent += scaled < 1e6 ? -1 : 1;
-            continue;
-        }
-        auto digits = static_cast<unsigned>(scaled);
-        const double fraction = scaled - digits; // exact: scaled is below 2^24
-        if (std::fabs(fraction - 0.5) < 1e-8)
-            return nullptr;
-        if (fraction > 0.5 && ++digits == 10'000'000) {
-            digits = 1'000'000;
-            ++exponent;
-        }
-        if (value < 0)
-            *out++ = '-';
-        *out++ = static_cast<char>('0' + digits / 1'000'000);
-        *out++ = '.';
-        out = writeDigits(out, digits % 1'000'000, 6);
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        return writeDigits(out, static_cast<unsigned>(std::abs(exponent)), 2);
-    }
-    return nullptr;
-}
-
-// One value as printf's "%le" writes it: rounded to nearest with ties to even from its exact
-// decimal value, and inf, -inf, nan or -nan.
-char* writeValue(char* out, char* end, double value)
-{
-    if (std::isfinite(value) && value != 0)
-        if (char* written = writeScaled(out, value))
-            return written;
-    return std::to_chars(out, end, value, std::chars_format::scientific, 6).ptr;
-}
+// The longest "%le, " text.
+constexpr int MAX_VALUE_TEXT = MAX_NUMBER_TEXT + 2;
 
 void printValues(const double* values, int count, std::FILE* out)
 {
-    std::string line(static_cast<std::size_t>(count) * MAX_VALUE_TEXT + 1, '\0');
-    char* next = line.data();
-    char* const end = line.data() + line.size();
+    const auto line = std::make_unique_for_overwrite<char[]>(
+        static_cast<std::size_t>(count) * MAX_VALUE_TEXT + 1);
+    char* next = line.get();
     for (int i = 0; i < count; ++i) {
-        next = writeValue(next, end, values[i]);
+        next = writeNumber(next, values[i]);
         *next++ = ',';
         *next++ = ' ';
     }
     *next++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<std::size_t>(next - line.data()), out);
+    std::fwrite(line.get(), 1, static_cast<std::size_t>(next - line.get()), out);
 }
 
 } // namespace

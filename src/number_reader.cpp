@@ -1,8 +1,8 @@
 #include "number_reader.h"
 
 #include <charconv>
-#include <fast_float/fast_float.h>
 #include <cstdlib>
+#include <fast_float/fast_float.h>
 #include <string>
 
 namespace {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -101,25 +102,62 @@ std::string valueDifference(const Vector& expected, const Vector& actual)
 
 } // namespace
 
-std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector& x, int sweeps)
+const char* jacobiFormName(JacobiForm form)
 {
-    using Sweep = void (*)(const Matrix&, const Vector&, const Vector&, Vector&);
-    const std::pair<Sweep, Sweep> forms[] = {{sweepJacobi, referenceSweepJacobi},
-                                             {sweepGaussSeidel, referenceSweepGaussSeidel}};
-    for (const auto& [fast, plain] : forms) {
-        Vector prev = x;
-        for (int sweep = 1; sweep <= sweeps; ++sweep) {
-            Vector expected{std::vector<double>(x.data.size())};
-            Vector actual{std::vector<double>(x.data.size())};
-            plain(A, b, prev, expected);
-            fast(A, b, prev, actual);
-            const std::string where = fast == sweepJacobi ? "Jacobi" : "Gauss-Seidel";
-            if (std::string difference = valueDifference(expected, actual); !difference.empty())
-                return where + " sweep " + std::to_string(sweep) + ", " + difference;
-            if (printedBy(printVectorTo, actual) != printedBy(referencePrintVector, actual))
-                return where + " sweep " + std::to_string(sweep) + ": printed differently";
-            prev = std::move(actual);
-        }
+    switch (form) {
+    case JacobiForm::ROW_BLOCKS:
+        return "row blocks";
+    case JacobiForm::AVX2_LANES:
+        return "AVX2 lanes";
+    case JacobiForm::AVX512_LANES:
+        return "AVX-512 lanes";
+    }
+    return "?";
+}
+
+namespace {
+
+using Sweep = std::function<void(const Vector& prev, Vector& cur)>;
+
+// Sweeps `sweeps` times from x with `fast` and with `plain`, each sweep from the last one's
+// iterate; answers where they first differ, or an empty text.
+std::string firstDifference(const std::string& name, const Sweep& fast, const Sweep& plain,
+                            const Vector& x, int sweeps)
+{
+    Vector prev = x;
+    for (int sweep = 1; sweep <= sweeps; ++sweep) {
+        Vector expected{std::vector<double>(x.data.size())};
+        Vector actual{std::vector<double>(x.data.size())};
+        plain(prev, expected);
+        fast(prev, actual);
+        if (std::string difference = valueDifference(expected, actual); !difference.empty())
+            return name + " sweep " + std::to_string(sweep) + ", " + difference;
+        if (printedBy(printVectorTo, actual) != printedBy(referencePrintVector, actual))
+            return name + " sweep " + std::to_string(sweep) + ": printed differently";
+        prev = std::move(actual);
     }
     return "";
+}
+
+} // namespace
+
+std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector& x, int sweeps)
+{
+    const Sweep plainJacobi = [&](const Vector& prev, Vector& cur) {
+        referenceSweepJacobi(A, b, prev, cur);
+    };
+    for (const JacobiForm form : availableJacobiForms()) {
+        const JacobiPlan plan = planJacobi(A, form);
+        const Sweep jacobi = [&](const Vector& prev, Vector& cur) {
+            sweepJacobi(plan, A, b, prev, cur);
+        };
+        const std::string name = std::string("Jacobi (") + jacobiFormName(form) + ")";
+        if (std::string difference = firstDifference(name, jacobi, plainJacobi, x, sweeps);
+            !difference.empty())
+            return difference;
+    }
+    return firstDifference(
+        "Gauss-Seidel", [&](const Vector& prev, Vector& cur) { sweepGaussSeidel(A, b, prev, cur); },
+        [&](const Vector& prev, Vector& cur) { referenceSweepGaussSeidel(A, b, prev, cur); }, x,
+        sweeps);
 }

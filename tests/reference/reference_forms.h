@@ -3,6 +3,7 @@
 // forms identical to them; the benchmarks measure against them.
 #pragma once
 
+#include "jacobi_lanes.h"
 #include "linear_system.h"
 
 #include <cstdio>
@@ -44,7 +45,11 @@ template <typename ValueSource> LinearSystem systemOf(int n, ValueSource&& value
     return system;
 }
 
-// Runs `sweeps` sweeps of each method from x in the program's form and in the plain one, each
-// sweep from the last one's iterate. Answers where they first differ, in the bits of a value
-// or in the printed text of an iterate; an empty text when they never do.
+// The form's name in test and benchmark reports.
+const char* jacobiFormName(JacobiForm form);
+
+// Runs `sweeps` sweeps of each method from x in the program's forms (Jacobi in every form this
+// processor can run) and in the plain one, each sweep from the last one's iterate. Answers where
+// they first differ, in the bits of a value or in the printed text of an iterate; an empty text
+// when they never do.
 std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector& x, int sweeps);

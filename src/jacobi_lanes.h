@@ -1,0 +1,50 @@
+// Jacobi sweeps that carry many rows at once in vector lanes. Each lane keeps its own row's
+// order of subtractions, so every form gives the row loop's bits; which one runs is chosen
+// from what the processor has, and the one binary serves every x86-64.
+#pragma once
+
+#include "linear_system.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+enum class JacobiForm {
+    ROW_BLOCKS,   // sweepJacobi on A itself: every processor
+    AVX2_LANES,   // 32 rows in eight 4-lane vectors
+    AVX512_LANES, // 32 rows in four 8-lane vectors
+};
+
+// The forms this processor can run, ROW_BLOCKS first and the fastest last.
+std::vector<JacobiForm> availableJacobiForms();
+JacobiForm bestJacobiForm();
+
+// Rows side by side in the lanes' layout.
+inline constexpr int LANE_ROWS = 32;
+
+// Storage aligned for the widest vector, so that no load of a lane block straddles two lines.
+struct FreeAligned {
+    void operator()(double* values) const;
+};
+using AlignedValues = std::unique_ptr<double[], FreeAligned>;
+
+// A copy of A's first n columns in blocks of LANE_ROWS rows, each block stored column by
+// column: the coefficients a(k, j) of one column j and the block's rows k lie side by side.
+// Rows past n are zeros; the sweep computes them and throws them away.
+struct ColumnBlocks {
+    int n = 0;
+    AlignedValues values;
+};
+
+// How a system's Jacobi sweeps run: the form and, for a lane form, A copied once into its
+// layout, before the first sweep.
+struct JacobiPlan {
+    JacobiForm form = JacobiForm::ROW_BLOCKS;
+    ColumnBlocks columns;
+};
+
+JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
+
+// sweepJacobi in the plan's form; A is the matrix the plan was made from.
+void sweepJacobi(const JacobiPlan& plan, const Matrix& A, const Vector& b, const Vector& prev,
+                 Vector& cur);
