@@ -60,12 +60,12 @@ fuzz:
 	@$(call build,$(FUZZ_DIR))
 	@fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Speed: the hot paths beside their straightforward forms, then the whole program on the
-# largest system against the program before it was made faster.
+# Speed: the hot paths beside their plain forms, then the whole program on the largest systems
+# against the builds named in bench/BASELINE. Needs Google Benchmark (libbenchmark-dev).
 bench:
 	@$(call configure,$(BENCH_DIR),-DCMAKE_BUILD_TYPE=Release -DITERSOLVE_BENCH=ON)
 	@$(call build,$(BENCH_DIR))
-	@$(BENCH_DIR)/bench/itersolve_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@bench/run_microbenchmarks.py $(BENCH_DIR)
 	@bench/run_end_to_end.py $(BENCH_DIR)
 
 clean:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Times the whole program on the largest system, as a person would run it, against the
-program as it stood at the commit in bench/BASELINE: both are built, run alternately on the
-same input, and must write the same bytes. Prints median times, their ratios and peak memory.
+"""Times the whole program on the largest systems, as a person would run it, against the builds
+named in bench/BASELINE: each is built from its commit, all run in turn on the same input, and
+all must write the same bytes. Prints medians, each build's ratio to this one, the phases (start,
+loading, showing) taken as differences of medians, and peak memory.
 
 Usage: run_end_to_end.py BUILD_DIR [--runs N]
 """
@@ -11,22 +12,23 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-# (label, answers at the method and precision prompts)
-CASES = [
-    ("Jacobi, precision 1e-10", "0\n1e-10\n"),
-    ("Gauss-Seidel, precision 1e-10", "1\n1e-10\n"),
-    ("Jacobi, 100 sweeps", "0\n-1\n"),
-    ("Gauss-Seidel, 100 sweeps", "1\n-1\n"),
-]
+JACOBI_100 = "0\n-1\n"  # a negative precision: all 100 sweeps
+GAUSS_SEIDEL_100 = "1\n-1\n"
 
 
-def build_baseline(work_dir):
-    commit = open(os.path.join(ROOT, "bench", "BASELINE")).read().strip()
-    tree = os.path.join(work_dir, "baseline")
+def baselines():
+    """(commit, label) for every build named in bench/BASELINE."""
+    builds = []
+    for line in open(os.path.join(ROOT, "bench", "BASELINE")):
+        if line.strip() and not line.startswith("#"):
+            commit, label = line.split(maxsplit=1)
+            builds.append((commit, label.strip()))
+    return builds
+
+
+def build_commit(commit, tree):
     subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", "-f", tree, commit],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     build = os.path.join(tree, "build")
@@ -34,18 +36,74 @@ def build_baseline(work_dir):
                     "-DITERSOLVE_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", "itersolve", "-j"], check=True,
                    stdout=subprocess.DEVNULL)
-    return tree, os.path.join(build, "itersolve")
+    return os.path.join(build, "itersolve")
 
 
-def run(peak_memory, binary, system, answers, output):
-    """Runs once with standard output into `output`; answers (seconds, peak KiB, status)."""
-    peak_file = output + ".peak"
+def make_files(tools, work_dir):
+    """The largest system in both layouts, and one whose last row is short, so that loading
+    reads the whole file and then fails."""
+    files = {}
+    for name, arguments in (("plain", ["501", "--slow"]), ("guess", ["500", "--guess", "--slow"])):
+        files[name] = os.path.join(work_dir, name + ".txt")
+        with open(files[name], "w") as out:
+            subprocess.run([os.path.join(tools, "make_system")] + arguments, stdout=out,
+                           check=True)
+    lines = open(files["plain"]).read().splitlines(keepends=True)
+    files["broken"] = os.path.join(work_dir, "broken.txt")
+    with open(files["broken"], "w") as out:
+        out.writelines(lines[:-1] + ["1 2\n"])
+    files["missing"] = os.path.join(work_dir, "no such file")
+    return files
+
+
+def cases(files):
+    """(label, system file, answers, output to a file rather than /dev/null)."""
+    whole = []
+    for method, answers in (("Jacobi", JACOBI_100), ("Gauss-Seidel", GAUSS_SEIDEL_100)):
+        for layout in ("plain", "guess"):
+            for to_file in (False, True):
+                label = f"{method}, 100 sweeps, {layout}, to {'a file' if to_file else '/dev/null'}"
+                whole.append((label, files[layout], answers, to_file))
+    phases = [("start (a file that is not there)", files["missing"], "", False),
+              ("start + load (501 rows, last one short)", files["broken"], "", False),
+              ("start + load + show (ends at the menu)", files["plain"], "", False)]
+    return whole, phases
+
+
+def run(tools, binary, case, work_dir):
+    """Runs once; answers (microseconds, peak KiB, output bytes, status)."""
+    _, system, answers, to_file = case
+    result = os.path.join(work_dir, "result")
+    output = os.path.join(work_dir, "output") if to_file else os.devnull
     with open(output, "wb") as out:
-        start = time.perf_counter()
-        child = subprocess.run([peak_memory, peak_file, binary, system], input=answers.encode(),
-                               stdout=out, stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
-    return elapsed, int(open(peak_file).read()), child.returncode
+        child = subprocess.run([os.path.join(tools, "measure_run"), result, binary, system],
+                               input=answers.encode(), stdout=out, stderr=subprocess.PIPE)
+    micros, peak = (int(field) for field in open(result).read().split())
+    text = open(output, "rb").read() if to_file else b""
+    return micros, peak, text + child.stderr, child.returncode
+
+
+def measure(tools, builds, case, runs, work_dir):
+    """Median microseconds and peak KiB for each build, all run in turn."""
+    times = {name: [] for name, _ in builds}
+    peaks = {name: 0 for name, _ in builds}
+    outputs = {}
+    for _ in range(runs):
+        for name, binary in builds:
+            micros, peak, text, status = run(tools, binary, case, work_dir)
+            times[name].append(micros)
+            peaks[name] = max(peaks[name], peak)
+            outputs[name] = (text, status)
+    if len(set(outputs.values())) != 1:
+        sys.exit(f"{case[0]}: the builds' outputs differ")
+    return {name: statistics.median(times[name]) for name, _ in builds}, peaks
+
+
+def print_row(label, medians, builds, extra=""):
+    now = medians["now"]
+    cells = [f"{medians[name] / 1e3:8.2f}" for name, _ in builds]
+    ratios = [f"{now / medians[name]:6.2f}" for name, _ in builds[1:]]
+    print(f"{label:48} " + " ".join(cells) + "   " + " ".join(ratios) + extra)
 
 
 def main():
@@ -53,41 +111,41 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=21)
     args = parser.parse_args()
-    current = os.path.join(os.path.abspath(args.build_dir), "itersolve")
-    peak_memory = os.path.join(os.path.abspath(args.build_dir), "bench", "peak_memory")
+    tools = os.path.join(os.path.abspath(args.build_dir), "bench")
+    builds = [("now", os.path.join(os.path.abspath(args.build_dir), "itersolve"))]
 
     with tempfile.TemporaryDirectory() as work_dir:
-        tree, baseline = build_baseline(work_dir)
+        trees = []
         try:
-            system = os.path.join(work_dir, "largest.txt")
-            with open(system, "w") as out:
-                subprocess.run([os.path.join(args.build_dir, "bench", "make_system"), "501",
-                                "--slow"], stdout=out, check=True)
-            print(f"Largest system: 501 equations, {os.path.getsize(system)} bytes; "
-                  f"{os.cpu_count()} cores; {args.runs} runs each, alternating")
-            print(f"{'case':32} {'before':>10} {'now':>10} {'ratio':>7} {'peak before':>12} "
-                  f"{'peak now':>10}")
-            for label, answers in CASES:
-                times = {"before": [], "now": []}
-                peaks = {"before": 0, "now": 0}
-                outputs = {}
-                for _ in range(args.runs):
-                    for name, binary in (("before", baseline), ("now", current)):
-                        output = os.path.join(work_dir, name + ".out")
-                        seconds, peak_kib, status = run(peak_memory, binary, system, answers,
-                                                        output)
-                        times[name].append(seconds)
-                        peaks[name] = max(peaks[name], peak_kib)
-                        outputs[name] = (open(output, "rb").read(), status)
-                if outputs["before"] != outputs["now"]:
-                    sys.exit(f"{label}: the output differs from the baseline's")
-                before = statistics.median(times["before"])
-                now = statistics.median(times["now"])
-                print(f"{label:32} {before * 1e3:8.1f}ms {now * 1e3:8.1f}ms {now / before:7.2f} "
-                      f"{peaks['before'] / 1024:10.1f}MB {peaks['now'] / 1024:8.1f}MB")
+            for i, (commit, label) in enumerate(baselines()):
+                trees.append(os.path.join(work_dir, f"baseline{i}"))
+                builds.append((commit[:7], build_commit(commit, trees[-1])))
+                print(f"{commit[:7]}: {label}")
+            files = make_files(tools, work_dir)
+            whole, phases = cases(files)
+            print(f"Largest systems: 501 equations ({os.path.getsize(files['plain'])} bytes) and "
+                  f"500 with an initial guess; {os.cpu_count()} cores; {args.runs} runs each, "
+                  "the builds in turn; medians in ms")
+            names = [name for name, _ in builds]
+            print(f"{'case':48} " + " ".join(f"{name:>8}" for name in names) + "   " +
+                  " ".join(f"{'/' + name:>6}" for name in names[1:]) + "   peak MB (now, before)")
+            for case in whole:
+                medians, peaks = measure(tools, builds, case, args.runs, work_dir)
+                print_row(case[0], medians, builds,
+                          "   " + " ".join(f"{peaks[name] / 1024:.1f}" for name in names))
+            phase_medians = [measure(tools, builds, case, args.runs, work_dir)[0]
+                             for case in phases]
+            for case, medians in zip(phases, phase_medians):
+                print_row(case[0], medians, builds)
+            start, loaded, shown = phase_medians
+            print_row("loading (the two above, less start)",
+                      {name: loaded[name] - start[name] for name in names}, builds)
+            print_row("showing A, b and x (less start + load)",
+                      {name: shown[name] - loaded[name] for name in names}, builds)
         finally:
-            subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for tree in trees:
+                subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":
