@@ -198,8 +198,8 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
     return plan;
 }
 
-void sweepJacobi(const JacobiPlan& plan, const Matrix& A, const Vector& b, const Vector& prev,
-                 Vector& cur)
+void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const Vector& b,
+                 const Vector& prev, Vector& cur)
 {
 #if defined(__x86_64__)
     if (plan.form != JacobiForm::ROW_BLOCKS) {
