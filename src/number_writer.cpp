@@ -59,9 +59,10 @@ char* writeDigitsAndExponent(char* out, unsigned digits, int exponent)
 } // namespace
 
 // The magnitude's decimal exponent is floor(log10(2) × binary exponent) or one more. It is
-// scaled into [1e6, 1e7) with a single rounding, so the scaled value is off by less than
-// 1.2e-9 and rounds to the same seven digits as the exact one unless it lies within 1e-8 of a
-// half; those (exact ties among them) are refused. Zeros, subnormals, infinities and nans have
+// scaled by the power of ten for the first, and the result divided by 10 where it is the
+// second: at most two roundings, so the scaled value in [1e6, 1e7) is off by less than 2.4e-9
+// and rounds to the same seven digits as the exact one unless it lies within 1e-8 of a half;
+// those (exact ties among them) are refused. Zeros, subnormals, infinities and nans have
 // binary exponents far outside the range and are refused by the range check.
 char* writeCommonNumber(char* out, double value)
 {
@@ -71,11 +72,10 @@ char* writeCommonNumber(char* out, double value)
     const int estimate = (binaryExponent * 78913) >> 18; // floor(log10(2) * binaryExponent)
     if (6 - estimate - 1 < -MAX_SCALE || 6 - estimate > MAX_SCALE)
         return nullptr;
-    // Which of the two it is follows from the scaled value; the choice is data, not a branch,
-    // since it is as good as random from one value to the next.
-    const int above = scaleByPowerOfTen(magnitude, 6 - estimate) >= 1e7;
+    const double first = scaleByPowerOfTen(magnitude, 6 - estimate);
+    const bool above = first >= 1e7; // the exponent is one more: a tenth of it is in range
     int exponent = estimate + above;
-    const double scaled = scaleByPowerOfTen(magnitude, 6 - exponent);
+    const double scaled = above ? first / 10 : first;
     auto digits = static_cast<unsigned>(scaled);
     const double fraction = scaled - digits; // exact: scaled is below 2^24
     if (scaled < 1e6 || scaled >= 1e7 || std::fabs(fraction - 0.5) < 1e-8)
