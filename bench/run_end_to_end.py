@@ -102,7 +102,7 @@ def measure(tools, builds, case, runs, work_dir):
 def print_row(label, medians, builds, extra=""):
     now = medians["now"]
     cells = [f"{medians[name] / 1e3:8.2f}" for name, _ in builds]
-    ratios = [f"{now / medians[name]:6.2f}" for name, _ in builds[1:]]
+    ratios = [f"{now / medians[name]:11.2f}" for name, _ in builds[1:]]
     print(f"{label:48} " + " ".join(cells) + "   " + " ".join(ratios) + extra)
 
 
@@ -128,7 +128,7 @@ def main():
                   "the builds in turn; medians in ms")
             names = [name for name, _ in builds]
             print(f"{'case':48} " + " ".join(f"{name:>8}" for name in names) + "   " +
-                  " ".join(f"{'/' + name:>6}" for name in names[1:]) + "   peak MB (now, before)")
+                  " ".join(f"{'now/' + name:>11}" for name in names[1:]) + "   peak MB of each build")
             for case in whole:
                 medians, peaks = measure(tools, builds, case, args.runs, work_dir)
                 print_row(case[0], medians, builds,
