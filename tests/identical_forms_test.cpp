@@ -132,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                                NEGATIVE_PAYLOAD_NAN, false},
                     NanMeeting{"GuessNanMeetsCoefficientNanInTheNextBlock", 16, 12,
                                NEGATIVE_PAYLOAD_NAN, POSITIVE_PAYLOAD_NAN, false},
-                    NanMeeting{"ZeroRowThenNegativeNanCoefficient", 24, 20, -nan, 0.0, true}),
+                    NanMeeting{"ZeroRowThenNegativeNanCoefficient", 24, 20, -nan, 0.0, true},
+                    NanMeeting{"ZeroRowThenNanInTheSecondBlockOfLanes", 40, 35, nan, 0.0, true},
+                    NanMeeting{"GuessNanMeetsCoefficientNanInTheLastLane", 32, 31,
+                               NEGATIVE_PAYLOAD_NAN, POSITIVE_PAYLOAD_NAN, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector)
