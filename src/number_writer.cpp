@@ -28,31 +28,51 @@ double scaleByPowerOfTen(double magnitude, int p)
     return p >= 0 ? magnitude * POWERS_OF_TEN[p] : magnitude / POWERS_OF_TEN[-p];
 }
 
-// Two-digit numbers (below 100) in the 16-bit lanes of a word, as their digits' characters,
-// tens first: each lane's tens are (v × 103) >> 10, exact below 100, and no lane's product
-// reaches the next one.
-std::uint64_t digitPairs(std::uint64_t lanes)
-{
-    const std::uint64_t tens = (lanes * 103 >> 10) & 0x000f'000f'000f'000fu;
-    const std::uint64_t ones = lanes - tens * 10;
-    return (tens | ones << 8) + 0x3030'3030'3030'3030u;
-}
+// The text of every two-digit number, tens first in memory.
+constexpr auto DIGIT_PAIR_TEXT = [] {
+    std::array<std::uint16_t, 100> pairs{};
+    for (unsigned i = 0; i < 100; ++i)
+        pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    return pairs;
+}();
 
-// "d.dddddde±XX" from seven digits (1000000 to 9999999) and a decimal exponent below 100 in
-// magnitude, in two stores: the text is put together in registers, in memory's order.
+// The decimal exponents of the fast path, with one more for a value that rounds up into the
+// next decade.
+constexpr int LOWEST_EXPONENT = -16;
+constexpr int HIGHEST_EXPONENT = 29;
+
+// "e-16" to "e+29", in memory's order.
+constexpr auto EXPONENT_TEXT = [] {
+    std::array<std::uint32_t, HIGHEST_EXPONENT - LOWEST_EXPONENT + 1> texts{};
+    for (int exponent = LOWEST_EXPONENT; exponent <= HIGHEST_EXPONENT; ++exponent) {
+        const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+        texts[exponent - LOWEST_EXPONENT] =
+            'e' | (exponent < 0 ? '-' : '+') << 8 | std::uint32_t{DIGIT_PAIR_TEXT[magnitude]} << 16;
+    }
+    return texts;
+}();
+
+// digits / 10^6 in 52-bit fixed point, rounded up, gives the leading digit; each pair after
+// it is the integer part of the fraction times 100. That stays exact for every seven-digit
+// number: the excess of the rounding, below 2.3e-9 of the leading digit, grows a hundredfold
+// with each pair and stays below what any pair's fraction leaves to the next integer.
+constexpr int FRACTION_BITS = 52;
+constexpr std::uint64_t FRACTION_MASK = (std::uint64_t{1} << FRACTION_BITS) - 1;
+constexpr std::uint64_t ONE_MILLIONTH = (std::uint64_t{1} << FRACTION_BITS) / 1'000'000 + 1;
+
+// "d.dddddde±XX" from seven digits (1000000 to 9999999) and a decimal exponent of the fast
+// path, in two stores: the text is put together in a register, in memory's order.
 char* writeDigitsAndExponent(char* out, unsigned digits, int exponent)
 {
-    const unsigned rest = digits % 1'000'000;
-    const std::uint64_t restPairs = digitPairs(
-        rest / 10'000 | std::uint64_t{rest / 100 % 100} << 16 | std::uint64_t{rest % 100} << 32);
-    const std::uint64_t mantissa =
-        ('0' + digits / 1'000'000) | std::uint64_t{'.'} << 8 | restPairs << 16;
-    const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    const auto exponentText = static_cast<std::uint32_t>('e' | (exponent < 0 ? '-' : '+') << 8 |
-                                                         digitPairs(magnitude) << 16);
     static_assert(std::endian::native == std::endian::little, "the words are laid out for it");
-    std::memcpy(out, &mantissa, 8);
-    std::memcpy(out + 8, &exponentText, 4);
+    std::uint64_t fixed = digits * ONE_MILLIONTH;
+    std::uint64_t text = ('0' + (fixed >> FRACTION_BITS)) | std::uint64_t{'.'} << 8;
+    for (int pair = 0; pair < 3; ++pair) {
+        fixed = (fixed & FRACTION_MASK) * 100;
+        text |= std::uint64_t{DIGIT_PAIR_TEXT[fixed >> FRACTION_BITS]} << (16 + 16 * pair);
+    }
+    std::memcpy(out, &text, 8);
+    std::memcpy(out + 8, &EXPONENT_TEXT[exponent - LOWEST_EXPONENT], 4);
     return out + 12;
 }
 

@@ -66,18 +66,15 @@ std::vector<Mismatch> mismatchesAt(int exponent, long& written)
     return mismatches;
 }
 
-TEST(PrinterMidpoints, EveryMidpointOfTheFastPathIsLeftToTheExactPathOrWrittenAsPrintfDoes)
+// Runs check(i) for every i in [0, count) on every processor; answers the mismatches found.
+template <typename Check> std::vector<Mismatch> inParallel(int count, Check check)
 {
-    std::atomic<int> nextExponent{LOWEST_EXPONENT};
-    std::atomic<long> written{0};
+    std::atomic<int> next{0};
     std::mutex found;
     std::vector<Mismatch> mismatches;
     auto work = [&] {
-        for (int exponent = nextExponent++; exponent <= HIGHEST_EXPONENT;
-             exponent = nextExponent++) {
-            long writtenHere = 0;
-            std::vector<Mismatch> here = mismatchesAt(exponent, writtenHere);
-            written += writtenHere;
+        for (int i = next++; i < count; i = next++) {
+            std::vector<Mismatch> here = check(i);
             const std::lock_guard<std::mutex> lock(found);
             mismatches.insert(mismatches.end(), here.begin(), here.end());
         }
@@ -87,12 +84,49 @@ TEST(PrinterMidpoints, EveryMidpointOfTheFastPathIsLeftToTheExactPathOrWrittenAs
         thread = std::thread(work);
     for (std::thread& thread : threads)
         thread.join();
+    return mismatches;
+}
+
+void reportMismatches(const std::vector<Mismatch>& mismatches)
+{
     for (const Mismatch& mismatch : mismatches) {
         char value[32];
         std::snprintf(value, sizeof value, "%.17g", mismatch.value);
         ADD_FAILURE() << value << ": wrote " << mismatch.fast << ", printf " << mismatch.expected;
     }
+}
+
+TEST(PrinterMidpoints, EveryMidpointOfTheFastPathIsLeftToTheExactPathOrWrittenAsPrintfDoes)
+{
+    std::atomic<long> written{0};
+    reportMismatches(inParallel(HIGHEST_EXPONENT - LOWEST_EXPONENT + 1, [&](int i) {
+        long writtenHere = 0;
+        std::vector<Mismatch> mismatches = mismatchesAt(LOWEST_EXPONENT + i, writtenHere);
+        written += writtenHere;
+        return mismatches;
+    }));
     RecordProperty("written", std::to_string(written.load()));
+}
+
+// The digits are taken two at a time from a fixed-point fraction: every seven-digit mantissa,
+// as the integers 1000000 to 9999999, which are exact and need no rounding.
+TEST(PrinterMidpoints, EverySevenDigitMantissaIsWrittenAsPrintfDoes)
+{
+    constexpr int CHUNK = 100'000;
+    reportMismatches(inParallel(9'000'000 / CHUNK, [](int chunk) {
+        std::vector<Mismatch> mismatches;
+        char fast[MAX_NUMBER_TEXT + 1];
+        char expected[32];
+        for (int digits = 1'000'000 + chunk * CHUNK; digits < 1'000'000 + (chunk + 1) * CHUNK;
+             ++digits) {
+            const auto value = static_cast<double>(digits);
+            char* const end = writeNumber(fast, value);
+            std::snprintf(expected, sizeof expected, "%le", value);
+            if (std::string(fast, end) != expected && mismatches.size() < 5)
+                mismatches.push_back({value, std::string(fast, end), expected});
+        }
+        return mismatches;
+    }));
 }
 
 // The edges of the range: the path refuses what lies outside it, and writes what lies inside
