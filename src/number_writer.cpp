@@ -22,6 +22,10 @@ constexpr auto POWERS_OF_TEN = [] {
     return powers;
 }();
 
+// Added to a value below 2^52, it leaves the nearest integer in the sum's low bits.
+constexpr double INTEGER_SHIFT = 0x1p52;
+constexpr std::uint64_t LOW_BITS = (std::uint64_t{1} << 52) - 1;
+
 // magnitude × 10^p with a single rounding; |p| <= MAX_SCALE.
 double scaleByPowerOfTen(double magnitude, int p)
 {
@@ -96,11 +100,13 @@ char* writeCommonNumber(char* out, double value)
     const bool above = first >= 1e7; // the exponent is one more: a tenth of it is in range
     int exponent = estimate + above;
     const double scaled = above ? first / 10 : first;
-    auto digits = static_cast<unsigned>(scaled);
-    const double fraction = scaled - digits; // exact: scaled is below 2^24
-    if (scaled < 1e6 || scaled >= 1e7 || std::fabs(fraction - 0.5) < 1e-8)
+    // scaled + 2^52 holds the nearest integer in its low bits, and its distance from scaled
+    // (exact, at most a half) tells how near a half the value lies.
+    const double shifted = scaled + INTEGER_SHIFT;
+    const double distance = scaled - (shifted - INTEGER_SHIFT);
+    if (scaled < 1e6 || scaled >= 1e7 || std::fabs(distance) > 0.5 - 1e-8)
         return nullptr;
-    digits += fraction > 0.5;
+    auto digits = static_cast<unsigned>(std::bit_cast<std::uint64_t>(shifted) & LOW_BITS);
     if (digits == 10'000'000) { // rounded up into the next decade
         digits = 1'000'000;
         ++exponent;
