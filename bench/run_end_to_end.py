@@ -2,7 +2,7 @@
 """Times the whole program on the largest systems, as a person would run it, against the builds
 named in bench/BASELINE: each is built from its commit, all run in turn on the same input, and
 all must write the same bytes. Prints medians, each build's ratio to this one, the phases (start,
-loading, showing) taken as differences of medians, and peak memory.
+loading, showing) taken as differences within each round, and peak memory.
 
 Usage: run_end_to_end.py BUILD_DIR [--runs N]
 """
@@ -64,9 +64,9 @@ def cases(files):
             for to_file in (False, True):
                 label = f"{method}, 100 sweeps, {layout}, to {'a file' if to_file else '/dev/null'}"
                 whole.append((label, files[layout], answers, to_file))
-    phases = [("start (a file that is not there)", files["missing"], "", False),
-              ("start + load (501 rows, last one short)", files["broken"], "", False),
-              ("start + load + show (ends at the menu)", files["plain"], "", False)]
+    phases = [("start", files["missing"], "", False),
+              ("start and loading", files["broken"], "", False),
+              ("start, loading and showing", files["plain"], "", False)]
     return whole, phases
 
 
@@ -97,6 +97,27 @@ def measure(tools, builds, case, runs, work_dir):
     if len(set(outputs.values())) != 1:
         sys.exit(f"{case[0]}: the builds' outputs differ")
     return {name: statistics.median(times[name]) for name, _ in builds}, peaks
+
+
+def measure_phases(tools, builds, phases, runs, work_dir):
+    """Start, loading and showing for each build. In each round every build runs the three
+    cases back to back, and a phase is the difference of two of them within the round, so that
+    the machine's drift between rounds cancels; the figures are medians over the rounds."""
+    names = [name for name, _ in builds]
+    rounds = {name: [] for name in names}
+    for _ in range(runs):
+        for name, binary in builds:
+            rounds[name].append([run(tools, binary, case, work_dir)[0] for case in phases])
+    labels = ["start (a file that is not there)", "loading (501 rows, the last one short)",
+              "showing A, b and x (ends at the menu)"]
+    result = []
+    for phase, label in enumerate(labels):
+        medians = {}
+        for name in names:
+            values = [times[phase] - (times[phase - 1] if phase else 0) for times in rounds[name]]
+            medians[name] = statistics.median(values)
+        result.append((label, medians))
+    return result
 
 
 def print_row(label, medians, builds, extra=""):
@@ -133,15 +154,9 @@ def main():
                 medians, peaks = measure(tools, builds, case, args.runs, work_dir)
                 print_row(case[0], medians, builds,
                           "   " + " ".join(f"{peaks[name] / 1024:.1f}" for name in names))
-            phase_medians = [measure(tools, builds, case, args.runs, work_dir)[0]
-                             for case in phases]
-            for case, medians in zip(phases, phase_medians):
-                print_row(case[0], medians, builds)
-            start, loaded, shown = phase_medians
-            print_row("loading (the two above, less start)",
-                      {name: loaded[name] - start[name] for name in names}, builds)
-            print_row("showing A, b and x (less start + load)",
-                      {name: shown[name] - loaded[name] for name in names}, builds)
+            phases_of = measure_phases(tools, builds, phases, args.runs * 2, work_dir)
+            for label, medians in phases_of:
+                print_row(label, medians, builds)
         finally:
             for tree in trees:
                 subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree],
