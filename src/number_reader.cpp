@@ -1,7 +1,10 @@
 #include "number_reader.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fast_float/fast_float.h>
 #include <string>
 
@@ -104,6 +107,62 @@ bool convertDecimal(const char* start, const char* end, double& value)
     return true;
 }
 
+std::uint64_t eightBytes(const char* p)
+{
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
+bool allDigits(std::uint64_t bytes)
+{
+    return (bytes & (bytes + 0x0606'0606'0606'0606u) & 0xf0f0'f0f0'f0f0'f0f0u) ==
+           0x3030'3030'3030'3030u;
+}
+
+// The value of eight digits, the first one in the lowest byte.
+std::uint64_t eightDigitsValue(std::uint64_t bytes)
+{
+    bytes -= 0x3030'3030'3030'3030u;
+    bytes = bytes * 10 + (bytes >> 8); // pairs
+    return ((bytes & 0x0000'00ff'0000'00ffu) * 0x000f'4240'0000'0064u +
+            ((bytes >> 16) & 0x0000'00ff'0000'00ffu) * 0x0000'2710'0000'0001u) >>
+           32;
+}
+
+// The shape that printf's "%.16e" writes, and so the usual one of a system file written by a
+// program: d.dddddddddddddddde±XX (or three exponent digits), seventeen significant digits,
+// which keep every double. Its digits are read eight at a time and its value is fast_float's
+// correctly rounded one; answers where the number ends, or nullptr when the text at p has
+// another shape (or fewer than 24 bytes), when what follows it is not white space, or when the
+// rounding is too close to call this way.
+const char* readSeventeenDigits(const char* p, const char* end, double& value)
+{
+    constexpr std::ptrdiff_t LONGEST = 24; // with three exponent digits and the white space
+    if (end - p < LONGEST || !isDigit(p[0]) || p[1] != '.' || lower(p[18]) != 'e' ||
+        (p[19] != '-' && p[19] != '+') || !isDigit(p[20]) || !isDigit(p[21]))
+        return nullptr;
+    const std::uint64_t high = eightBytes(p + 2);
+    const std::uint64_t low = eightBytes(p + 10);
+    if (!allDigits(high) || !allDigits(low))
+        return nullptr;
+    const char* last = p + 22;
+    int exponent = (p[20] - '0') * 10 + (p[21] - '0');
+    if (isDigit(*last))
+        exponent = exponent * 10 + (*last++ - '0');
+    if (!isSpace(*last))
+        return nullptr;
+    const std::uint64_t digits = static_cast<std::uint64_t>(p[0] - '0') * 10'000'000'000'000'000u +
+                                 eightDigitsValue(high) * 100'000'000u + eightDigitsValue(low);
+    const auto binary = fast_float::compute_float<fast_float::binary_format<double>>(
+        (p[19] == '-' ? -exponent : exponent) - 16, digits);
+    if (binary.power2 < 0)
+        return nullptr;
+    value =
+        std::bit_cast<double>(binary.mantissa | static_cast<std::uint64_t>(binary.power2) << 52);
+    return last;
+}
+
 // The common shape of a number in a system file, read in one pass: an optional sign, then
 // decimal digits with an optional point and exponent, ended by white space within the text.
 // Only then does "%lf" take exactly what from_chars takes: every other ending (a dangling "e",
@@ -116,9 +175,13 @@ bool readCommonShape(TextCursor& text, double& value)
     p += p != text.end && (*p == '-' || *p == '+');
     if (p == text.end || !(isDigit(*p) || *p == '.'))
         return false;
-    const auto [last, error] = fast_float::from_chars(p, text.end, value);
-    if (error != std::errc() || last == text.end || !isSpace(*last))
-        return false;
+    const char* last = readSeventeenDigits(p, text.end, value);
+    if (last == nullptr) {
+        const auto [end, error] = fast_float::from_chars(p, text.end, value);
+        if (error != std::errc() || end == text.end || !isSpace(*end))
+            return false;
+        last = end;
+    }
     if (negative)
         value = -value;
     text.pos = last;

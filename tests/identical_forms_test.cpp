@@ -359,6 +359,48 @@ TEST(ReaderIdentity, SameBitsAsFscanfWhereConversionIsHardest)
     }
 }
 
+// printf's "%.16e" shape, which has a path of its own, and every way of nearly having it: one
+// digit short or over, a one- or four-digit exponent, a capital E, endings that are not white
+// space, and blocks whose end falls inside, at or just after the number.
+TEST(ReaderIdentity, SameBitsAsFscanfForTheSeventeenDigitShapeAndItsNearMisses)
+{
+    const std::vector<std::string> numbers = {
+        "1.2345678901234567e+05",  "9.9999999999999999e+307", "1.7976931348623158e+308",
+        "4.9406564584124654e-324", "2.4703282292062328e-324", "0.0000000000000000e+00",
+        "1.2345678901234567E-05",  "1.2345678901234567e+5",   "1.2345678901234567e+1234",
+        "1.234567890123456e+05",   "1.23456789012345678e+05", "1.2345678901234567e05",
+        "1.2345678901234567e+",    "12.345678901234567e+05",  "1.2345678901234a67e+05",
+        "1.2345678901234567e+05e", "1.2345678901234567e+050", "1.2345678901234567e-999",
+        "9.0071992547409930e+15",  "9.0071992547409950e+15",
+    };
+    std::string line;
+    std::size_t count = 0;
+    for (const std::string& number : numbers)
+        for (const char* sign : {"", "-", "+"})
+            for (const char* ending : {" ", "\n ", "\t", ",", "x"}) {
+                line += sign + number + ending;
+                ++count;
+            }
+    line += "\n";
+    for (const std::size_t blockSize : {std::size_t{1} << 16, std::size_t{23}, std::size_t{24},
+                                        std::size_t{25}, std::size_t{31}}) {
+        InputText forReference(line);
+        InputText forProgram(line);
+        FileText programText{forProgram.stream(), blockSize};
+        for (int row = 0;; ++row) {
+            std::vector<double> expected(count, 0.0);
+            std::vector<double> actual(count, 0.0);
+            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
+            ASSERT_EQ(readMatrixLine(programText, actual), expectedCount)
+                << "row " << row << " in blocks of " << blockSize;
+            ASSERT_EQ(std::memcmp(expected.data(), actual.data(), count * sizeof(double)), 0)
+                << "row " << row << " in blocks of " << blockSize;
+            if (expectedCount <= 0)
+                break;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
