@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,15 +15,14 @@ namespace {
 
 constexpr std::size_t VECTOR_ALIGNMENT = 64;
 
-AlignedValues alignedZeros(std::size_t count)
+AlignedValues pagesOfZeros(std::size_t count)
 {
-    const std::size_t bytes =
-        (count * sizeof(double) + VECTOR_ALIGNMENT - 1) / VECTOR_ALIGNMENT * VECTOR_ALIGNMENT;
-    auto* values = static_cast<double*>(std::aligned_alloc(VECTOR_ALIGNMENT, bytes));
-    if (values == nullptr)
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(double);
+    void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages == MAP_FAILED)
         throw std::bad_alloc();
-    std::fill_n(values, bytes / sizeof(double), 0.0);
-    return AlignedValues(values);
+    return AlignedValues(static_cast<double*>(pages), UnmapValues{bytes});
 }
 
 #if defined(__x86_64__)
@@ -163,7 +162,7 @@ LaneBlockSweep laneBlockSweep(JacobiForm form, bool yMayBeNan)
 
 } // namespace
 
-void FreeAligned::operator()(double* values) const { std::free(values); }
+void UnmapValues::operator()(double* values) const { munmap(values, bytes); }
 
 std::vector<JacobiForm> availableJacobiForms()
 {
@@ -187,13 +186,16 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
     const int n = A.n();
     const int blocks = (n + LANE_ROWS - 1) / LANE_ROWS;
     plan.columns.n = n;
-    plan.columns.values = alignedZeros(static_cast<std::size_t>(blocks) * LANE_ROWS * n);
-    double* const values = plan.columns.values.get();
-    for (int k = 0; k < n; ++k) {
-        double* const blockColumns =
-            values + static_cast<std::size_t>(k / LANE_ROWS) * LANE_ROWS * n;
-        for (int j = 0; j < n; ++j)
-            blockColumns[static_cast<std::size_t>(j) * LANE_ROWS + k % LANE_ROWS] = A.data[k][j];
+    plan.columns.values = pagesOfZeros(static_cast<std::size_t>(blocks) * LANE_ROWS * n);
+    // Block by block, column by column: the copy is written in order, and the rows past n keep
+    // the pages' zeros.
+    double* next = plan.columns.values.get();
+    for (int first = 0; first < n; first += LANE_ROWS) {
+        const int rows = std::min(LANE_ROWS, n - first);
+        const std::vector<double>* const block = A.data.data() + first;
+        for (int j = 0; j < n; ++j, next += LANE_ROWS)
+            for (int r = 0; r < rows; ++r)
+                next[r] = block[r][j];
     }
     return plan;
 }

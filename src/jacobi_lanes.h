@@ -22,11 +22,14 @@ JacobiForm bestJacobiForm();
 // Rows side by side in the lanes' layout.
 inline constexpr int LANE_ROWS = 32;
 
-// Storage aligned for the widest vector, so that no load of a lane block straddles two lines.
-struct FreeAligned {
+// Pages of their own, taken from the system at once: one page fault for each would cost more
+// than copying the matrix into them. Pages are aligned far beyond the widest vector, so that no
+// load of a lane block straddles two cache lines.
+struct UnmapValues {
+    std::size_t bytes = 0;
     void operator()(double* values) const;
 };
-using AlignedValues = std::unique_ptr<double[], FreeAligned>;
+using AlignedValues = std::unique_ptr<double[], UnmapValues>;
 
 // A copy of A's first n columns in blocks of LANE_ROWS rows, each block stored column by
 // column: the coefficients a(k, j) of one column j and the block's rows k lie side by side.
