@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -286,6 +287,45 @@ TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
     }
 }
 
+// Every number with each sign and each ending, one after the other, then a line feed; and how
+// many numbers that is.
+std::pair<std::string, std::size_t> withEverySignAndEnding(const std::vector<std::string>& numbers,
+                                                           const std::vector<std::string>& endings)
+{
+    std::string text;
+    std::size_t count = 0;
+    for (const std::string& number : numbers)
+        for (const char* sign : {"", "-", "+"})
+            for (const std::string& ending : endings) {
+                text += sign + number + ending;
+                ++count;
+            }
+    return {text + "\n", count};
+}
+
+// Reads `text` row by row, with room for `room` values, in blocks of each size, by the program's
+// reader and by fscanf: the answers and the bits must agree.
+void expectSameRowsAsFscanf(const std::string& text, std::size_t room,
+                            std::initializer_list<std::size_t> blockSizes)
+{
+    for (const std::size_t blockSize : blockSizes) {
+        InputText forReference(text);
+        InputText forProgram(text);
+        FileText programText{forProgram.stream(), blockSize};
+        for (int row = 0;; ++row) {
+            std::vector<double> expected(room, 0.0);
+            std::vector<double> actual(room, 0.0);
+            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
+            ASSERT_EQ(readMatrixLine(programText, actual), expectedCount)
+                << "row " << row << " in blocks of " << blockSize;
+            ASSERT_EQ(std::memcmp(expected.data(), actual.data(), room * sizeof(double)), 0)
+                << "row " << row << " in blocks of " << blockSize;
+            if (expectedCount <= 0)
+                break;
+        }
+    }
+}
+
 // Decimal texts where converting is hardest: exact ties between two doubles (decided by a
 // digit far behind the 17th), the edges of the subnormal and the overflowing range, and long
 // runs of digits; with every sign and several endings of the number.
@@ -335,28 +375,8 @@ TEST(ReaderIdentity, SameBitsAsFscanfWhereConversionIsHardest)
         "4.35679e-2147483649",
         "7e2147483648",
     };
-    std::string line;
-    std::size_t count = 0;
-    for (const std::string& number : numbers)
-        for (const char* sign : {"", "-", "+"})
-            for (const char* ending : {" ", "\t", "\r ", ",", "x"}) {
-                line += sign + number + ending;
-                ++count;
-            }
-    line += "\n";
-    for (const std::size_t blockSize : {std::size_t{1} << 16, std::size_t{7}}) {
-        InputText forReference(line);
-        InputText forProgram(line);
-        FileText programText{forProgram.stream(), blockSize};
-        std::vector<double> expected(count, 0.0);
-        std::vector<double> actual(count, 0.0);
-        ASSERT_EQ(readMatrixLine(programText, actual),
-                  referenceReadMatrixLine(forReference.stream(), expected));
-        for (std::size_t i = 0; i < count; ++i)
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(actual[i]),
-                      std::bit_cast<std::uint64_t>(expected[i]))
-                << "value " << i << " in blocks of " << blockSize;
-    }
+    const auto [line, count] = withEverySignAndEnding(numbers, {" ", "\t", "\r ", ",", "x"});
+    expectSameRowsAsFscanf(line, count, {std::size_t{1} << 16, 7});
 }
 
 // printf's "%.16e" shape, which has a path of its own, and every way of nearly having it: one
@@ -373,32 +393,8 @@ TEST(ReaderIdentity, SameBitsAsFscanfForTheSeventeenDigitShapeAndItsNearMisses)
         "1.2345678901234567e+05e", "1.2345678901234567e+050", "1.2345678901234567e-999",
         "9.0071992547409930e+15",  "9.0071992547409950e+15",
     };
-    std::string line;
-    std::size_t count = 0;
-    for (const std::string& number : numbers)
-        for (const char* sign : {"", "-", "+"})
-            for (const char* ending : {" ", "\n ", "\t", ",", "x"}) {
-                line += sign + number + ending;
-                ++count;
-            }
-    line += "\n";
-    for (const std::size_t blockSize : {std::size_t{1} << 16, std::size_t{23}, std::size_t{24},
-                                        std::size_t{25}, std::size_t{31}}) {
-        InputText forReference(line);
-        InputText forProgram(line);
-        FileText programText{forProgram.stream(), blockSize};
-        for (int row = 0;; ++row) {
-            std::vector<double> expected(count, 0.0);
-            std::vector<double> actual(count, 0.0);
-            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
-            ASSERT_EQ(readMatrixLine(programText, actual), expectedCount)
-                << "row " << row << " in blocks of " << blockSize;
-            ASSERT_EQ(std::memcmp(expected.data(), actual.data(), count * sizeof(double)), 0)
-                << "row " << row << " in blocks of " << blockSize;
-            if (expectedCount <= 0)
-                break;
-        }
-    }
+    const auto [line, count] = withEverySignAndEnding(numbers, {" ", "\n ", "\t", ",", "x"});
+    expectSameRowsAsFscanf(line, count, {std::size_t{1} << 16, 23, 24, 25, 31});
 }
 
 } // namespace
