@@ -214,6 +214,45 @@ TEST(PrintIdentity, SameBytesAsPrintfWhereTheSeventhDigitCarries)
     EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
 }
 
+// Every number with each sign and each ending, one after the other, then a line feed; and how
+// many numbers that is.
+std::pair<std::string, std::size_t> withEverySignAndEnding(const std::vector<std::string>& numbers,
+                                                           const std::vector<std::string>& endings)
+{
+    std::string text;
+    std::size_t count = 0;
+    for (const std::string& number : numbers)
+        for (const char* sign : {"", "-", "+"})
+            for (const std::string& ending : endings) {
+                text += sign + number + ending;
+                ++count;
+            }
+    return {text + "\n", count};
+}
+
+// Reads `text` row by row, with room for `room` values, in blocks of each size, by the program's
+// reader and by fscanf: the answers and the bits must agree.
+void expectSameRowsAsFscanf(const std::string& text, std::size_t room,
+                            std::initializer_list<std::size_t> blockSizes)
+{
+    for (const std::size_t blockSize : blockSizes) {
+        InputText forReference(text);
+        InputText forProgram(text);
+        FileText programText{forProgram.stream(), blockSize};
+        for (int row = 0;; ++row) {
+            std::vector<double> expected(room, 0.0);
+            std::vector<double> actual(room, 0.0);
+            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
+            ASSERT_EQ(readMatrixLine(programText, actual), expectedCount)
+                << "text \"" << text << "\" row " << row << " in blocks of " << blockSize;
+            ASSERT_EQ(std::memcmp(expected.data(), actual.data(), room * sizeof(double)), 0)
+                << "text \"" << text << "\" row " << row << " in blocks of " << blockSize;
+            if (expectedCount <= 0)
+                break;
+        }
+    }
+}
+
 // Texts made of the pieces where the reader's rules are subtle, read line by line by the
 // program's reader (in blocks of several sizes) and by fscanf.
 TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
@@ -270,59 +309,9 @@ TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
         const std::size_t blockSize = trial % 4 == 0 ? 1 << 16 : random() % 5 + 1;
         const std::size_t room = random() % 4 + 1;
 
-        InputText forReference(text);
-        InputText forProgram(text);
-        FileText programText{forProgram.stream(), blockSize};
-        for (int line = 0;; ++line) {
-            std::vector<double> expected(room, 0.0);
-            std::vector<double> actual(room, 0.0);
-            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
-            const int actualCount = readMatrixLine(programText, actual);
-            ASSERT_EQ(actualCount, expectedCount) << "text \"" << text << "\" line " << line;
-            ASSERT_EQ(std::memcmp(expected.data(), actual.data(), room * sizeof(double)), 0)
-                << "text \"" << text << "\" line " << line;
-            if (actualCount < 0)
-                break;
-        }
-    }
-}
-
-// Every number with each sign and each ending, one after the other, then a line feed; and how
-// many numbers that is.
-std::pair<std::string, std::size_t> withEverySignAndEnding(const std::vector<std::string>& numbers,
-                                                           const std::vector<std::string>& endings)
-{
-    std::string text;
-    std::size_t count = 0;
-    for (const std::string& number : numbers)
-        for (const char* sign : {"", "-", "+"})
-            for (const std::string& ending : endings) {
-                text += sign + number + ending;
-                ++count;
-            }
-    return {text + "\n", count};
-}
-
-// Reads `text` row by row, with room for `room` values, in blocks of each size, by the program's
-// reader and by fscanf: the answers and the bits must agree.
-void expectSameRowsAsFscanf(const std::string& text, std::size_t room,
-                            std::initializer_list<std::size_t> blockSizes)
-{
-    for (const std::size_t blockSize : blockSizes) {
-        InputText forReference(text);
-        InputText forProgram(text);
-        FileText programText{forProgram.stream(), blockSize};
-        for (int row = 0;; ++row) {
-            std::vector<double> expected(room, 0.0);
-            std::vector<double> actual(room, 0.0);
-            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
-            ASSERT_EQ(readMatrixLine(programText, actual), expectedCount)
-                << "row " << row << " in blocks of " << blockSize;
-            ASSERT_EQ(std::memcmp(expected.data(), actual.data(), room * sizeof(double)), 0)
-                << "row " << row << " in blocks of " << blockSize;
-            if (expectedCount <= 0)
-                break;
-        }
+        expectSameRowsAsFscanf(text, room, {blockSize});
+        if (testing::Test::HasFatalFailure())
+            return;
     }
 }
 
