@@ -123,6 +123,7 @@ bool allDigits(std::uint64_t bytes)
 // The value of eight digits, the first one in the lowest byte.
 std::uint64_t eightDigitsValue(std::uint64_t bytes)
 {
+    static_assert(std::endian::native == std::endian::little, "the first digit must be lowest");
     bytes -= 0x3030'3030'3030'3030u;
     bytes = bytes * 10 + (bytes >> 8); // pairs
     return ((bytes & 0x0000'00ff'0000'00ffu) * 0x000f'4240'0000'0064u +
