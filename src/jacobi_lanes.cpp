@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -63,90 +60,63 @@ void finishLaneBlock(const LaneBlock& block, Vector& cur)
         cur.data[block.firstRow + r] = block.value[r] / block.diagonal[r];
 }
 
-// The products follow the program's rule: where y may hold a nan, a coefficient that is one
-// is the product, whatever the processor would pick between two nans.
-template <bool yMayBeNan>
-__attribute__((target("avx512f"))) inline __m512d avx512Product(__m512d a, __m512d y)
+// `WIDTH` doubles side by side, in the compiler's vector type; each function that runs the
+// kernel below chooses the instructions its operations become.
+template <int WIDTH> struct Lanes {
+    typedef double Values __attribute__((vector_size(WIDTH * sizeof(double))));
+    typedef long long Masks __attribute__((vector_size(WIDTH * sizeof(double))));
+};
+
+// The block's rows in LANE_ROWS / WIDTH vectors of WIDTH lanes. Each lane subtracts its row's
+// products in column order; in the block's own columns, the one lane whose diagonal it is keeps
+// its value. The products follow the program's rule: where y may hold a nan, a coefficient
+// that is one is the product, whatever the processor would pick between two nans. Always
+// inlined, so that it takes the instructions of the function it is written into.
+template <int WIDTH, bool yMayBeNan>
+[[gnu::always_inline]] inline void sweepLaneBlock(LaneBlock& block, const double* y, int n)
 {
-    const __m512d product = _mm512_mul_pd(a, y);
-    if constexpr (yMayBeNan)
-        return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q), product, a);
-    return product;
+    using Values = typename Lanes<WIDTH>::Values;
+    using Masks = typename Lanes<WIDTH>::Masks;
+    constexpr int VECTORS = LANE_ROWS / WIDTH;
+    Values value[VECTORS];
+    std::memcpy(value, block.value, sizeof value);
+    Masks laneIndex{};
+    for (int lane = 0; lane < WIDTH; ++lane)
+        laneIndex[lane] = lane;
+    const int diagonalsFrom = block.firstRow;
+    const int diagonalsTo = std::min(n, block.firstRow + LANE_ROWS);
+    for (int j = 0; j < n; ++j) {
+        const double* column = block.columns + static_cast<std::size_t>(j) * LANE_ROWS;
+        const Values yj = Values{} + y[j];
+        const bool hasDiagonal = j >= diagonalsFrom && j < diagonalsTo;
+        for (int q = 0; q < VECTORS; ++q) {
+            Values a;
+            std::memcpy(&a, column + q * WIDTH, sizeof a);
+            Values product = a * yj;
+            if constexpr (yMayBeNan)
+                product = a != a ? a : product;
+            const Values next = value[q] - product;
+            if (!hasDiagonal) {
+                value[q] = next;
+                continue;
+            }
+            const Masks isDiagonal = laneIndex == j - diagonalsFrom - q * WIDTH;
+            value[q] = isDiagonal ? value[q] : next;
+        }
+    }
+    std::memcpy(block.value, value, sizeof value);
 }
 
-// Four vectors of eight rows each. The block's own columns hold one row's diagonal, which its
-// lane skips.
 template <bool yMayBeNan>
 __attribute__((target("avx512f"))) void avx512Block(LaneBlock& block, const double* y, int n)
 {
-    constexpr int VECTORS = LANE_ROWS / 8;
-    __m512d value[VECTORS];
-    for (int q = 0; q < VECTORS; ++q)
-        value[q] = _mm512_load_pd(block.value + 8 * q);
-    const int diagonalsFrom = block.firstRow;
-    const int diagonalsTo = std::min(n, block.firstRow + LANE_ROWS);
-    for (int j = 0; j < n; ++j) {
-        const double* a = block.columns + static_cast<std::size_t>(j) * LANE_ROWS;
-        const __m512d yj = _mm512_set1_pd(y[j]);
-        if (j >= diagonalsFrom && j < diagonalsTo) {
-            const int lane = j - diagonalsFrom;
-            for (int q = 0; q < VECTORS; ++q) {
-                const auto keep =
-                    static_cast<__mmask8>(q == lane / 8 ? ~(1u << (lane % 8)) : 0xffu);
-                value[q] =
-                    _mm512_mask_sub_pd(value[q], keep, value[q],
-                                       avx512Product<yMayBeNan>(_mm512_load_pd(a + 8 * q), yj));
-            }
-            continue;
-        }
-        for (int q = 0; q < VECTORS; ++q)
-            value[q] =
-                _mm512_sub_pd(value[q], avx512Product<yMayBeNan>(_mm512_load_pd(a + 8 * q), yj));
-    }
-    for (int q = 0; q < VECTORS; ++q)
-        _mm512_store_pd(block.value + 8 * q, value[q]);
+    sweepLaneBlock<8, yMayBeNan>(block, y, n);
 }
 
-template <bool yMayBeNan>
-__attribute__((target("avx2"))) inline __m256d avx2Product(__m256d a, __m256d y)
-{
-    const __m256d product = _mm256_mul_pd(a, y);
-    if constexpr (yMayBeNan)
-        return _mm256_blendv_pd(product, a, _mm256_cmp_pd(a, a, _CMP_UNORD_Q));
-    return product;
-}
-
-// Eight vectors of four rows each; as avx512Block.
 template <bool yMayBeNan>
 __attribute__((target("avx2"))) void avx2Block(LaneBlock& block, const double* y, int n)
 {
-    constexpr int VECTORS = LANE_ROWS / 4;
-    __m256d value[VECTORS];
-    for (int q = 0; q < VECTORS; ++q)
-        value[q] = _mm256_load_pd(block.value + 4 * q);
-    const __m256d laneIndex = _mm256_setr_pd(0, 1, 2, 3);
-    const int diagonalsFrom = block.firstRow;
-    const int diagonalsTo = std::min(n, block.firstRow + LANE_ROWS);
-    for (int j = 0; j < n; ++j) {
-        const double* a = block.columns + static_cast<std::size_t>(j) * LANE_ROWS;
-        const __m256d yj = _mm256_set1_pd(y[j]);
-        if (j >= diagonalsFrom && j < diagonalsTo) {
-            const int lane = j - diagonalsFrom;
-            for (int q = 0; q < VECTORS; ++q) {
-                const __m256d keep = _mm256_cmp_pd(
-                    laneIndex, _mm256_set1_pd(static_cast<double>(lane - 4 * q)), _CMP_EQ_OQ);
-                const __m256d next =
-                    _mm256_sub_pd(value[q], avx2Product<yMayBeNan>(_mm256_load_pd(a + 4 * q), yj));
-                value[q] = _mm256_blendv_pd(next, value[q], keep);
-            }
-            continue;
-        }
-        for (int q = 0; q < VECTORS; ++q)
-            value[q] =
-                _mm256_sub_pd(value[q], avx2Product<yMayBeNan>(_mm256_load_pd(a + 4 * q), yj));
-    }
-    for (int q = 0; q < VECTORS; ++q)
-        _mm256_store_pd(block.value + 4 * q, value[q]);
+    sweepLaneBlock<4, yMayBeNan>(block, y, n);
 }
 
 using LaneBlockSweep = void (*)(LaneBlock&, const double*, int);
