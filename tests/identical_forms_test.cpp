@@ -94,6 +94,21 @@ std::string sweepSystemsName(const testing::TestParamInfo<SweepSystems>& info)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SweepIdentity, testing::ValuesIn(sweepSystems()), sweepSystemsName);
 
+// b(k) = -0 less +0 × -0 is +0: a form that loses the sign of a zero on the way (broadcasting y
+// by adding it to zeros, say) gives -0 instead, in the first block of lanes or a later one.
+TEST(SweepIdentity, ANegativeZeroGuessMeetsAZeroCoefficient)
+{
+    for (const int n : {2, 40}) {
+        LinearSystem system = systemOf(n, [] { return 0.0; });
+        for (int k = 0; k < n; ++k) {
+            system.A.data[k][k] = 1.0;
+            system.b.data[k] = -0.0;
+            system.x.data[k] = -0.0;
+        }
+        EXPECT_EQ(firstSweepDifference(system.A, system.b, system.x, 2), "") << "n " << n;
+    }
+}
+
 // A coefficient that is a nan met by a value that is one too, inside a block of rows and across
 // blocks: a product whose factors a compiler swapped would give the value's sign or payload.
 struct NanMeeting {
