@@ -87,9 +87,9 @@ template <int WIDTH, bool yMayBeNan>
     const int diagonalsTo = std::min(n, block.firstRow + LANE_ROWS);
     for (int j = 0; j < n; ++j) {
         const double* column = block.columns + static_cast<std::size_t>(j) * LANE_ROWS;
-        Values yj; // filled lane by lane: adding y to zeros would turn -0 into +0
-        for (int lane = 0; lane < WIDTH; ++lane)
-            yj[lane] = y[j];
+        // A scalar operand stands for itself in every lane; y must not go through arithmetic
+        // of its own first (added to zeros, -0 would become +0).
+        const double yj = y[j];
         const bool hasDiagonal = j >= diagonalsFrom && j < diagonalsTo;
         for (int q = 0; q < VECTORS; ++q) {
             Values a;
