@@ -164,12 +164,9 @@ const char* readSeventeenDigits(const char* p, const char* end, double& value)
     return last;
 }
 
-// The common shape of a number in a system file, read in one pass: an optional sign, then
-// decimal digits with an optional point and exponent, ended by white space within the text.
-// Only then does "%lf" take exactly what from_chars takes: every other ending (a dangling "e",
-// "0x", a letter or the end of the bytes at hand) and every value from_chars refuses (out of
-// range) is left to the exact path, as are "inf" and "nan", which never start with a digit.
-bool readCommonShape(TextCursor& text, double& value)
+} // namespace
+
+bool readCommonNumber(TextCursor& text, double& value)
 {
     const char* p = text.pos;
     const bool negative = p != text.end && *p == '-';
@@ -189,13 +186,11 @@ bool readCommonShape(TextCursor& text, double& value)
     return true;
 }
 
-} // namespace
-
 bool readNumber(TextCursor& text, double& value)
 {
     while (isSpace(peek(text)))
         ++text.pos;
-    if (readCommonShape(text, value))
+    if (readCommonNumber(text, value))
         return true;
     const char* const start = text.pos;
     const int first = peek(text);

@@ -15,6 +15,13 @@ inline constexpr int END_OF_TEXT = -1;
 // White space as "%lf" skips it in the C locale: blank, \t, \n, \v, \f and \r.
 inline bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The common shape of a number in a system file, read in one pass: an optional sign, then
+// decimal digits with an optional point and exponent, ended by white space within the text.
+// Only then does "%lf" take exactly what this takes: every other ending (a dangling "e", "0x",
+// a letter or the end of the text at hand), every value out of range, "inf", "nan" and
+// leading white space answer false with the cursor unmoved, and are readNumber's to decide.
+bool readCommonNumber(TextCursor& text, double& value);
+
 // Skips white space, then reads one number into `value`. False when no number could be read;
 // the cursor then stands somewhere after the white space, as the stream would.
 bool readNumber(TextCursor& text, double& value);

@@ -160,11 +160,39 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     return true;
 }
 
+// The usual run of a line, read straight from the bytes at hand: numbers in their common
+// shape, each followed by one white space character and the next number, or by the line feed
+// that ends the line. True when the line ended so. Otherwise it stops before the first number
+// that comes in any other way (or would not fit), which the general steps then read, exactly
+// as they would have read all of these.
+bool readUsualValues(FileText& text, std::span<double> matrixLine, int& col)
+{
+    const char* const bytes = text.bytes.data();
+    TextCursor cursor{bytes + text.pos, bytes + text.end};
+    bool lineEnded = false;
+    while (!lineEnded && col < static_cast<int>(matrixLine.size())) {
+        const char* const start = cursor.pos;
+        double value = 0;
+        if (!readCommonNumber(cursor, value))
+            break;
+        const char* const next = cursor.pos + 1; // the number ends at white space within the text
+        lineEnded = *cursor.pos == '\n';
+        if (!lineEnded && (next == cursor.end || isSpace(*next))) {
+            cursor.pos = start;
+            break;
+        }
+        matrixLine[col++] = value;
+        cursor.pos = next;
+    }
+    text.pos = static_cast<std::size_t>(cursor.pos - bytes);
+    return lineEnded;
+}
+
 // readMatrixLine as if the file ended where a read failed.
 int readLineValues(FileText& file, std::span<double> matrixLine)
 {
     int col = 0;
-    while (true) {
+    while (!readUsualValues(file, matrixLine, col)) {
         double value = 0;
         if (!takeNumber(file, value))
             return LINE_NO_NUMBER;
@@ -176,6 +204,7 @@ int readLineValues(FileText& file, std::span<double> matrixLine)
         if (isLineEnd(nextChar) || (isTrailingBlank(nextChar) && onlyBlanksToLineEnd(file)))
             return col;
     }
+    return col;
 }
 
 } // namespace

@@ -401,6 +401,35 @@ TEST(ReaderIdentity, SameBitsAsFscanfForTheSeventeenDigitShapeAndItsNearMisses)
     expectSameRowsAsFscanf(line, count, {std::size_t{1} << 16, 23, 24, 25, 31});
 }
 
+// A line's usual run (numbers each followed by one blank or by the line feed) and every way it
+// can stop: two blanks, a blank before the line feed, other white space, a number in another
+// shape, a full row, and a block whose end falls on the blank or just after it.
+TEST(ReaderIdentity, SameRowsAsFscanfWhereALinesUsualRunStops)
+{
+    const std::vector<std::string> texts = {
+        "1 2 3\n4 5 6\n",
+        "1 2  3\n4 5 6\n",
+        "1 2 \n3 4\n",
+        "1 2 \t\n3 4\n",
+        "1 2\r\n3 4\r\n",
+        "1 2\t3\n4\v5\n",
+        "1 2\f\n3 4\n",
+        "1 0x10 3\n4 inf nan\n",
+        "1 2 3 4 5\n6 7\n",
+        "1 2 3\n\n4 5 6\n",
+        "1 2 3",
+        "1 2 3 ",
+        "1.2345678901234567e+05 -2.5000000000000000e-01 3\n4 5 6\n",
+        "1.2345678901234567e+05 2.5000000000000000e-01  3\n",
+        "1.2345678901234567e+05  2.5000000000000000e-01\n",
+        "1 2e 3\n",
+        "1 2,3\n",
+    };
+    for (const std::string& text : texts)
+        for (const std::size_t room : {2, 3, 4})
+            expectSameRowsAsFscanf(text, room, {std::size_t{1} << 16, 1, 2, 3, 4, 5, 6, 23, 24, 25});
+}
+
 } // namespace
 
 namespace {
