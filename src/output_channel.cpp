@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::size_t BUFFER_SIZE = 1 << 20;
-
 // Writes all of `data`, as a series of writes when the descriptor takes less at a time; a
 // write interrupted by a signal is tried again. A closed pipe ends the process by SIGPIPE, as
 // for any tool, unless the signal is ignored; then it is a failed write like any other.
@@ -27,11 +25,15 @@ ssize_t writeToSink(void* cookie, const char* data, std::size_t size)
 
 } // namespace
 
-OutputChannel::OutputChannel(int fd) : sink_(std::make_unique<Sink>(Sink{fd}))
+OutputChannel::OutputChannel(int fd)
+    : sink_(std::make_unique<Sink>(Sink{fd})),
+      buffer_(std::make_unique_for_overwrite<char[]>(OUTPUT_BUFFER_SIZE))
 {
     stream_ = fopencookie(sink_.get(), "w", {nullptr, writeToSink, nullptr, nullptr});
+    // The C library heeds a buffer size only together with a buffer of the caller's; without
+    // one it keeps its default of a few KiB. Should setvbuf fail, that default serves.
     if (stream_)
-        std::setvbuf(stream_, nullptr, _IOFBF, BUFFER_SIZE); // should it fail, the default serves
+        std::setvbuf(stream_, buffer_.get(), _IOFBF, OUTPUT_BUFFER_SIZE);
 }
 
 OutputChannel::~OutputChannel()

@@ -3,8 +3,13 @@
 // run whose output was lost cannot end as if all went well.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
+
+// Large enough that the shown system goes out in few writes, small enough to stay in the
+// processor's cache and to cost few page faults in a fresh process.
+inline constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} << 10;
 
 class OutputChannel {
   public:
@@ -27,5 +32,6 @@ class OutputChannel {
 
   private:
     std::unique_ptr<Sink> sink_; // the stream's cookie, so its address must not move
+    std::unique_ptr<char[]> buffer_; // the stream's; it outlives the stream, which flushes it
     std::FILE* stream_ = nullptr;
 };

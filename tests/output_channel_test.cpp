@@ -1,0 +1,119 @@
+#include "output_channel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A socket that keeps the bounds of every write, so that the sizes of the writes the channel
+// makes can be read back one by one, as they arrive.
+class WriteRecorder {
+  public:
+    WriteRecorder()
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) == 0) {
+            writeEnd_ = ends[0];
+            readEnd_ = ends[1];
+            reader_ = std::thread([this] { record(); });
+        }
+    }
+    ~WriteRecorder()
+    {
+        closeWriteEnd();
+        if (reader_.joinable())
+            reader_.join();
+        if (readEnd_ >= 0)
+            close(readEnd_);
+    }
+    WriteRecorder(const WriteRecorder&) = delete;
+    WriteRecorder& operator=(const WriteRecorder&) = delete;
+
+    int writeEnd() const { return writeEnd_; }
+
+    // The sizes of all writes, once the writing end is closed.
+    std::vector<std::size_t> sizes()
+    {
+        closeWriteEnd();
+        reader_.join();
+        return sizes_;
+    }
+
+  private:
+    void record()
+    {
+        std::vector<char> message(OUTPUT_BUFFER_SIZE + 1);
+        ssize_t got = 0;
+        while ((got = recv(readEnd_, message.data(), message.size(), 0)) > 0)
+            sizes_.push_back(static_cast<std::size_t>(got));
+    }
+    void closeWriteEnd()
+    {
+        if (writeEnd_ >= 0)
+            close(writeEnd_);
+        writeEnd_ = -1;
+    }
+
+    int writeEnd_ = -1;
+    int readEnd_ = -1;
+    std::thread reader_;
+    std::vector<std::size_t> sizes_;
+};
+
+// Writes `count` bytes in short pieces, as the printer writes a shown system.
+void writeInPieces(std::FILE* stream, std::size_t count)
+{
+    const std::string piece(100, 'x');
+    for (std::size_t done = 0; done < count; done += piece.size())
+        std::fwrite(piece.data(), 1, std::min(piece.size(), count - done), stream);
+}
+
+TEST(OutputChannel, ALongTextGoesOutInWritesOfTheWholeBuffer)
+{
+    WriteRecorder recorder;
+    ASSERT_GE(recorder.writeEnd(), 0);
+    {
+        OutputChannel out(recorder.writeEnd());
+        writeInPieces(out.stream(), 3 * OUTPUT_BUFFER_SIZE + 700);
+        EXPECT_EQ(out.finish(), 0);
+    }
+    const std::vector<std::size_t> expected = {OUTPUT_BUFFER_SIZE, OUTPUT_BUFFER_SIZE,
+                                               OUTPUT_BUFFER_SIZE, 700};
+    EXPECT_EQ(recorder.sizes(), expected);
+}
+
+TEST(OutputChannel, AFlushSendsWhatIsBufferedAsOneWrite)
+{
+    WriteRecorder recorder;
+    ASSERT_GE(recorder.writeEnd(), 0);
+    {
+        OutputChannel out(recorder.writeEnd());
+        writeInPieces(out.stream(), 7281); // an iterate of 501 values
+        std::fflush(out.stream());
+        writeInPieces(out.stream(), 12);
+        EXPECT_EQ(out.finish(), 0);
+    }
+    EXPECT_EQ(recorder.sizes(), (std::vector<std::size_t>{7281, 12}));
+}
+
+TEST(OutputChannel, FinishAnswersTheErrorOfTheFirstWriteThatFailed)
+{
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    {
+        OutputChannel out(full);
+        writeInPieces(out.stream(), OUTPUT_BUFFER_SIZE + 1);
+        EXPECT_EQ(out.finish(), ENOSPC);
+    }
+    close(full);
+}
+
+} // namespace
