@@ -2,8 +2,7 @@
 """Runs the benchmarks of the hot paths (bench/itersolve_bench), prints each median and the
 ratios that matter: each Jacobi form against the row blocks (the form before the vector lanes,
 and the one every processor can run), the Gauss-Seidel sweep against its chain bound, and the
-program's reading and printing against fscanf and printf. The repetitions of all benchmarks
-run in random order, so that the machine's drift reaches both sides of a ratio alike.
+program's reading and printing against fscanf and printf.
 
 Usage: run_microbenchmarks.py BUILD_DIR [--repetitions N]
 """
@@ -35,7 +34,6 @@ def main():
     binary = os.path.join(args.build_dir, "bench", "itersolve_bench")
     report = subprocess.run([binary, f"--benchmark_repetitions={args.repetitions}",
                              "--benchmark_report_aggregates_only=true",
-                             "--benchmark_enable_random_interleaving=true",
                              "--benchmark_format=json"], check=True, capture_output=True,
                             text=True)
     results = json.loads(report.stdout)
