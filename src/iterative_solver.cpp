@@ -26,11 +26,6 @@ double productWithNumber(double a, double y) { return a * y; }
 
 using Multiply = double (*)(double, double);
 
-bool hasNan(const double* values, int count)
-{
-    return std::any_of(values, values + count, [](double value) { return std::isnan(value); });
-}
-
 // Row k's value from the values `left` has for the columns before the diagonal and `right`
 // has for those after it.
 double rowValue(const Matrix& A, const Vector& b, int k, const Vector& left, const Vector& right)
@@ -150,8 +145,8 @@ int gaussSeidelBlock(const Matrix& A, const Vector& prev, Vector& cur, int k, Ro
 void sweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
 {
     const int n = A.n();
-    int k = hasNan(prev.data.data(), n) ? jacobiBlocks<product>(A, b, prev, cur)
-                                        : jacobiBlocks<productWithNumber>(A, b, prev, cur);
+    int k = hasNan(prev.data) ? jacobiBlocks<product>(A, b, prev, cur)
+                              : jacobiBlocks<productWithNumber>(A, b, prev, cur);
     for (; k < n; ++k)
         cur.data[k] = rowValue(A, b, k, prev, prev);
 }
@@ -159,7 +154,7 @@ void sweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& c
 void sweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
 {
     const int n = A.n();
-    bool nanMet = hasNan(prev.data.data(), n);
+    bool nanMet = hasNan(prev.data);
     int k = 0;
     RowBlock block = n >= BLOCK ? startBlock(A, b, 0) : RowBlock{};
     int done = 0;
@@ -167,13 +162,20 @@ void sweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vect
         const bool nextIsBlock = k + 2 * BLOCK <= n;
         RowBlock next = nextIsBlock ? startBlock(A, b, k + BLOCK) : RowBlock{};
         RowBlock* const nextBlock = nextIsBlock ? &next : nullptr;
-        done = nanMet ? gaussSeidelBlock<product>(A, prev, cur, k, block, done, nextBlock)
-                      : gaussSeidelBlock<productWithNumber>(A, prev, cur, k, block, done, nextBlock);
-        nanMet = nanMet || hasNan(cur.data.data() + k, BLOCK);
+        done = nanMet
+                   ? gaussSeidelBlock<product>(A, prev, cur, k, block, done, nextBlock)
+                   : gaussSeidelBlock<productWithNumber>(A, prev, cur, k, block, done, nextBlock);
+        nanMet = nanMet || hasNan({cur.data.data() + k, BLOCK});
         block = next;
     }
     for (; k < n; ++k)
         cur.data[k] = rowValue(A, b, k, cur, prev);
+}
+
+bool hasNan(std::span<const double> values)
+{
+    return std::any_of(values.begin(), values.end(),
+                       [](double value) { return std::isnan(value); });
 }
 
 double largestChange(const Vector& prev, const Vector& cur)

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <vector>
 
 // Room for the initial guess and 100 iterates; the iteration stops at that limit.
@@ -37,6 +38,10 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
 // product rounded on its own; the division by the diagonal comes last.
 void sweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
 void sweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
+
+// Whether any of the values is not a number: a sweep takes the cheaper products only where
+// none is.
+bool hasNan(std::span<const double> values);
 
 // The largest absolute change of any value; a change that is not a number counts as none.
 double largestChange(const Vector& prev, const Vector& cur);

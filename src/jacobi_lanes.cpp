@@ -3,7 +3,6 @@
 #include "iterative_solver.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -23,12 +22,6 @@ AlignedValues pagesOfZeros(std::size_t count)
 }
 
 #if defined(__x86_64__)
-
-bool hasNan(const Vector& vector)
-{
-    return std::any_of(vector.data.begin(), vector.data.end(),
-                       [](double value) { return std::isnan(value); });
-}
 
 // One block's rows as the lanes start and end: b(k) for every row of the block, and the
 // diagonal coefficients the values are divided by at the end (zeros for rows past n).
@@ -177,7 +170,7 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
 {
 #if defined(__x86_64__)
     if (plan.form != JacobiForm::ROW_BLOCKS) {
-        const LaneBlockSweep sweepBlock = laneBlockSweep(plan.form, hasNan(prev));
+        const LaneBlockSweep sweepBlock = laneBlockSweep(plan.form, hasNan(prev.data));
         for (int k = 0; k < plan.columns.n; k += LANE_ROWS) {
             LaneBlock block = startLaneBlock(plan.columns, b, k);
             sweepBlock(block, prev.data.data(), plan.columns.n);

@@ -31,7 +31,7 @@ class OutputChannel {
     };
 
   private:
-    std::unique_ptr<Sink> sink_; // the stream's cookie, so its address must not move
+    std::unique_ptr<Sink> sink_;     // the stream's cookie, so its address must not move
     std::unique_ptr<char[]> buffer_; // the stream's; it outlives the stream, which flushes it
     std::FILE* stream_ = nullptr;
 };

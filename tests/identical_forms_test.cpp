@@ -427,7 +427,8 @@ TEST(ReaderIdentity, SameRowsAsFscanfWhereALinesUsualRunStops)
     };
     for (const std::string& text : texts)
         for (const std::size_t room : {2, 3, 4})
-            expectSameRowsAsFscanf(text, room, {std::size_t{1} << 16, 1, 2, 3, 4, 5, 6, 23, 24, 25});
+            expectSameRowsAsFscanf(text, room,
+                                   {std::size_t{1} << 16, 1, 2, 3, 4, 5, 6, 23, 24, 25});
 }
 
 } // namespace
