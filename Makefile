@@ -15,6 +15,9 @@ quote = '$(subst ','\'',$(1))'
 # (errors and warnings go to standard error and stay). VERBOSE=1 shows the compiler lines.
 configure = cmake -S . -B $(1) -G Ninja $(2) $(CMAKE_ARGS) >/dev/null
 build = cmake --build $(1) -j $(JOBS) $(if $(VERBOSE),-v) $(2)
+# Installs the Debian packages that a group of targets needs and the machine lacks (NO_INSTALL=1:
+# only names them).
+packages = tools/install_missing_packages.sh $(1)
 
 .PHONY: all help program build run test install sanitize fuzz bench clean
 
@@ -29,13 +32,16 @@ help:
 	@echo 'make fuzz [FUZZ_SECONDS=n]  every libFuzzer target for n seconds ($(FUZZ_SECONDS))'
 	@echo 'make bench                  the benchmarks, with their figures'
 	@echo 'make clean                  remove every build directory'
-	@echo 'Settings: CMAKE_ARGS=... (passed to CMake every time), VERBOSE=1, JOBS=n'
+	@echo 'Settings: CMAKE_ARGS=... (passed to CMake every time), VERBOSE=1, JOBS=n,'
+	@echo '          NO_INSTALL=1 (name the missing Debian packages instead of installing them)'
 
 program:
+	@$(call packages,build)
 	@$(call configure,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=Release)
 	@$(call build,$(BUILD_DIR),--target itersolve)
 
 build:
+	@$(call packages,test)
 	@$(call configure,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=Release)
 	@$(call build,$(BUILD_DIR))
 
@@ -50,12 +56,14 @@ install: program
 
 # The whole suite built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
+	@$(call packages,sanitize)
 	@$(call configure,$(SANITIZE_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DITERSOLVE_SANITIZE=ON)
 	@$(call build,$(SANITIZE_DIR))
 	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS seconds (built with clang).
 fuzz:
+	@$(call packages,sanitize)
 	@$(call configure,$(FUZZ_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DITERSOLVE_FUZZ=ON)
 	@$(call build,$(FUZZ_DIR))
 	@fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
@@ -63,6 +71,7 @@ fuzz:
 # Speed: the hot paths beside their plain forms, then the whole program on the largest systems
 # against the builds named in bench/BASELINE. Needs Google Benchmark (libbenchmark-dev).
 bench:
+	@$(call packages,bench)
 	@$(call configure,$(BENCH_DIR),-DCMAKE_BUILD_TYPE=Release -DITERSOLVE_BENCH=ON)
 	@$(call build,$(BENCH_DIR))
 	@bench/run_microbenchmarks.py $(BENCH_DIR)

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the system file and as standard input for a whole run, now and then with a
-// picture of the convergence: the run always ends with its closing line and status 0 or 100,
-// and a failed solve says why.
+// picture of the convergence: the run always ends with its closing line and status 0, 100, or 1
+// when the user gave up on loading, and a failed solve says why.
 #include "front_end.h"
 #include "fuzz_check.h"
 #include "support/streams.h"
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider provider(data, size);
     const bool plotted = provider.ConsumeBool();
     const TempFile file(provider.ConsumeRandomLengthString());
-    const TempFile picture("");
+    const TempFile picture("", ".svg");
     CapturedConsole captured(provider.ConsumeRemainingBytesAsString());
     const char* plain[] = {"itersolve", file.path().c_str(), nullptr};
     const char* withPicture[] = {"itersolve", "--plot", picture.path().c_str(),
@@ -33,9 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int status = plotted ? runConsole(4, withPicture, captured.console())
                                : runConsole(2, plain, captured.console());
 
-    FUZZ_REQUIRE(status == 0 || status == 100);
+    FUZZ_REQUIRE(status == 0 || status == 1 || status == 100);
     FUZZ_REQUIRE(
         endsWith(captured.out.text(), "\nReturning with code " + std::to_string(status) + "\n"));
+    if (status == 1)
+        FUZZ_REQUIRE(endsWith(captured.err.text(),
+                              "Failed to load data from file.\n"
+                              "Enter new file path or leave empty to exit.\n"));
     if (status == 100) {
         const std::string err = captured.err.text();
         FUZZ_REQUIRE(

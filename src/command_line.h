@@ -1,6 +1,6 @@
-// The command line: the options, each recognised only as the exact first argument, and the
-// path of the system file. Any other first argument is the path, so a file named "-x" or
-// "--foo" still opens; arguments after the path are ignored.
+// The command line: the options, recognised in any position, and the path of the system file,
+// the first argument that is not an option. Any other argument is a path, so a file named "-x"
+// or "--foo" still opens; arguments after the path are ignored.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +12,7 @@ struct CommandLine {
     Action action = Action::RUN;
     std::optional<std::string> path;     // none: the path is asked for
     std::optional<std::string> plotFile; // where --plot writes the picture of the convergence
+    std::string usageError;              // what is wrong with a command line that cannot run
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
@@ -20,5 +21,5 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 void writeUsage(std::FILE* out);
 void writeVersion(std::FILE* out);
 
-// The diagnostic for a command line that cannot be run: --plot without its file.
-void writeUsageError(std::FILE* err);
+// The diagnostic for a command line that cannot be run, with the hint at --help.
+void writeUsageError(const CommandLine& commandLine, std::FILE* err);

@@ -8,6 +8,9 @@ struct Console {
     std::FILE* in = stdin;
     std::FILE* out = stdout;
     std::FILE* err = stderr;
+    // The errno of a read of `in` that failed, or 0. A failed read gives EOF as the end of input
+    // does, so the readers below keep the reason here for the dialogue to tell the two apart.
+    mutable int inputError = 0;
 };
 
 // Writes a diagnostic. Standard output is flushed first, so that a reader of the merged
@@ -16,8 +19,13 @@ void reportError(const Console& console, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Reads one character of standard input, flushing standard output first so that the prompt
-// is visible before the program waits.
+// is visible before the program waits. A read interrupted by a signal is tried again; one that
+// fails gives EOF with the reason in console.inputError.
 int readChar(const Console& console);
+
+// fscanf on standard input with one conversion, standard output flushed first; EOF after a read
+// that failed sets console.inputError, as readChar does.
+int scanInput(const Console& console, const char* format, void* into);
 
 // Throws away the rest of an input line: up to and including a line feed or a NUL, or up to
 // the end of input.

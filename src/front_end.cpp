@@ -1,7 +1,9 @@
 #include "front_end.h"
 
+#include "atomic_file.h"
 #include "command_line.h"
 #include "convergence_plot.h"
+#include "file_identity.h"
 #include "iterative_solver.h"
 #include "linear_system.h"
 #include "svg_plot.h"
@@ -11,8 +13,19 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
+
+// The exit status after the input ended at a prompt: 0 at its end, or 1 with the reason when
+// reading it failed.
+int endOfInput(const Console& console, int statusAtItsEnd)
+{
+    if (console.inputError == 0)
+        return statusAtItsEnd;
+    reportError(console, "Failed to read standard input: %s\n", std::strerror(console.inputError));
+    return 1;
+}
 
 // Reads a whole path line: up to FILE_PATH_CAPACITY bytes, leading blanks included; the rest
 // of the line is thrown away. Nothing at the end of input, on an empty line or on a line that
@@ -21,8 +34,7 @@ std::optional<std::string> readPathLine(const Console& console)
 {
     static_assert(FILE_PATH_CAPACITY == 4096, "the width of the conversion below");
     std::array<char, FILE_PATH_CAPACITY + 1> filePath{};
-    std::fflush(console.out);
-    if (std::fscanf(console.in, "%4096[^\n]", filePath.data()) != 1 || filePath[0] == '\0')
+    if (scanInput(console, "%4096[^\n]", filePath.data()) != 1 || filePath[0] == '\0')
         return std::nullopt;
     flushStdin(console);
     return std::string(filePath.data());
@@ -64,8 +76,7 @@ std::optional<double> readPrecision(const Console& console)
     std::fputs("Please enter the precision to use:\n", console.out);
     while (true) {
         double e = 0;
-        std::fflush(console.out);
-        const int converted = std::fscanf(console.in, "%lf", &e);
+        const int converted = scanInput(console, "%lf", &e);
         if (converted == EOF)
             return std::nullopt;
         if (converted == 1)
@@ -73,6 +84,33 @@ std::optional<double> readPrecision(const Console& console)
         flushStdin(console);
         reportError(console, "Invalid input - please enter a valid floating point number!\n");
     }
+}
+
+void reportPlotProblem(const std::string& plotFile, const char* problem, const Console& console)
+{
+    reportError(console, "Failed to write the plot \"%s\": %s\n", plotFile.c_str(), problem);
+}
+
+// What keeps the picture from being written where the user asked, known before anything is
+// read: its name stands for one of the program's own output streams, or no file can be put
+// there. None when it can be written.
+std::optional<std::string> plotProblemAtStart(const std::string& plotFile)
+{
+    const std::optional<FileIdentity> picture = identityOfPath(plotFile);
+    if (picture && picture == identityOfDescriptor(STDOUT_FILENO))
+        return "it is the standard output";
+    if (picture && picture == identityOfDescriptor(STDERR_FILENO))
+        return "it is the standard error";
+    if (const int error = checkReplaceable(plotFile))
+        return std::strerror(error);
+    return std::nullopt;
+}
+
+// Whether the picture would replace the system file just loaded, under whatever name.
+bool plotIsTheSystemFile(const std::string& plotFile, const std::string& filePath)
+{
+    const std::optional<FileIdentity> picture = identityOfPath(plotFile);
+    return picture && picture == identityOfPath(filePath);
 }
 
 void reportSolveFailure(SolveFailure failure, const Console& console)
@@ -85,30 +123,30 @@ void reportSolveFailure(SolveFailure failure, const Console& console)
                              "The iteration produced a value that is not a finite number\n");
 }
 
-// Draws the run into `plotFile`; false, with the diagnostic written, when it cannot be written.
+// Draws the run into `plotFile`, replacing it as a whole; false, with the diagnostic written,
+// when it cannot be written.
 bool writePlot(const std::string& plotFile, Method method, const SolveResult& result, double e,
                const Console& console)
 {
-    const int error =
-        writeTextFile(plotFile.c_str(), drawSvg(makeConvergencePlot(method, result, e)));
+    const int error = replaceFile(plotFile, drawSvg(makeConvergencePlot(method, result, e)));
     if (error != 0)
-        reportError(console, "Failed to write the plot \"%s\": %s\n", plotFile.c_str(),
-                    std::strerror(error));
+        reportPlotProblem(plotFile, std::strerror(error), console);
     return error == 0;
 }
 
 // Asks for the method and the precision, solves, shows the result and draws the run when asked
 // to. Answers the exit code: 100 when the solver found no result, 1 when the picture could not
-// be written, otherwise 0 (end of input at a prompt included).
+// be written or standard input could not be read, otherwise 0 (end of input at a prompt
+// included).
 int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
                       const std::optional<std::string>& plotFile, const Console& console)
 {
     const std::optional<Method> algorithm = readMethod(console);
     if (!algorithm)
-        return 0;
+        return endOfInput(console, 0);
     const std::optional<double> e = readPrecision(console);
     if (!e)
-        return 0;
+        return endOfInput(console, 0);
 
     const SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out);
     int returnCode = 0;
@@ -124,10 +162,10 @@ int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
     return returnCode;
 }
 
-// Loads the system, asking for another path after every failed attempt; false when the user
-// gives up.
-bool loadWithRetries(std::string filePath, Matrix& matrix, Vector& b, Vector& x,
-                     const Console& console)
+// Loads the system, asking for another path after every failed attempt; answers the path of
+// the file that loaded, or nothing when the user gives up.
+std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix, Vector& b,
+                                           Vector& x, const Console& console)
 {
     while (!load(filePath.c_str(), matrix, b, x, console)) {
         reportError(
@@ -135,10 +173,23 @@ bool loadWithRetries(std::string filePath, Matrix& matrix, Vector& b, Vector& x,
             "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
         std::optional<std::string> typed = readPathLine(console);
         if (!typed)
-            return false;
+            return std::nullopt;
         filePath = std::move(*typed);
     }
-    return true;
+    return filePath;
+}
+
+// From the loaded system on: the dialogue, unless the picture would overwrite the system file.
+int runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
+                    const std::string& filePath, const std::optional<std::string>& plotFile,
+                    const Console& console)
+{
+    if (plotFile && plotIsTheSystemFile(*plotFile, filePath)) {
+        reportPlotProblem(*plotFile, "it is the system file", console);
+        return 1;
+    }
+    showSystem(matrix, b, x, console.out);
+    return runSolverDialogue(matrix, b, x, plotFile, console);
 }
 
 } // namespace
@@ -154,11 +205,16 @@ int runConsole(int argc, const char* const* argv, const Console& console)
         writeVersion(console.out);
         return 0;
     case CommandLine::Action::USAGE_ERROR:
-        writeUsageError(console.err);
+        writeUsageError(commandLine, console.err);
         return 2;
     case CommandLine::Action::RUN:
         break;
     }
+    if (commandLine.plotFile)
+        if (const std::optional<std::string> problem = plotProblemAtStart(*commandLine.plotFile)) {
+            reportPlotProblem(*commandLine.plotFile, problem->c_str(), console);
+            return 1;
+        }
 
     std::string filePath;
     if (commandLine.path) {
@@ -170,7 +226,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
         std::optional<std::string> typed = readPathLine(console);
         if (!typed) {
             std::fflush(console.out);
-            return 0; // nothing was started, so there is nothing to report
+            return endOfInput(console, 0); // nothing was started, so no closing line
         }
         filePath = std::move(*typed);
     }
@@ -178,12 +234,13 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     Matrix matrix = createMatrix();
     Vector b = createVector();
     Vector x = createVector();
-    int returnCode = 0;
-
-    if (loadWithRetries(std::move(filePath), matrix, b, x, console)) {
-        showSystem(matrix, b, x, console.out);
-        returnCode = runSolverDialogue(matrix, b, x, commandLine.plotFile, console);
-    }
+    // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
+    int returnCode = 1;
+    if (const std::optional<std::string> loaded =
+            loadWithRetries(std::move(filePath), matrix, b, x, console))
+        returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine.plotFile, console);
+    else
+        endOfInput(console, 1);
 
     freeMatrix(matrix);
     freeVector(b);

@@ -3,13 +3,16 @@
 #include "front_end.h"
 #include "output_channel.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
-int main(int argc, char** argv)
+namespace {
+
+int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
 {
-    OutputChannel out(STDOUT_FILENO);
     const int status = runConsole(argc, argv, Console{stdin, out.stream(), stderr});
     // Output that did not arrive is a failure, whatever the run itself would have answered.
     if (const int error = out.finish()) {
@@ -17,4 +20,22 @@ int main(int argc, char** argv)
         return 1;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Over a file-size limit a write then fails with EFBIG, which is reported like any failed
+    // write, instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    OutputChannel out(STDOUT_FILENO);
+    try {
+        return runReportingLostOutput(argc, argv, out);
+    } catch (const std::bad_alloc&) {
+        // What was written so far goes out, so that the message follows it; no result is claimed.
+        out.finish();
+        std::fputs("itersolve: not enough memory\n", stderr);
+        return 1;
+    }
 }

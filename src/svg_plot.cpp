@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -286,17 +285,4 @@ std::string drawSvg(const ConvergencePlot& plot)
         drawValuePanel(svg, plot, {370, 550});
     svg.text((LEFT + RIGHT) / 2, HEIGHT - 12, "sweep", SMALL + " text-anchor=\"middle\"");
     return svg.finish();
-}
-
-int writeTextFile(const char* path, const std::string& text)
-{
-    std::FILE* file = std::fopen(path, "w");
-    if (!file)
-        return errno;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-    const int error = written ? 0 : errno;
-    if (std::fclose(file) != 0 && written)
-        return errno;
-    return error;
 }

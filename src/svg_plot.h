@@ -7,6 +7,3 @@
 #include <string>
 
 std::string drawSvg(const ConvergencePlot& plot);
-
-// Writes `text` to the file at `path`, replacing it. Answers 0, or the errno of what failed.
-int writeTextFile(const char* path, const std::string& text);

@@ -35,7 +35,7 @@ TEST(Driver, PathFromTheCommandLine)
 
 TEST(Driver, FurtherArgumentsAreIgnored)
 {
-    expectRun(runItersolve({PLAIN_2X2, "--help", "x"}, ""), SHOWN_UNTIL_MENU, "", 0);
+    expectRun(runItersolve({PLAIN_2X2, "x", "/nonexistent"}, ""), SHOWN_UNTIL_MENU, "", 0);
 }
 
 TEST(Driver, PathFromThePrompt)
@@ -54,16 +54,12 @@ TEST(Driver, EmptyOrNulLineAtTheFirstPromptEndsWithoutClosingLine)
     expectRun(runItersolve({}, std::string("\0", 1) + PLAIN_2X2 + "\n"), PATH_PROMPT, "", 0);
 }
 
-TEST(Driver, MissingFileThenEmptyLine)
+// Nothing was solved, and a script must be able to tell.
+TEST(Driver, GivingUpAfterAFailedLoadEndsWithStatus1)
 {
-    expectRun(runItersolve({"/nonexistent/a.txt"}, "\n"), CLOSING_0,
-              failedToOpen("/nonexistent/a.txt"), 0);
-}
-
-TEST(Driver, MissingFileThenEndOfInput)
-{
-    expectRun(runItersolve({"/nonexistent/a.txt"}, ""), CLOSING_0,
-              failedToOpen("/nonexistent/a.txt"), 0);
+    for (const std::string input : {"\n", ""})
+        expectRun(runItersolve({"/nonexistent/a.txt"}, input), CLOSING_1,
+                  failedToOpen("/nonexistent/a.txt"), 1);
 }
 
 TEST(Driver, TwoBadFilesThenAGoodOne)
@@ -78,19 +74,19 @@ TEST(Driver, TwoBadFilesThenAGoodOne)
 
 TEST(Driver, EmptyFirstArgumentIsTakenAsThePath)
 {
-    expectRun(runItersolve({""}, ""), CLOSING_0, failedToOpen(""), 0);
+    expectRun(runItersolve({""}, ""), CLOSING_1, failedToOpen(""), 1);
 }
 
 TEST(Driver, TypedPathKeepsItsBlanks)
 {
-    expectRun(runItersolve({}, " " + PLAIN_2X2 + "\n\n"), PATH_PROMPT + CLOSING_0,
-              failedToOpen(" " + PLAIN_2X2), 0);
+    expectRun(runItersolve({}, " " + PLAIN_2X2 + "\n\n"), PATH_PROMPT + CLOSING_1,
+              failedToOpen(" " + PLAIN_2X2), 1);
 }
 
 TEST(Driver, LongCommandLinePathIsCutTo4096Bytes)
 {
     const std::string longPath(5000, 'p');
-    expectRun(runItersolve({longPath}, "\n"), CLOSING_0, failedToOpen(longPath.substr(0, 4096)), 0);
+    expectRun(runItersolve({longPath}, "\n"), CLOSING_1, failedToOpen(longPath.substr(0, 4096)), 1);
 }
 
 TEST(Driver, LongTypedPathIsCutAndTheRestOfTheLineThrownAway)
@@ -108,8 +104,8 @@ TEST(Driver, MergedOutputKeepsProgramOrder)
 
 TEST(Driver, ADirectoryIsAFileThatCannotBeRead)
 {
-    expectRun(runItersolve({"/"}, "\n"), CLOSING_0,
-              "Failed to read file \"/\": Is a directory\n" + RETRY, 0);
+    expectRun(runItersolve({"/"}, "\n"), CLOSING_1,
+              "Failed to read file \"/\": Is a directory\n" + RETRY, 1);
 }
 
 struct LostOutputCase {
@@ -347,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"ShortRow",
                     "defect_short_row.txt",
                     "\n",
-                    0,
+                    1,
                     "Illegal line length found in line 2\n" + RETRY,
                     {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -378,11 +374,19 @@ TEST(Options, VersionWritesTheVersionAndTheLicence)
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(Options, AnyOtherFirstArgumentIsThePath)
+TEST(Options, AnyOtherArgumentIsAPath)
 {
-    expectRun(runItersolve({"--foo"}, ""), CLOSING_0, failedToOpen("--foo"), 0);
-    expectRun(runItersolve({"-x", "--help"}, ""), CLOSING_0, failedToOpen("-x"), 0);
-    expectRun(runItersolve({"--help=x"}, ""), CLOSING_0, failedToOpen("--help=x"), 0);
+    expectRun(runItersolve({"--foo"}, ""), CLOSING_1, failedToOpen("--foo"), 1);
+    expectRun(runItersolve({"-x", "--foo"}, ""), CLOSING_1, failedToOpen("-x"), 1);
+    expectRun(runItersolve({"--help=x"}, ""), CLOSING_1, failedToOpen("--help=x"), 1);
+}
+
+TEST(Options, CountInAnyPosition)
+{
+    const RunResult help = runItersolve({"--help"}, "");
+    expectRun(runItersolve({PLAIN_2X2, "x", "--help"}, ""), help.out, "", 0);
+    const RunResult version = runItersolve({"--version"}, "");
+    expectRun(runItersolve({"-x", "--version"}, ""), version.out, "", 0);
 }
 
 TEST(Options, PlotWithoutItsFileIsAUsageError)
@@ -414,7 +418,7 @@ class PlotOption : public testing::TestWithParam<PlotCase> {};
 TEST_P(PlotOption, WritesThePictureAndNothingElseChanges)
 {
     const PlotCase& c = GetParam();
-    const TempFile picture("");
+    const TempFile picture("", ".svg");
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments)
         arguments.push_back(argument == "PLOT"          ? picture.path()
@@ -440,31 +444,21 @@ INSTANTIATE_TEST_SUITE_P(
                              {examplePath("beyond_iteration_limit.txt")},
                              "0\n1e-6\n"},
                     PlotCase{"FurtherArgumentsIgnored",
-                             {"--plot", "PLOT", PLAIN_2X2, "--help"},
-                             {PLAIN_2X2, "--help"},
-                             "1\n0.001\n"}),
+                             {"--plot", "PLOT", PLAIN_2X2, "--foo"},
+                             {PLAIN_2X2, "--foo"},
+                             "1\n0.001\n"},
+                    PlotCase{"AfterThePath", {PLAIN_2X2, "--plot", "PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"},
+                    PlotCase{"JoinedAfterThePath", {PLAIN_2X2, "x", "--plot=PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Options, NoPictureWhenTheRunEndsBeforeAnySweep)
 {
-    const TempFile picture("left alone");
+    const TempFile picture("left alone", ".svg");
     expectRun(runItersolve({"--plot", picture.path(), PLAIN_2X2}, ""), SHOWN_2X2 + MENU + CLOSING_0,
               "", 0);
-    expectRun(runItersolve({"--plot", picture.path(), "/nonexistent/a.txt"}, ""), CLOSING_0,
-              failedToOpen("/nonexistent/a.txt"), 0);
+    expectRun(runItersolve({"--plot", picture.path(), "/nonexistent/a.txt"}, ""), CLOSING_1,
+              failedToOpen("/nonexistent/a.txt"), 1);
     EXPECT_EQ(contentsOf(picture.path()), "left alone");
-}
-
-TEST(Options, APictureThatCannotBeWrittenEndsWithStatus1AfterTheResult)
-{
-    for (const auto& [path, reason] :
-         {std::pair{"/", "Is a directory"}, std::pair{"/dev/full", "No space left on device"}}) {
-        const RunResult run = runItersolve({"--plot", path, PLAIN_2X2}, "1\n0.001\n");
-        expectRun(run,
-                  SHOWN_2X2 + MENU + PRECISION_PROMPT + GAUSS_SEIDEL_2X2 +
-                      "\nReturning with code 1\n",
-                  "Failed to write the plot \"" + std::string(path) + "\": " + reason + "\n", 1);
-    }
 }
 
 } // namespace

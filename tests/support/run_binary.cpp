@@ -10,12 +10,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace {
 
@@ -41,32 +39,53 @@ std::string contents(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// Runs the program and waits for it; standard output goes to `outputPath`, standard error to
-// `errorPath`, or into standard output when that is empty.
-RunResult run(std::vector<std::string> words, const std::vector<std::string>& arguments,
-              const std::string& input, const std::string& outputPath, const std::string& errorPath)
+// Where the program's three streams come from and go to.
+struct Streams {
+    std::string in;
+    std::string out;
+    std::string err; // empty: into standard output
+};
+
+// In the child, between fork and exec: only calls that are safe there.
+[[noreturn]] void startChild(const Streams& streams, const std::optional<ResourceLimit>& limit,
+                             char* const* argv)
 {
-    const TempFile in(input);
+    const auto redirect = [](const std::string& path, int flags, int fd) {
+        const int opened = open(path.c_str(), flags, 0644);
+        if (opened < 0 || dup2(opened, fd) < 0)
+            _exit(126);
+        close(opened);
+    };
+    redirect(streams.in, O_RDONLY, 0);
+    redirect(streams.out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+    if (streams.err.empty())
+        dup2(1, 2);
+    else
+        redirect(streams.err, O_WRONLY | O_TRUNC, 2);
+    if (limit) {
+        const rlimit bound{limit->bytes, limit->bytes};
+        if (setrlimit(limit->resource, &bound) != 0)
+            _exit(126);
+    }
+    execvp(argv[0], argv);
+    _exit(127);
+}
+
+// Runs the program and waits for it.
+RunResult run(std::vector<std::string> words, const std::vector<std::string>& arguments,
+              const Streams& streams, const std::optional<ResourceLimit>& limit)
+{
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.path().c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_TRUNC, 0);
-    if (errorPath.empty())
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_TRUNC, 0);
-
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = fork();
+    if (pid < 0)
         throw std::runtime_error("cannot start " + words.front());
+    if (pid == 0)
+        startChild(streams, limit, argv.data());
 
     int waitStatus = 0;
     waitpid(pid, &waitStatus, 0);
@@ -75,15 +94,18 @@ RunResult run(std::vector<std::string> words, const std::vector<std::string>& ar
     return result;
 }
 
-// One run of `words` with the arguments and input; standard output is read back unless it goes
-// to `outputPath`.
+// One run of `words` with the arguments and input; standard output is read back unless the
+// setting sends it elsewhere.
 RunResult capture(const std::vector<std::string>& words, const std::vector<std::string>& arguments,
-                  const std::string& input, bool merged, const std::string& outputPath)
+                  const std::string& input, bool merged, const RunSetting& setting)
 {
+    const TempFile in(input);
     const TempFile out("");
     const TempFile err("");
-    RunResult result = run(words, arguments, input, outputPath.empty() ? out.path() : outputPath,
-                           merged ? "" : err.path());
+    const Streams streams{setting.inputPath.empty() ? in.path() : setting.inputPath,
+                          setting.outputPath.empty() ? out.path() : setting.outputPath,
+                          merged ? "" : err.path()};
+    RunResult result = run(words, arguments, streams, setting.limit);
     result.out = contents(out.path());
     result.err = contents(err.path());
     return result;
@@ -99,12 +121,12 @@ const char* matchName(Match match)
 // same, but for the nan sign that matchCounterpart allows. Each comparison prints its verdict
 // on a line of its own, for the test log.
 void compareWithCounterpart(const RunResult& result, const std::vector<std::string>& arguments,
-                            const std::string& input, bool merged, const std::string& outputPath)
+                            const std::string& input, bool merged, const RunSetting& setting)
 {
     const std::vector<std::string> counterpart = wordsOf(std::getenv("ITERSOLVE_TEST_COUNTERPART"));
     if (counterpart.empty())
         return;
-    const RunResult other = capture(counterpart, arguments, input, merged, outputPath);
+    const RunResult other = capture(counterpart, arguments, input, merged, setting);
     Match match =
         std::max(matchCounterpart(result.out, other.out), matchCounterpart(result.err, other.err));
     if (other.status != result.status)
@@ -118,10 +140,10 @@ void compareWithCounterpart(const RunResult& result, const std::vector<std::stri
 }
 
 RunResult runWithCounterpart(const std::vector<std::string>& arguments, const std::string& input,
-                             bool merged, const std::string& outputPath)
+                             bool merged, const RunSetting& setting)
 {
-    RunResult result = capture(programWords(), arguments, input, merged, outputPath);
-    compareWithCounterpart(result, arguments, input, merged, outputPath);
+    RunResult result = capture(programWords(), arguments, input, merged, setting);
+    compareWithCounterpart(result, arguments, input, merged, setting);
     return result;
 }
 
@@ -130,13 +152,20 @@ RunResult runWithCounterpart(const std::vector<std::string>& arguments, const st
 RunResult runItersolve(const std::vector<std::string>& arguments, const std::string& input,
                        bool merged)
 {
-    return runWithCounterpart(arguments, input, merged, "");
+    return runWithCounterpart(arguments, input, merged, {});
 }
 
 RunResult runItersolveWritingTo(const std::string& outputPath,
                                 const std::vector<std::string>& arguments, const std::string& input)
 {
-    RunResult result = runWithCounterpart(arguments, input, false, outputPath);
-    result.out.clear();
+    return runItersolveWith({"", outputPath}, arguments, input);
+}
+
+RunResult runItersolveWith(const RunSetting& setting, const std::vector<std::string>& arguments,
+                           const std::string& input)
+{
+    RunResult result = runWithCounterpart(arguments, input, false, setting);
+    if (!setting.outputPath.empty())
+        result.out.clear();
     return result;
 }

@@ -1,7 +1,9 @@
 // Runs the real itersolve binary as a user or a script would.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 struct RunResult {
@@ -22,3 +24,19 @@ RunResult runItersolve(const std::vector<std::string>& arguments, const std::str
 RunResult runItersolveWritingTo(const std::string& outputPath,
                                 const std::vector<std::string>& arguments,
                                 const std::string& input);
+
+// A resource limit, set in the program's own process just before it starts.
+struct ResourceLimit {
+    int resource; // RLIMIT_FSIZE, RLIMIT_AS, ...
+    rlim_t bytes;
+};
+
+// How a run deviates from the plain one.
+struct RunSetting {
+    std::string inputPath = "";  // standard input from this file (a folder, say), not `input`
+    std::string outputPath = ""; // standard output into this file, left there, not read back
+    std::optional<ResourceLimit> limit = std::nullopt;
+};
+
+RunResult runItersolveWith(const RunSetting& setting, const std::vector<std::string>& arguments,
+                           const std::string& input);

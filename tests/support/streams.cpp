@@ -31,11 +31,12 @@ InputText::InputText(const std::string& text) : stream_(std::tmpfile())
 
 InputText::~InputText() { std::fclose(stream_); }
 
-TempFile::TempFile(const std::string& text)
+TempFile::TempFile(const std::string& text, const std::string& suffix)
 {
     const char* directory = std::getenv("TMPDIR");
-    std::string pattern = std::string(directory ? directory : "/tmp") + "/itersolve-test-XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    std::string pattern =
+        std::string(directory ? directory : "/tmp") + "/itersolve-test-XXXXXX" + suffix;
+    const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
     if (fd < 0)
         throw std::runtime_error("mkstemp failed");
     path_ = pattern;

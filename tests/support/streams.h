@@ -48,10 +48,11 @@ struct CapturedConsole {
     OutputCapture err;
 };
 
-// A file in the temporary directory holding `text`, removed again on destruction.
+// A file in the temporary directory holding `text`, removed again on destruction; its name
+// ends in `suffix`.
 class TempFile {
   public:
-    explicit TempFile(const std::string& text);
+    explicit TempFile(const std::string& text, const std::string& suffix = "");
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;

@@ -22,6 +22,7 @@ inline const std::string SHOWN_2X2 = "Data successfully loaded\n"
                                      "Vector x:\n"
                                      "0.000000e+00, 0.000000e+00, \n";
 inline const std::string CLOSING_0 = "\nReturning with code 0\n";
+inline const std::string CLOSING_1 = "\nReturning with code 1\n";
 inline const std::string CLOSING_100 = "\nReturning with code 100\n";
 inline const std::string MENU =
     "Please enter the algorithm to use:\n\t0: Jacobi (default)\n\t1: Gauss-Seidel\n";

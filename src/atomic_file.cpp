@@ -1,0 +1,93 @@
+#include "atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Every byte of `text`, as a series of writes when the file takes less at a time.
+int writeAll(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (written == 0)
+            return EIO;
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+// A new file gets the permissions any newly created file would, not mkstemp's private ones.
+int giveUsualPermissions(int fd)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+}
+
+int writeAndClose(int fd, const std::string& text)
+{
+    int error = giveUsualPermissions(fd);
+    if (error == 0)
+        error = writeAll(fd, text);
+    if (error == 0 && fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file system without fsync
+        error = errno;
+    if (close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
+int replaceFile(const std::string& path, const std::string& text)
+{
+    // Hidden and beside the file, so that the rename stays within one file system.
+    std::string temporary = folderOf(path) + "/." + fileNameOf(path) + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = writeAndClose(fd, text);
+    if (error == 0 && std::rename(name.data(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        unlink(name.data());
+    return error;
+}
+
+int checkReplaceable(const std::string& path)
+{
+    struct stat folder {};
+    if (stat(folderOf(path).c_str(), &folder) != 0)
+        return errno;
+    if (!S_ISDIR(folder.st_mode))
+        return ENOTDIR;
+    if (access(folderOf(path).c_str(), W_OK | X_OK) != 0)
+        return errno;
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+        return EISDIR;
+    return 0;
+}

@@ -1,0 +1,225 @@
+// The real binary where a slip or a fault could cost the user data or hide a failure: the
+// picture's name, the files it must never replace, resource limits and a standard input that
+// cannot be read. Each case compares what the program writes, its status, and every file of
+// its folder afterwards.
+#include "support/run_binary.h"
+#include "support/transcripts.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Matcher;
+using testing::Not;
+using testing::StartsWith;
+
+// A fresh folder, removed with all it holds.
+class Folder {
+  public:
+    Folder()
+    {
+        std::string pattern = fs::temp_directory_path() / "itersolve-lost-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~Folder() { fs::remove_all(path_); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+std::string contentsOf(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// "$D" stands for the case's folder.
+std::string inFolder(std::string text, const std::string& folder)
+{
+    for (std::size_t at = text.find("$D"); at != std::string::npos; at = text.find("$D", at))
+        text.replace(at, 2, folder);
+    return text;
+}
+
+const std::string SYSTEM = "4 1 1\n1 3 2\n";
+const Matcher<std::string> A_PICTURE = StartsWith("<?xml");
+const std::string SOLVED_2X2 = SHOWN_2X2 + MENU + PRECISION_PROMPT + GAUSS_SEIDEL_2X2;
+const std::string NO_CONVERGENCE =
+    "Failed to run the algorithm!\nNo convergence within 100 sweeps\n";
+
+// A system that Jacobi solves in many sweeps of 501 equations: the most memory a run can take.
+std::string largestSystem()
+{
+    std::string text;
+    for (int k = 0; k < 501; ++k) {
+        for (int j = 0; j < 501; ++j)
+            text += j == k ? "1000 " : "1 ";
+        text += "1\n";
+    }
+    return text;
+}
+
+struct Link {
+    std::string name;
+    std::string target; // in the folder
+    bool hard;
+};
+
+struct LostCase {
+    const char* name;
+    std::map<std::string, std::string> files; // in the folder before the run; "name/": a folder
+    std::vector<Link> links;
+    std::vector<std::string> arguments;
+    std::string input;
+    RunSetting setting; // its paths may use $D
+    std::string out;    // not compared when the setting sends standard output to a file
+    std::string err;
+    int status;
+    std::map<std::string, Matcher<std::string>> after; // every file of the folder afterwards
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+// Resource limits cannot be set around a memory checker or an emulator the same way: they need
+// far more address space than the program.
+bool runsUnderAWrapper()
+{
+    return std::getenv("ITERSOLVE_TEST_WRAPPER") || std::getenv("ITERSOLVE_TEST_COUNTERPART");
+}
+
+class NothingLost : public testing::TestWithParam<LostCase> {};
+
+TEST_P(NothingLost, WritesSaysAndKeepsWhatItShould)
+{
+    const LostCase& c = GetParam();
+    if (c.setting.limit && c.setting.limit->resource == RLIMIT_AS && runsUnderAWrapper())
+        GTEST_SKIP() << "an address-space limit leaves no room for valgrind or qemu";
+#if defined(ITERSOLVE_SANITIZED)
+    if (c.setting.limit && c.setting.limit->resource == RLIMIT_AS)
+        GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
+#endif
+    const Folder folder;
+    const std::string& d = folder.path();
+    for (const auto& [name, text] : c.files)
+        if (name.ends_with('/'))
+            fs::create_directory(d + "/" + name);
+        else
+            writeFile(d + "/" + name, inFolder(text, d));
+    for (const Link& link : c.links)
+        if (link.hard)
+            fs::create_hard_link(d + "/" + link.target, d + "/" + link.name);
+        else
+            fs::create_symlink(d + "/" + link.target, d + "/" + link.name);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+        arguments.push_back(inFolder(argument, d));
+    RunSetting setting = c.setting;
+    setting.inputPath = inFolder(setting.inputPath, d);
+    setting.outputPath = inFolder(setting.outputPath, d);
+
+    const RunResult run = runItersolveWith(setting, arguments, inFolder(c.input, d));
+
+    if (setting.outputPath.empty()) {
+        EXPECT_EQ(run.out, inFolder(c.out, d));
+    }
+    EXPECT_EQ(run.err, inFolder(c.err, d));
+    EXPECT_EQ(run.status, c.status);
+    std::map<std::string, std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(d))
+        found[entry.path().filename()] = entry.is_directory() ? "" : contentsOf(entry.path());
+    for (const auto& [name, matcher] : c.after) {
+        ASSERT_EQ(found.count(name), 1u) << name << " is gone";
+        EXPECT_THAT(found[name], matcher) << name;
+        found.erase(name);
+    }
+    for (const auto& [name, text] : found)
+        ADD_FAILURE() << "left behind: " << name;
+}
+
+const std::string NOT_AN_SVG_NAME = "itersolve: the picture's name must end in .svg: '$D/s.txt'\n"
+                                    "Try 'itersolve --help' for more information.\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Driver, NothingLost, testing::Values(
+    LostCase{"PictureNameNotEndingInSvg", {{"s.txt", SYSTEM}}, {},
+             {"--plot", "$D/s.txt", "$D/s.txt"}, "1\n1e-3\n", {},
+             "", NOT_AN_SVG_NAME, 2, {{"s.txt", SYSTEM}}},
+    LostCase{"PictureNamedAfterTheSystemFile", {{"s.svg", SYSTEM}}, {},
+             {"--plot", "$D/s.svg", "$D/s.svg"}, "1\n1e-3\n", {},
+             CLOSING_1, "Failed to write the plot \"$D/s.svg\": it is the system file\n", 1,
+             {{"s.svg", SYSTEM}}},
+    LostCase{"SystemFileTypedAtThePrompt", {{"s.svg", SYSTEM}}, {},
+             {"--plot", "$D/s.svg"}, "$D/s.svg\n1\n1e-3\n", {},
+             PATH_PROMPT + CLOSING_1, "Failed to write the plot \"$D/s.svg\": it is the system file\n", 1,
+             {{"s.svg", SYSTEM}}},
+    LostCase{"SystemFileThroughAHardLink", {{"s.txt", SYSTEM}}, {{"l.svg", "s.txt", true}},
+             {"--plot", "$D/l.svg", "$D/s.txt"}, "1\n1e-3\n", {},
+             CLOSING_1, "Failed to write the plot \"$D/l.svg\": it is the system file\n", 1,
+             {{"s.txt", SYSTEM}, {"l.svg", SYSTEM}}},
+    LostCase{"PictureIsTheStandardOutput", {}, {},
+             {"--plot", "$D/out.svg", PLAIN_2X2}, "1\n1e-3\n", {"", "$D/out.svg"},
+             "", "Failed to write the plot \"$D/out.svg\": it is the standard output\n", 1,
+             {{"out.svg", ""}}},
+    LostCase{"SymlinkAtTheNameIsReplacedNotFollowed", {{"target.txt", "keep"}}, {{"p.svg", "target.txt", false}},
+             {"--plot", "$D/p.svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{"target.txt", "keep"}, {"p.svg", A_PICTURE}}},
+    LostCase{"ExistingPictureReplacedAsAWhole", {{"p.svg", "old bytes"}}, {},
+             {"--plot", "$D/p.svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{"p.svg", AllOf(A_PICTURE, Not(HasSubstr("old bytes")))}}},
+    LostCase{"PictureCutByAFileSizeLimitLeavesTheOldOne", {{"p.svg", "old picture"}}, {},
+             {"--plot", "$D/p.svg", PLAIN_2X2}, "1\n1e-3\n", {"", "", ResourceLimit{RLIMIT_FSIZE, 4096}},
+             SOLVED_2X2 + CLOSING_1, "Failed to write the plot \"$D/p.svg\": File too large\n", 1,
+             {{"p.svg", "old picture"}}},
+    LostCase{"PictureFailsAfterARunWithoutResult", {}, {},
+             {"--plot", "$D/p.svg", examplePath("beyond_iteration_limit.txt")}, "0\n1e-6\n",
+             {"", "$D/out.txt", ResourceLimit{RLIMIT_FSIZE, 4096}},
+             "", NO_CONVERGENCE + "Failed to write the plot \"$D/p.svg\": File too large\n", 1,
+             {{"out.txt", testing::EndsWith(CLOSING_1)}}},
+    LostCase{"OutputOverAFileSizeLimit", {}, {},
+             {examplePath("beyond_iteration_limit.txt")}, "0\n1e-6\n",
+             {"", "$D/out.txt", ResourceLimit{RLIMIT_FSIZE, 1024}},
+             "", NO_CONVERGENCE + "Failed to write the output: File too large\n", 1,
+             {{"out.txt", AllOf(testing::SizeIs(1024), StartsWith(SHOWN_2X2.substr(0, 24)))}}},
+    LostCase{"OutOfMemoryIsAMessage", {{"s.txt", largestSystem()}}, {},
+             {"$D/s.txt"}, "0\n0\n", {"", "$D/out.txt", ResourceLimit{RLIMIT_AS, 7 << 20}},
+             "", "itersolve: not enough memory\n", 1,
+             {{"s.txt", largestSystem()}, {"out.txt", Not(HasSubstr("Result:"))}}},
+    LostCase{"StandardInputUnreadableAtThePathPrompt", {}, {}, {}, "", {"/"},
+             PATH_PROMPT, "Failed to read standard input: Is a directory\n", 1, {}},
+    LostCase{"StandardInputUnreadableAtTheMethodPrompt", {}, {}, {PLAIN_2X2}, "", {"/"},
+             SHOWN_2X2 + MENU + CLOSING_1, "Failed to read standard input: Is a directory\n", 1, {}},
+    LostCase{"GivingUpOnLoading", {}, {}, {"$D/missing.txt"}, "\n", {},
+             CLOSING_1, "Failed to open file \"$D/missing.txt\"\n" + RETRY, 1, {}},
+    LostCase{"PictureFolderMissing", {}, {}, {"--plot", "$D/no/p.svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             "", "Failed to write the plot \"$D/no/p.svg\": No such file or directory\n", 1, {}},
+    LostCase{"PictureNameIsAFolder", {{"d.svg/", ""}}, {}, {"--plot", "$D/d.svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             "", "Failed to write the plot \"$D/d.svg\": Is a directory\n", 1, {{"d.svg", ""}}},
+    LostCase{"PlotOptionAfterThePath", {}, {}, {PLAIN_2X2, "--plot", "$D/P.SVG"}, "1\n1e-3\n", {},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{"P.SVG", A_PICTURE}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+} // namespace
