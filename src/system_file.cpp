@@ -223,6 +223,12 @@ bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Cons
         return false;
     }
     FileText text{file.get()};
+    return loadFrom(text, filePath, matrix, b, x, console);
+}
+
+bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, Vector& x,
+              const Console& console)
+{
     if (readSystem(text, matrix, b, x, console))
         return true;
     if (text.readError != 0)

@@ -43,3 +43,8 @@ int readMatrixLine(FileText& file, std::span<double> matrixLine);
 // diagnostic has gone to the console's error stream and the three records are empty; a read
 // of the file that fails makes the load fail at once.
 bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Console& console = {});
+
+// What load does once the file at `filePath` is open, reading it through `text`; a caller may
+// hand it any descriptor (tests hand it one that fails part-way).
+bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, Vector& x,
+              const Console& console);

@@ -78,7 +78,10 @@ def main():
             return round(304 - (math.log10(change) + 5) / 5 * 228)
         first = (210, y_of(7 / 12))
         last = (687, y_of(0.09100116 - 0.09091676))
-        for name, (x, y) in (("first", first), ("last", last)):
+        # x1's values from the initial guess 0 on: the line from sweep 0 (x = 90, y = 550, under
+        # x2's marker) to sweep 1 (x = 210, y = 494) passes through (150, 521).
+        guess = (150, 521)
+        for name, (x, y) in (("first", first), ("last", last), ("initial guess's", guess)):
             assert is_blue(image, x, y), f"no point at the {name} sweep ({x}, {y})"
         assert not is_blue(image, 450, 300), "no point where none belongs"
     print("the picture parses, renders and shows its first and last points")

@@ -150,6 +150,21 @@ TEST(PlotModel, SweepTicksNeverCrowd)
     EXPECT_EQ(sweepAxisFor(100).tickStep, 10);
 }
 
+// However close together the changes and the precision are (all equal, or at a power of ten),
+// the axis spans at least one decade and holds them all.
+TEST(PlotModel, ChangeAxisIsAtLeastOneDecadeTall)
+{
+    for (const double value : {1e-300, 1e-6, 0.001, 0.5, 1.0, 10.0, 3e5, 1e300}) {
+        const std::vector<ChangePoint> changes = {{1, value, Kind::VALUE}, {2, value, Kind::VALUE}};
+        for (const std::optional<double> precision : {std::optional<double>{}, std::optional{value}}) {
+            const LogAxis axis = logAxisFor(changes, precision);
+            EXPECT_GE(axis.highDecade, axis.lowDecade + 1) << value;
+            EXPECT_LE(std::pow(10.0, axis.lowDecade), value * (1 + 1e-12)) << value;
+            EXPECT_GE(std::pow(10.0, axis.highDecade), value * (1 - 1e-12)) << value;
+        }
+    }
+}
+
 TEST(PlotModel, LargeSystemsHaveNoValuePanel)
 {
     SolveResult result{{Vector{std::vector<double>(11, 0.0)}, Vector{std::vector<double>(11, 1.0)}},

@@ -1,12 +1,15 @@
 // The program's fast forms against the straightforward ones, on random and special inputs:
 // the same bits for the sweeps and the reader, the same bytes for the printing.
 #include "iterative_solver.h"
+#include "jacobi_lanes.h"
 #include "reference/reference_forms.h"
 #include "support/counterpart.h"
 #include "support/streams.h"
 #include "system_file.h"
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,8 +154,49 @@ INSTANTIATE_TEST_SUITE_P(
                     NanMeeting{"ZeroRowThenNegativeNanCoefficient", 24, 20, -nan, 0.0, true},
                     NanMeeting{"ZeroRowThenNanInTheSecondBlockOfLanes", 40, 35, nan, 0.0, true},
                     NanMeeting{"GuessNanMeetsCoefficientNanInTheLastLane", 32, 31,
-                               NEGATIVE_PAYLOAD_NAN, POSITIVE_PAYLOAD_NAN, false}),
+                               NEGATIVE_PAYLOAD_NAN, POSITIVE_PAYLOAD_NAN, false},
+                    // The block before holds 0/0's nan, which only that block's own scan can tell.
+                    NanMeeting{"ZeroRowThenNanInTheLastRowOfTheNextBlock", 16, 15, nan, 0.0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each Jacobi form on its own, on a system with nans of both signs and payloads where it takes
+// them: the sweep identity tests above run every form this processor has, so a form it lacks
+// is reported here as skipped, by name, instead of passing unseen.
+class JacobiFormIdentity : public testing::TestWithParam<JacobiForm> {};
+
+TEST_P(JacobiFormIdentity, SameBitsAsThePlainRowLoopOrReportedAsNotRun)
+{
+    const std::vector<JacobiForm> forms = availableJacobiForms();
+    if (std::find(forms.begin(), forms.end(), GetParam()) == forms.end())
+        GTEST_SKIP() << "this processor lacks the " << jacobiFormName(GetParam())
+                     << ": that form was not compared with the plain row loop";
+    std::mt19937_64 random(77);
+    LinearSystem system = systemOf(40, [&] { return randomValue(random); });
+    system.A.data[0][0] = 0.0; // 0/0 or ±inf in x(0) from the first sweep on
+    system.A.data[35][0] = NEGATIVE_PAYLOAD_NAN;
+    const JacobiPlan plan = planJacobi(system.A, GetParam());
+    Vector prev = system.x;
+    for (int sweep = 1; sweep <= 3; ++sweep) {
+        Vector expected{std::vector<double>(prev.data.size())};
+        Vector actual{std::vector<double>(prev.data.size())};
+        referenceSweepJacobi(system.A, system.b, prev, expected);
+        sweepJacobi(plan, system.A, system.b, prev, actual);
+        ASSERT_EQ(std::memcmp(expected.data.data(), actual.data.data(),
+                              expected.data.size() * sizeof(double)),
+                  0)
+            << "sweep " << sweep;
+        prev = std::move(actual);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, JacobiFormIdentity,
+                         testing::Values(JacobiForm::ROW_BLOCKS, JacobiForm::AVX2_LANES,
+                                         JacobiForm::AVX512_LANES),
+                         [](const auto& info) {
+                             std::string name = jacobiFormName(info.param);
+                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
+                             return name;
+                         });
 
 std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector)
 {
@@ -268,6 +312,19 @@ void expectSameRowsAsFscanf(const std::string& text, std::size_t room,
     }
 }
 
+// Each number on its own, with every sign and ending: a text that holds them all would stop
+// being compared at the first row without a number (where the two readers' positions part),
+// and the numbers behind it would go unchecked.
+void expectEachSameAsFscanf(const std::vector<std::string>& numbers,
+                            const std::vector<std::string>& endings,
+                            std::initializer_list<std::size_t> blockSizes)
+{
+    for (const std::string& number : numbers) {
+        const auto [line, count] = withEverySignAndEnding({number}, endings);
+        expectSameRowsAsFscanf(line, count, blockSizes);
+    }
+}
+
 // Texts made of the pieces where the reader's rules are subtle, read line by line by the
 // program's reader (in blocks of several sizes) and by fscanf.
 TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
@@ -379,8 +436,7 @@ TEST(ReaderIdentity, SameBitsAsFscanfWhereConversionIsHardest)
         "4.35679e-2147483649",
         "7e2147483648",
     };
-    const auto [line, count] = withEverySignAndEnding(numbers, {" ", "\t", "\r ", ",", "x"});
-    expectSameRowsAsFscanf(line, count, {std::size_t{1} << 16, 7});
+    expectEachSameAsFscanf(numbers, {" ", "\t", "\r ", ",", "x"}, {std::size_t{1} << 16, 7});
 }
 
 // printf's "%.16e" shape, which has a path of its own, and every way of nearly having it: one
@@ -396,9 +452,11 @@ TEST(ReaderIdentity, SameBitsAsFscanfForTheSeventeenDigitShapeAndItsNearMisses)
         "1.2345678901234567e+",    "12.345678901234567e+05",  "1.2345678901234a67e+05",
         "1.2345678901234567e+05e", "1.2345678901234567e+050", "1.2345678901234567e-999",
         "9.0071992547409930e+15",  "9.0071992547409950e+15",
+        // the characters just outside '0'-'9' among the sixteen digits, in either word of eight
+        "1.00000000000000:5e+00",  "1.0000000:00000005e+00",  "1.000000000000000/e+00",
+        "1./000000000000005e+00",
     };
-    const auto [line, count] = withEverySignAndEnding(numbers, {" ", "\n ", "\t", ",", "x"});
-    expectSameRowsAsFscanf(line, count, {std::size_t{1} << 16, 23, 24, 25, 31});
+    expectEachSameAsFscanf(numbers, {" ", "\n ", "\t", ",", "x"}, {std::size_t{1} << 16, 23, 24, 25, 31});
 }
 
 // A line's usual run (numbers each followed by one blank or by the line feed) and every way it
@@ -424,6 +482,9 @@ TEST(ReaderIdentity, SameRowsAsFscanfWhereALinesUsualRunStops)
         "1.2345678901234567e+05  2.5000000000000000e-01\n",
         "1 2e 3\n",
         "1 2,3\n",
+        "1e5-3 2\n",
+        "1,\r2\n",
+        "1 2\r3\n",
     };
     for (const std::string& text : texts)
         for (const std::size_t room : {2, 3, 4})

@@ -116,4 +116,29 @@ TEST(OutputChannel, FinishAnswersTheErrorOfTheFirstWriteThatFailed)
     close(full);
 }
 
+// A full non-blocking pipe refuses a write (EAGAIN); once drained it would take the next one.
+// The refused output is lost all the same, so the run must not end as if all went well.
+TEST(OutputChannel, AFailedWriteIsNotForgottenByALaterOneThatSucceeds)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string filler(4096, 'f');
+    while (write(ends[1], filler.data(), filler.size()) > 0) {
+    }
+    std::vector<char> drained(1 << 20);
+    {
+        OutputChannel out(ends[1]);
+        writeInPieces(out.stream(), 100);
+        std::fflush(out.stream());
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        while (read(ends[0], drained.data(), drained.size()) > 0) {
+        }
+        writeInPieces(out.stream(), 100);
+        EXPECT_EQ(out.finish(), EAGAIN);
+    }
+    close(ends[0]);
+    close(ends[1]);
+}
+
 } // namespace

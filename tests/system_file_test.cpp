@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -226,25 +228,67 @@ TEST(ReadMatrixLine, HoldsLittleOfALongFile)
     }
 }
 
-// A descriptor that gives two rows and then fails (a non-blocking socket with nothing more to
-// read): the failure is reported as such, never taken for the end of the file, which would make
-// the two rows a smaller system with an initial guess.
+// A descriptor that gives `text` and then fails: a non-blocking socket with nothing more to read.
+class FailingAfter {
+  public:
+    explicit FailingAfter(const std::string& text)
+    {
+        int sockets[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0)
+            throw std::runtime_error("socketpair failed");
+        writeEnd_ = sockets[1];
+        if (write(writeEnd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+            fcntl(sockets[0], F_SETFL, O_NONBLOCK) != 0)
+            throw std::runtime_error("cannot prepare the socket");
+        stream_.reset(fdopen(sockets[0], "r"));
+    }
+    ~FailingAfter() { close(writeEnd_); }
+    FailingAfter(const FailingAfter&) = delete;
+    FailingAfter& operator=(const FailingAfter&) = delete;
+
+    std::FILE* stream() const { return stream_.get(); }
+
+  private:
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> stream_{nullptr, &std::fclose};
+    int writeEnd_ = -1;
+};
+
 TEST(ReadMatrixLine, AReadThatFailsIsNotTheEndOfTheFile)
 {
-    int sockets[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-    const std::string rows = "1 0 0 1\n0 1 0 2\n";
-    ASSERT_EQ(write(sockets[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-    ASSERT_EQ(fcntl(sockets[0], F_SETFL, O_NONBLOCK), 0);
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> stream(fdopen(sockets[0], "r"),
-                                                                    &std::fclose);
-    FileText file{stream.get()};
+    const FailingAfter socket("1 0 0 1\n0 1 0 2\n");
+    FileText file{socket.stream()};
     std::vector<double> row(4);
     EXPECT_EQ(readMatrixLine(file, row), 4);
     EXPECT_EQ(readMatrixLine(file, row), 4);
     EXPECT_EQ(readMatrixLine(file, row), LINE_READ_FAILED);
     EXPECT_EQ(file.readError, EAGAIN);
-    close(sockets[1]);
+}
+
+// Wherever the read fails, the load fails with the reason and keeps nothing: taken for the end
+// of the file, it would turn the rows read so far into a smaller system with an initial guess,
+// or into a diagnostic about the wrong line.
+TEST(Load, AReadThatFailsAfterSomeRowsFailsTheLoad)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"at the last row", "1 0 0 1\n0 1 0 2\n"},
+        {"at a middle row", "1 0 0 0 1\n0 1 0 0 2\n"},
+        {"within a row", "1 0 0 1\n0 1 0"},
+        {"at the line after a file with initial guess", "4 1 1 0.1\n1 3 2 0.6\n"},
+    };
+    for (const auto& [where, text] : cases) {
+        const FailingAfter socket(text);
+        FileText file{socket.stream()};
+        CapturedConsole captured;
+        Matrix A = createMatrix();
+        Vector b = createVector();
+        Vector x = createVector();
+        EXPECT_FALSE(loadFrom(file, "sock", A, b, x, captured.console())) << where;
+        EXPECT_EQ(captured.err.text(), "Failed to read file \"sock\": " +
+                                           std::string(std::strerror(EAGAIN)) + "\n")
+            << where;
+        EXPECT_EQ(captured.out.text(), "") << where;
+        EXPECT_EQ(A.n() + b.n() + x.n(), 0) << where;
+    }
 }
 
 TEST(Load, ReportsAFileThatCannotBeRead)
