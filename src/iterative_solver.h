@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <span>
 #include <vector>
 
 // Room for the initial guess and 100 iterates; the iteration stops at that limit.
@@ -32,16 +31,6 @@ struct SolveResult {
 // to `out` as soon as it is computed. Only the first n columns of A are used.
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
                   std::FILE* out = stdout);
-
-// One sweep from prev into cur, which has prev's size. Each row's value is b(k) less every
-// off-diagonal product, left of the diagonal first, then right of it, in column order, each
-// product rounded on its own; the division by the diagonal comes last.
-void sweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
-void sweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
-
-// Whether any of the values is not a number: a sweep takes the cheaper products only where
-// none is.
-bool hasNan(std::span<const double> values);
 
 // The largest absolute change of any value; a change that is not a number counts as none.
 double largestChange(const Vector& prev, const Vector& cur);

@@ -1,7 +1,7 @@
 // The program's fast forms against the straightforward ones, on random and special inputs:
 // the same bits for the sweeps and the reader, the same bytes for the printing.
 #include "iterative_solver.h"
-#include "jacobi_lanes.h"
+#include "jacobi_sweep.h"
 #include "reference/reference_forms.h"
 #include "support/counterpart.h"
 #include "support/streams.h"

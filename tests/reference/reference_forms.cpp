@@ -1,5 +1,6 @@
 #include "reference_forms.h"
 
+#include "gauss_seidel_sweep.h"
 #include "iterative_solver.h"
 #include "support/streams.h"
 #include "system_file.h"

@@ -3,7 +3,7 @@
 // forms identical to them; the benchmarks measure against them.
 #pragma once
 
-#include "jacobi_lanes.h"
+#include "jacobi_sweep.h"
 #include "linear_system.h"
 
 #include <cstdio>

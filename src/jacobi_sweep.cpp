@@ -1,6 +1,6 @@
-#include "jacobi_lanes.h"
+#include "jacobi_sweep.h"
 
-#include "iterative_solver.h"
+#include "sweep_terms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,38 @@
 #include <sys/mman.h>
 
 namespace {
+
+// The blocks of a Jacobi sweep, multiplying with `multiply` as prev's values allow.
+template <Multiply multiply>
+int jacobiBlocks(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
+{
+    const int n = A.n();
+    const double* y = prev.data.data();
+    int k = 0;
+    for (; k + BLOCK <= n; k += BLOCK) {
+        RowBlock block = startBlock(A, b, k);
+        subtractColumns<multiply>(block, y, 0, k);
+        for (int j = k; j < k + BLOCK; ++j) // the block's own columns: each row skips its diagonal
+            for (int r = 0; r < BLOCK; ++r)
+                if (k + r != j)
+                    block.value[r] = block.value[r] - multiply(block.row[r][j], y[j]);
+        subtractColumns<multiply>(block, y, k + BLOCK, n);
+        for (int r = 0; r < BLOCK; ++r)
+            cur.data[k + r] = block.value[r] / block.row[r][k + r];
+    }
+    return k;
+}
+
+
+// The form for every processor: rows in blocks of BLOCK, on A itself.
+void sweepJacobiRowBlocks(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
+{
+    const int n = A.n();
+    int k = hasNan(prev.data) ? jacobiBlocks<product>(A, b, prev, cur)
+                              : jacobiBlocks<productWithNumber>(A, b, prev, cur);
+    for (; k < n; ++k)
+        cur.data[k] = rowValue(A, b, k, prev, prev);
+}
 
 constexpr std::size_t VECTOR_ALIGNMENT = 64;
 
@@ -179,5 +211,5 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
         return;
     }
 #endif
-    sweepJacobi(A, b, prev, cur);
+    sweepJacobiRowBlocks(A, b, prev, cur);
 }

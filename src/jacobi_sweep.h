@@ -1,6 +1,7 @@
-// Jacobi sweeps that carry many rows at once in vector lanes. Each lane keeps its own row's
-// order of subtractions, so every form gives the row loop's bits; which one runs is chosen
-// from what the processor has, and the one binary serves every x86-64.
+// Every form of the Jacobi sweep: rows in blocks on A itself, or many rows at once in vector
+// lanes on a copy of A laid out for them. Each row, or lane, keeps its own order of
+// subtractions, so every form gives the plain row loop's bits; which one runs is chosen from
+// what the processor has, and the one binary serves every x86-64.
 #pragma once
 
 #include "linear_system.h"
@@ -10,7 +11,7 @@
 #include <vector>
 
 enum class JacobiForm {
-    ROW_BLOCKS,   // sweepJacobi on A itself: every processor
+    ROW_BLOCKS,   // rows in blocks on A itself: every processor
     AVX2_LANES,   // 32 rows in eight 4-lane vectors
     AVX512_LANES, // 32 rows in four 8-lane vectors
 };
@@ -48,6 +49,7 @@ struct JacobiPlan {
 
 JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
 
-// sweepJacobi in the plan's form; A is the matrix the plan was made from.
+// One sweep from prev into cur, which has prev's size, in the plan's form; A is the matrix the
+// plan was made from.
 void sweepJacobi(const JacobiPlan& plan, const Matrix& A, const Vector& b, const Vector& prev,
                  Vector& cur);

@@ -1,0 +1,58 @@
+// What every sweep is made of, whatever its form: the product rule, the nan scan that decides
+// where the cheaper product may serve, a row's value in the plain column order, and rows taken
+// a block at a time. Each form keeps every row's order of subtractions, so all give its bits.
+#pragma once
+
+#include "linear_system.h"
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+// a(k,j) × y(j). When both factors are not numbers, the processor gives the first one's sign
+// and payload, and the compiler may put either first; the coefficient's is taken, so that the
+// printed sign of a nan does not depend on how a loop was compiled. Subtraction and division
+// need no such rule: their operands cannot be swapped, and the first one's nan wins on every
+// processor the program is built for.
+inline double product(double a, double y) { return std::isnan(a) ? a : a * y; }
+
+// The same product where y is known not to be a nan: then at most one factor is, and that one
+// is the result whichever comes first.
+inline double productWithNumber(double a, double y) { return a * y; }
+
+using Multiply = double (*)(double, double);
+
+// Whether any of the values is not a number: a sweep takes the cheaper products only where
+// none is.
+bool hasNan(std::span<const double> values);
+
+// Row k's value from the values `left` has for the columns before the diagonal and `right` has
+// for those after it: b(k) less every off-diagonal product, left of the diagonal first, then
+// right of it, in column order, each product rounded on its own; the division comes last.
+double rowValue(const Matrix& A, const Vector& b, int k, const Vector& left, const Vector& right);
+
+// Rows are taken BLOCK at a time so that their chains of subtractions, each of which has to
+// wait for the one before, overlap. Every row still subtracts its terms in its own order. A
+// block multiplies with `multiply`, which is productWithNumber only where the values it
+// multiplies with were found free of nans; so a block gives the row loop's bits whatever the
+// values are.
+inline constexpr int BLOCK = 8;
+
+struct RowBlock {
+    const double* row[BLOCK];
+    double value[BLOCK];
+};
+
+// Rows k to k + BLOCK - 1, each starting from its b(k).
+RowBlock startBlock(const Matrix& A, const Vector& b, int k);
+
+// Subtracts columns [from, to) of every row in the block; none of them is a diagonal column.
+template <Multiply multiply>
+void subtractColumns(RowBlock& block, const double* y, int from, int to)
+{
+    for (int j = from; j < to; ++j) {
+        const double yj = y[j];
+        for (int r = 0; r < BLOCK; ++r)
+            block.value[r] = block.value[r] - multiply(block.row[r][j], yj);
+    }
+}
