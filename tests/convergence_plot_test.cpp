@@ -1,4 +1,5 @@
 #include "convergence_plot.h"
+#include "support/case_names.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using case_names::PrintTo;
 
 using Kind = ChangePoint::Kind;
 
@@ -36,8 +39,6 @@ struct PlotCase {
     bool precisionDrawn;
     LogAxis axis;
 };
-
-void PrintTo(const PlotCase& c, std::ostream* os) { *os << c.name; }
 
 class PlotModel : public testing::TestWithParam<PlotCase> {};
 
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {3, 0.5},
                              false,
                              {-1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_names::byName);
 
 // Labels every so many sweeps that at most ten, and at least five when there are that many
 // sweeps, stand along the axis.

@@ -2,8 +2,8 @@
 #include "support/run_binary.h"
 #include "support/streams.h"
 #include "support/transcripts.h"
+#include "support/case_names.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sstream>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using case_names::PrintTo;
 
 // The output of a run on the 2x2 example that is stopped by the end of input at the menu.
 const std::string SHOWN_UNTIL_MENU = SHOWN_2X2 + MENU + CLOSING_0;
@@ -113,8 +115,6 @@ struct LostOutputCase {
     std::string input;
 };
 
-void PrintTo(const LostOutputCase& c, std::ostream* os) { *os << c.name; }
-
 class LostOutput : public testing::TestWithParam<LostOutputCase> {};
 
 // Whatever the run would have answered (0, or 100 without a result), output that could not be
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Driver, LostOutput,
                          testing::Values(LostOutputCase{"Solved", "0\n1e-3\n"},
                                          LostOutputCase{"EndOfInputAtTheMenu", ""},
                                          LostOutputCase{"NoConvergence", "0\n-1\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_names::byName);
 
 TEST(Driver, FileWithInitialGuessAnnouncesIt)
 {
@@ -167,9 +167,6 @@ struct MethodCase {
     std::string iterates;
 };
 
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
-
 class MethodPrompt : public testing::TestWithParam<MethodCase> {};
 
 TEST_P(MethodPrompt, JudgesEachCharacterOnItsOwn)
@@ -192,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MethodCase{"EachWrongCharacterIsRefused", "ab1\n0.001\n", "",
                                REFUSED_METHOD + REFUSED_METHOD, GAUSS_SEIDEL_2X2},
                     MethodCase{"RestOfTheLineIsThePrecision", "01e-3\n", "", "", JACOBI_2X2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_names::byName);
 
 TEST(Dialogue, EndOfInputAtTheMethodPrompt)
 {
@@ -300,8 +297,6 @@ struct ExampleCase {
     std::vector<double> solution; // what the result approximates; empty when there is none
 };
 
-void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
-
 class Examples : public testing::TestWithParam<ExampleCase> {};
 
 TEST_P(Examples, BehaveAsDocumented)
@@ -346,11 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "Illegal line length found in line 2\n" + RETRY,
                     {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_names::byName);
 
 } // namespace
 
 namespace {
+
+using case_names::PrintTo;
 
 TEST(Options, HelpWritesTheUsageAndStartsNothing)
 {
@@ -397,20 +394,12 @@ TEST(Options, PlotWithoutItsFileIsAUsageError)
               2);
 }
 
-std::string contentsOf(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 struct PlotCase {
     const char* name;
     std::vector<std::string> arguments; // PLOT stands for the picture's path
     std::vector<std::string> plain;     // the same run without the option
     std::string input;
 };
-
-void PrintTo(const PlotCase& c, std::ostream* os) { *os << c.name; }
 
 class PlotOption : public testing::TestWithParam<PlotCase> {};
 
@@ -449,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "1\n0.001\n"},
                     PlotCase{"AfterThePath", {PLAIN_2X2, "--plot", "PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"},
                     PlotCase{"JoinedAfterThePath", {PLAIN_2X2, "x", "--plot=PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_names::byName);
 
 TEST(Options, NoPictureWhenTheRunEndsBeforeAnySweep)
 {

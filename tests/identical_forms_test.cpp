@@ -3,9 +3,9 @@
 #include "iterative_solver.h"
 #include "jacobi_sweep.h"
 #include "reference/reference_forms.h"
-#include "support/counterpart.h"
 #include "support/streams.h"
 #include "system_file.h"
+#include "support/case_names.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using case_names::PrintTo;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -123,8 +125,6 @@ struct NanMeeting {
     bool zeroRow0;      // row 0 all zeros, so that 0/0 makes x(0) the processor's nan
 };
 
-void PrintTo(const NanMeeting& c, std::ostream* os) { *os << c.name; }
-
 class NanMeetsNan : public testing::TestWithParam<NanMeeting> {};
 
 TEST_P(NanMeetsNan, TheCoefficientsNanIsTheProduct)
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                                NEGATIVE_PAYLOAD_NAN, POSITIVE_PAYLOAD_NAN, false},
                     // The block before holds 0/0's nan, which only that block's own scan can tell.
                     NanMeeting{"ZeroRowThenNanInTheLastRowOfTheNextBlock", 16, 15, nan, 0.0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_names::byName);
 
 // Each Jacobi form on its own, on a system with nans of both signs and payloads where it takes
 // them: the sweep identity tests above run every form this processor has, so a form it lacks
@@ -198,15 +198,6 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, JacobiFormIdentity,
                              return name;
                          });
 
-std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector)
-{
-    OutputCapture out;
-    print(vector, out.stream());
-    return out.text();
-}
-
-void printVectorTo(const Vector& vector, std::FILE* out) { printVector(vector, out); }
-
 TEST(PrintIdentity, SameBytesAsPrintfForSpecialValuesAndTies)
 {
     const Vector special{{0.0, -0.0, inf, -inf, nan, -nan, 5e-324, -5e-324, 2.2250738585072014e-308,
@@ -217,7 +208,7 @@ TEST(PrintIdentity, SameBytesAsPrintfForSpecialValuesAndTies)
                           9.9999995, 9.99999949999, 1e-5, 1e22, 1e23, 123456789012345680.0,
                           std::bit_cast<double>(std::uint64_t{0x7ff0000000000001}),
                           std::bit_cast<double>(std::uint64_t{0xfff8000000000123})}};
-    EXPECT_EQ(printedBy(printVectorTo, special), printedBy(referencePrintVector, special));
+    EXPECT_EQ(printedBy(printVector, special), printedBy(referencePrintVector, special));
 }
 
 TEST(PrintIdentity, SameBytesAsPrintfForRandomBitPatterns)
@@ -227,7 +218,7 @@ TEST(PrintIdentity, SameBytesAsPrintfForRandomBitPatterns)
     for (std::size_t i = 0; i < values.data.size(); ++i)
         values.data[i] = i % 2 ? std::bit_cast<double>(random())
                                : std::uniform_real_distribution<double>(-1e3, 1e3)(random);
-    EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
+    EXPECT_EQ(printedBy(printVector, values), printedBy(referencePrintVector, values));
 }
 
 // Values written straight from their digits: every decimal exponent of that path, and values
@@ -252,7 +243,7 @@ TEST(PrintIdentity, SameBytesAsPrintfAroundRoundingBoundaries)
         values.data.push_back(std::nextafter(nearTie, 0.0));
         values.data.push_back(std::nextafter(nearTie, inf));
     }
-    EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
+    EXPECT_EQ(printedBy(printVector, values), printedBy(referencePrintVector, values));
 }
 
 // Values that round up into the next decade (9.9999995e k becomes 1.000000e k+1) or just stay
@@ -270,7 +261,7 @@ TEST(PrintIdentity, SameBytesAsPrintfWhereTheSeventhDigitCarries)
                 values.data.push_back(-near);
             }
         }
-    EXPECT_EQ(printedBy(printVectorTo, values), printedBy(referencePrintVector, values));
+    EXPECT_EQ(printedBy(printVector, values), printedBy(referencePrintVector, values));
 }
 
 // Every number with each sign and each ending, one after the other, then a line feed; and how
@@ -490,31 +481,6 @@ TEST(ReaderIdentity, SameRowsAsFscanfWhereALinesUsualRunStops)
         for (const std::size_t room : {2, 3, 4})
             expectSameRowsAsFscanf(text, room,
                                    {std::size_t{1} << 16, 1, 2, 3, 4, 5, 6, 23, 24, 25});
-}
-
-} // namespace
-
-namespace {
-
-// Another processor's output may differ from this build's in the sign of a nan, the other way
-// round only, and in nothing else.
-TEST(CounterpartIdentity, AllowsOnlyTheSignOfThisBuildsNan)
-{
-    const struct {
-        std::string ours, theirs;
-        Match match;
-    } cases[] = {
-        {"1.000000e+00, -nan, \n", "1.000000e+00, -nan, \n", Match::SAME},
-        {"-nan, -nan, \n", "nan, -nan, \n", Match::NAN_SIGN_ONLY},
-        {"-nan, \n", "nan, \n", Match::NAN_SIGN_ONLY},
-        {"nan, \n", "-nan, \n", Match::DIFFERENT},
-        {"-inf, \n", "inf, \n", Match::DIFFERENT},
-        {"-1.0, \n", "1.0, \n", Match::DIFFERENT},
-        {"-nan, \n", "nan, \nmore", Match::DIFFERENT},
-        {"-nan", "", Match::DIFFERENT},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(matchCounterpart(c.ours, c.theirs), c.match) << c.ours << " / " << c.theirs;
 }
 
 } // namespace

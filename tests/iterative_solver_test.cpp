@@ -1,6 +1,7 @@
 #include "iterative_solver.h"
 
 #include "support/streams.h"
+#include "support/case_names.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace {
+
+using case_names::PrintTo;
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -49,9 +52,6 @@ struct SolverCase {
     std::string iterates;                // every line the solver writes
     std::optional<SolveFailure> failure; // or a history whose last entry is the result
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
 
 // For A = ((2, 1), (1, 2)), b = 0 and x = (1, 1), Jacobi halves the values and flips their sign
 // each sweep: iterate k is (-1/2)^k in both places, and sweep k changes them by 3 * 2^-k. So
@@ -232,7 +232,7 @@ TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Solver, SolverTable, testing::ValuesIn(SOLVER_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_names::byName);
 
 TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
 {

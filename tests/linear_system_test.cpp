@@ -32,38 +32,32 @@ TEST(PrintVector, NonFiniteValuesKeepTheirSign)
     EXPECT_EQ(printed(Vector{{inf, -inf, nan, -nan}}), "inf, -inf, nan, -nan, \n");
 }
 
-TEST(PrintMatrix, WritesOnlyTheFirstNColumnsOfEachRow)
+// Only the first n values of each row are the matrix; rows that were never filled still print
+// (and sweep) as n zeros each, never as a read beyond their storage.
+TEST(PrintMatrix, WritesTheFirstNColumnsOfEachRow)
 {
-    Matrix matrix = createMatrix();
-    createMatrixRows(matrix, 2);
-    matrix.data[0] = {4, 1, 1, 0.5};
-    matrix.data[1] = {1, 3, 2, 0.5};
-    OutputCapture out;
-    printMatrix(matrix, out.stream());
-    EXPECT_EQ(out.text(), "4.000000e+00, 1.000000e+00, \n1.000000e+00, 3.000000e+00, \n");
-}
-
-TEST(PrintMatrix, OneByOne)
-{
-    Matrix matrix = createMatrix();
-    createMatrixRows(matrix, 1);
-    matrix.data[0] = {4, 7};
-    OutputCapture out;
-    printMatrix(matrix, out.stream());
-    EXPECT_EQ(out.text(), "4.000000e+00, \n");
-}
-
-// Rows that were never filled still print (and sweep) as n zeros each, never as a read
-// beyond their storage.
-TEST(PrintMatrix, RowsNotYetFilledAreZeros)
-{
-    Matrix matrix = createMatrix();
-    createMatrixRows(matrix, 2, 4);
-    matrix.data[0][0] = 4;
-    EXPECT_EQ(matrix.data[1].size(), 4u);
-    OutputCapture out;
-    printMatrix(matrix, out.stream());
-    EXPECT_EQ(out.text(), "4.000000e+00, 0.000000e+00, \n0.000000e+00, 0.000000e+00, \n");
+    const struct {
+        const char* name;
+        int rows;
+        int width;
+        std::vector<std::vector<double>> filled; // rows given whole; the others stay as made
+        std::string printed;
+    } cases[] = {
+        {"further columns left out", 2, 2, {{4, 1, 1, 0.5}, {1, 3, 2, 0.5}},
+         "4.000000e+00, 1.000000e+00, \n1.000000e+00, 3.000000e+00, \n"},
+        {"one by one", 1, 1, {{4, 7}}, "4.000000e+00, \n"},
+        {"rows not yet filled are zeros", 2, 4, {{4, 0, 0, 0}},
+         "4.000000e+00, 0.000000e+00, \n0.000000e+00, 0.000000e+00, \n"},
+    };
+    for (const auto& c : cases) {
+        Matrix matrix = createMatrix();
+        createMatrixRows(matrix, c.rows, c.width);
+        for (std::size_t k = 0; k < c.filled.size(); ++k)
+            matrix.data[k] = c.filled[k];
+        OutputCapture out;
+        printMatrix(matrix, out.stream());
+        EXPECT_EQ(out.text(), c.printed) << c.name;
+    }
 }
 
 TEST(Records, SizingAgainReplacesTheOldContents)

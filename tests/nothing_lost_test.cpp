@@ -3,7 +3,9 @@
 // cannot be read. Each case compares what the program writes, its status, and every file of
 // its folder afterwards.
 #include "support/run_binary.h"
+#include "support/streams.h"
 #include "support/transcripts.h"
+#include "support/case_names.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using case_names::PrintTo;
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -44,12 +48,6 @@ class Folder {
   private:
     std::string path_;
 };
-
-std::string contentsOf(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 void writeFile(const fs::path& path, const std::string& text)
 {
@@ -100,8 +98,6 @@ struct LostCase {
     int status;
     std::map<std::string, Matcher<std::string>> after; // every file of the folder afterwards
 };
-
-void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
 
 // Resource limits cannot be set around a memory checker or an emulator the same way: they need
 // far more address space than the program.
@@ -219,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Driver, NothingLost, testing::Values(
              "", "Failed to write the plot \"$D/d.svg\": Is a directory\n", 1, {{"d.svg", ""}}},
     LostCase{"PlotOptionAfterThePath", {}, {}, {PLAIN_2X2, "--plot", "$D/P.SVG"}, "1\n1e-3\n", {},
              SOLVED_2X2 + CLOSING_0, "", 0, {{"P.SVG", A_PICTURE}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_names::byName);
 // clang-format on
 
 } // namespace

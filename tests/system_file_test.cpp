@@ -1,6 +1,7 @@
 #include "system_file.h"
 
 #include "support/streams.h"
+#include "support/case_names.h"
 
 #include <cerrno>
 #include <cmath>
@@ -21,6 +22,8 @@
 
 namespace {
 
+using case_names::PrintTo;
+
 using testing::NanSensitiveDoubleEq;
 using testing::Pointwise;
 
@@ -39,9 +42,6 @@ struct LoadCase {
     std::vector<double> x = {};
     std::string out = "";
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string GUESS_NOTICE = "Optional parameters are being used\n";
 
@@ -116,7 +116,7 @@ TEST_P(LoadTable, ReadsTheRecordsOrReportsTheDefect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, LoadTable, testing::ValuesIn(LOAD_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_names::byName);
 
 std::string lineOfValues(int count)
 {
@@ -128,45 +128,41 @@ std::string lineOfValues(int count)
     return line;
 }
 
-TEST(LoadLimits, AcceptsTheLargestPlainSystem)
+// The first line may hold 502 values, a plain system of 501 equations or one of 500 with an
+// initial guess, and no more.
+TEST(LoadLimits, TheLargestSystemsLoadAndOneValueMoreIsRefused)
 {
-    std::string text;
-    for (int k = 0; k < 501; ++k)
-        text += lineOfValues(502);
-    const TempFile file(text);
-    CapturedConsole captured;
-    Matrix A;
-    Vector b, x;
-    ASSERT_TRUE(load(file.path().c_str(), A, b, x, captured.console()));
-    EXPECT_EQ(A.n(), 501);
-    EXPECT_EQ(b.n(), 501);
-    EXPECT_EQ(b.data[500], 501 % 7 + 1); // the last of 502 values, counted from 0
-    EXPECT_EQ(captured.err.text(), "");
-}
-
-TEST(LoadLimits, AcceptsTheLargestSystemWithGuess)
-{
-    std::string text;
-    for (int k = 0; k < 500; ++k)
-        text += lineOfValues(502);
-    const TempFile file(text);
-    CapturedConsole captured;
-    Matrix A;
-    Vector b, x;
-    ASSERT_TRUE(load(file.path().c_str(), A, b, x, captured.console()));
-    EXPECT_EQ(A.n(), 500);
-    EXPECT_EQ(x.n(), 500);
-    EXPECT_EQ(captured.out.text(), GUESS_NOTICE);
-}
-
-TEST(LoadLimits, RejectsAFirstLineOfMoreThan502Values)
-{
-    const TempFile file(lineOfValues(503));
-    CapturedConsole captured;
-    Matrix A;
-    Vector b, x;
-    EXPECT_FALSE(load(file.path().c_str(), A, b, x, captured.console()));
-    EXPECT_EQ(captured.err.text(), "Exceeded maximum matrix size of 500\n");
+    const struct {
+        const char* name;
+        int lines;
+        int values;
+        bool loaded;
+        int n;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"plain", 501, 502, true, 501, "", ""},
+        {"with initial guess", 500, 502, true, 500, GUESS_NOTICE, ""},
+        {"one value more", 1, 503, false, 0, "", "Exceeded maximum matrix size of 500\n"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (int k = 0; k < c.lines; ++k)
+            text += lineOfValues(c.values);
+        const TempFile file(text);
+        CapturedConsole captured;
+        Matrix A;
+        Vector b, x;
+        EXPECT_EQ(load(file.path().c_str(), A, b, x, captured.console()), c.loaded) << c.name;
+        EXPECT_EQ(A.n(), c.n) << c.name;
+        EXPECT_EQ(b.n(), c.n) << c.name;
+        EXPECT_EQ(x.n(), c.n) << c.name;
+        if (c.loaded) { // b is the last of the values, or the one before in the guess layout
+            EXPECT_EQ(b.data.back(), (c.values - (c.out.empty() ? 1 : 2)) % 7 + 1) << c.name;
+        }
+        EXPECT_EQ(captured.out.text(), c.out) << c.name;
+        EXPECT_EQ(captured.err.text(), c.err) << c.name;
+    }
 }
 
 TEST(Load, ReportsAFileThatCannotBeOpened)
@@ -309,9 +305,6 @@ struct LineCase {
     std::vector<double> values;
 };
 
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
-
 class ReadMatrixLineTable : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadMatrixLineTable, CountsValuesUpToTheLineEnd)
@@ -335,6 +328,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"ExponentWithoutDigits", "1e+x 2\n", 3, 2, {1, 2}},
                     LineCase{"ContinuesOverALineFeedAfterAComma", "1,\n2\n", 3, 2, {1, 2}},
                     LineCase{"CrLfEndsTheLine", "1 2\r\n3\n", 3, 2, {1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_names::byName);
 
 } // namespace

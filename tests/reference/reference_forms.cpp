@@ -81,8 +81,6 @@ void referencePrintVector(const Vector& vector, std::FILE* out)
     std::fputc('\n', out);
 }
 
-namespace {
-
 std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector)
 {
     OutputCapture out;
@@ -90,7 +88,7 @@ std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& ve
     return out.text();
 }
 
-void printVectorTo(const Vector& vector, std::FILE* out) { printVector(vector, out); }
+namespace {
 
 std::string valueDifference(const Vector& expected, const Vector& actual)
 {
@@ -133,7 +131,7 @@ std::string firstDifference(const std::string& name, const Sweep& fast, const Sw
         fast(prev, actual);
         if (std::string difference = valueDifference(expected, actual); !difference.empty())
             return name + " sweep " + std::to_string(sweep) + ", " + difference;
-        if (printedBy(printVectorTo, actual) != printedBy(referencePrintVector, actual))
+        if (printedBy(printVector, actual) != printedBy(referencePrintVector, actual))
             return name + " sweep " + std::to_string(sweep) + ": printed differently";
         prev = std::move(actual);
     }

@@ -21,6 +21,9 @@ void referenceSweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& p
 // printVector with one fprintf("%le, ") per value.
 void referencePrintVector(const Vector& vector, std::FILE* out);
 
+// What `print` (printVector or referencePrintVector) writes for the vector.
+std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector);
+
 struct LinearSystem {
     Matrix A;
     Vector b;

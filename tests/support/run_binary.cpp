@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
@@ -31,12 +30,6 @@ std::vector<std::string> programWords()
     std::vector<std::string> words = wordsOf(std::getenv("ITERSOLVE_TEST_WRAPPER"));
     words.push_back(ITERSOLVE_BINARY);
     return words;
-}
-
-std::string contents(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // Where the program's three streams come from and go to.
@@ -106,8 +99,8 @@ RunResult capture(const std::vector<std::string>& words, const std::vector<std::
                           setting.outputPath.empty() ? out.path() : setting.outputPath,
                           merged ? "" : err.path()};
     RunResult result = run(words, arguments, streams, setting.limit);
-    result.out = contents(out.path());
-    result.err = contents(err.path());
+    result.out = contentsOf(out.path());
+    result.err = contentsOf(err.path());
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "streams.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -30,6 +32,12 @@ InputText::InputText(const std::string& text) : stream_(std::tmpfile())
 }
 
 InputText::~InputText() { std::fclose(stream_); }
+
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 TempFile::TempFile(const std::string& text, const std::string& suffix)
 {

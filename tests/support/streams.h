@@ -48,6 +48,9 @@ struct CapturedConsole {
     OutputCapture err;
 };
 
+// Every byte of the file at `path`; empty when it cannot be read.
+std::string contentsOf(const std::string& path);
+
 // A file in the temporary directory holding `text`, removed again on destruction; its name
 // ends in `suffix`.
 class TempFile {
