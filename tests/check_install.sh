@@ -25,10 +25,6 @@ grep -qx "itersolve $(sed -n 's/^#define ITERSOLVE_VERSION "\(.*\)"$/\1/p' "$bui
 package=$(ls "$work"/itersolve_*.deb)
 contents=$(dpkg-deb --contents "$package")
 grep -q ' ./usr/share/doc/itersolve/examples/gauss_seidel_only.txt$' <<<"$contents"
-if ! command -v lintian >/dev/null; then
-  echo "lintian is not installed (Debian: lintian)" >&2
-  exit 1
-fi
 if ! lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1; then
   cat "$work/lintian.log" >&2
   exit 1
