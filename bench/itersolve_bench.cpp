@@ -18,7 +18,8 @@ namespace {
 
 constexpr int N = 501;
 
-// A diagonally dominant system of n rows with `extra` further columns, 17 significant digits.
+// A diagonally dominant system of n rows of `columns` values each (A, b and an initial guess when
+// there are n + 2), each with 17 significant digits.
 std::string systemText(int n, int columns)
 {
     std::mt19937_64 random(7);

@@ -30,7 +30,6 @@ int jacobiBlocks(const Matrix& A, const Vector& b, const Vector& prev, Vector& c
     return k;
 }
 
-
 // The form for every processor: rows in blocks of BLOCK, on A itself.
 void sweepJacobiRowBlocks(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
 {

@@ -37,7 +37,8 @@ struct Panel {
     double bottom;
 };
 
-std::string number(double value)
+// A coordinate or a length in the picture, to a tenth of a pixel.
+std::string coordinate(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -83,14 +84,14 @@ class Svg {
 
     void line(double x1, double y1, double x2, double y2, const std::string& style)
     {
-        add("<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
-            "\" y2=\"" + number(y2) + "\" " + style + "/>");
+        add("<line x1=\"" + coordinate(x1) + "\" y1=\"" + coordinate(y1) + "\" x2=\"" +
+            coordinate(x2) + "\" y2=\"" + coordinate(y2) + "\" " + style + "/>");
     }
 
     void text(double x, double y, const std::string& content, const std::string& style)
     {
-        add("<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" " + style + ">" + content +
-            "</text>");
+        add("<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) + "\" " + style + ">" +
+            content + "</text>");
     }
 
     void marker(Marker shape, double x, double y, const std::string& colour)
@@ -99,13 +100,13 @@ class Svg {
         const auto points = [&](std::initializer_list<std::pair<double, double>> corners) {
             std::string list;
             for (const auto& [dx, dy] : corners)
-                list += number(x + dx) + "," + number(y + dy) + " ";
+                list += coordinate(x + dx) + "," + coordinate(y + dy) + " ";
             add("<polygon points=\"" + list + "\" " + fill + "/>");
         };
         switch (shape) {
         case Marker::CIRCLE:
-            add("<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"3.5\" " + fill +
-                "/>");
+            add("<circle cx=\"" + coordinate(x) + "\" cy=\"" + coordinate(y) + "\" r=\"3.5\" " +
+                fill + "/>");
             break;
         case Marker::SQUARE:
             points({{-3, -3}, {3, -3}, {3, 3}, {-3, 3}});
@@ -143,7 +144,7 @@ class Svg {
                 flush();
                 continue;
             }
-            run += number(point->first) + "," + number(point->second) + " ";
+            run += coordinate(point->first) + "," + coordinate(point->second) + " ";
             ++count;
         }
         flush();
@@ -163,9 +164,9 @@ const std::string FRAME = "fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"";
 void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel,
                         const std::string& title)
 {
-    svg.add("<rect x=\"" + number(LEFT) + "\" y=\"" + number(panel.top) + "\" width=\"" +
-            number(RIGHT - LEFT) + "\" height=\"" + number(panel.bottom - panel.top) + "\" " +
-            FRAME + "/>");
+    svg.add("<rect x=\"" + coordinate(LEFT) + "\" y=\"" + coordinate(panel.top) + "\" width=\"" +
+            coordinate(RIGHT - LEFT) + "\" height=\"" + coordinate(panel.bottom - panel.top) +
+            "\" " + FRAME + "/>");
     for (int sweep = 0; sweep <= axis.lastSweep; sweep += axis.tickStep) {
         const double x = sweepX(axis, sweep);
         svg.line(x, panel.bottom, x, panel.bottom + 5, "stroke=\"#555555\"");
@@ -173,7 +174,8 @@ void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel,
     }
     const double middle = (panel.top + panel.bottom) / 2;
     svg.text(28, middle, title,
-             SMALL + " text-anchor=\"middle\" transform=\"rotate(-90 28 " + number(middle) + ")\"");
+             SMALL + " text-anchor=\"middle\" transform=\"rotate(-90 28 " + coordinate(middle) +
+                 ")\"");
 }
 
 bool markersAtEveryPoint(const SweepAxis& axis) { return axis.lastSweep <= 30; }
@@ -189,8 +191,8 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
     for (int decade = axis.lowDecade; decade <= axis.highDecade; ++decade) {
         const double y = decadeY(axis, panel, decade);
         svg.line(LEFT, y, RIGHT, y, GRID);
-        svg.add("<text x=\"" + number(LEFT - 8) + "\" y=\"" + number(y + 4) + "\" " + SMALL +
-                " text-anchor=\"end\">10<tspan dy=\"-6\" font-size=\"9\">" +
+        svg.add("<text x=\"" + coordinate(LEFT - 8) + "\" y=\"" + coordinate(y + 4) + "\" " +
+                SMALL + " text-anchor=\"end\">10<tspan dy=\"-6\" font-size=\"9\">" +
                 std::to_string(decade) + "</tspan></text>");
     }
     drawFrameAndSweeps(svg, plot.sweeps, panel, "largest change in the sweep");
@@ -273,9 +275,9 @@ std::string drawSvg(const ConvergencePlot& plot)
 {
     Svg svg;
     svg.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(WIDTH) + "\" height=\"" +
-            number(HEIGHT) + "\" viewBox=\"0 0 " + number(WIDTH) + " " + number(HEIGHT) +
-            "\" font-family=\"sans-serif\">");
+    svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(WIDTH) +
+            "\" height=\"" + coordinate(HEIGHT) + "\" viewBox=\"0 0 " + coordinate(WIDTH) + " " +
+            coordinate(HEIGHT) + "\" font-family=\"sans-serif\">");
     svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
     svg.text(WIDTH / 2, 32, plot.title, "font-size=\"18\" text-anchor=\"middle\" fill=\"#000000\"");
     const bool withValues = plot.valueAxis.has_value();

@@ -157,7 +157,8 @@ TEST(PlotModel, ChangeAxisIsAtLeastOneDecadeTall)
 {
     for (const double value : {1e-300, 1e-6, 0.001, 0.5, 1.0, 10.0, 3e5, 1e300}) {
         const std::vector<ChangePoint> changes = {{1, value, Kind::VALUE}, {2, value, Kind::VALUE}};
-        for (const std::optional<double> precision : {std::optional<double>{}, std::optional{value}}) {
+        for (const std::optional<double> precision :
+             {std::optional<double>{}, std::optional{value}}) {
             const LogAxis axis = logAxisFor(changes, precision);
             EXPECT_GE(axis.highDecade, axis.lowDecade + 1) << value;
             EXPECT_LE(std::pow(10.0, axis.lowDecade), value * (1 + 1e-12)) << value;

@@ -1,8 +1,8 @@
 // The real binary, driven through its arguments and standard input.
+#include "support/case_names.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
 #include "support/transcripts.h"
-#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -423,21 +423,21 @@ TEST_P(PlotOption, WritesThePictureAndNothingElseChanges)
 
 INSTANTIATE_TEST_SUITE_P(
     Options, PlotOption,
-    testing::Values(PlotCase{"Separate", {"--plot", "PLOT", PLAIN_2X2}, {PLAIN_2X2}, "1\n0.001\n"},
-                    PlotCase{"Joined", {"--plot=PLOT", PLAIN_2X2}, {PLAIN_2X2}, "0\n0.001\n"},
-                    PlotCase{
-                        "PathFromThePrompt", {"--plot", "PLOT"}, {}, PLAIN_2X2 + "\n1\n1e-3\n"},
-                    PlotCase{"JoinedPathFromThePrompt", {"--plot=PLOT"}, {}, PLAIN_2X2 + "\n\n1\n"},
-                    PlotCase{"NoConvergence",
-                             {"--plot", "PLOT", examplePath("beyond_iteration_limit.txt")},
-                             {examplePath("beyond_iteration_limit.txt")},
-                             "0\n1e-6\n"},
-                    PlotCase{"FurtherArgumentsIgnored",
-                             {"--plot", "PLOT", PLAIN_2X2, "--foo"},
-                             {PLAIN_2X2, "--foo"},
-                             "1\n0.001\n"},
-                    PlotCase{"AfterThePath", {PLAIN_2X2, "--plot", "PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"},
-                    PlotCase{"JoinedAfterThePath", {PLAIN_2X2, "x", "--plot=PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"}),
+    testing::Values(
+        PlotCase{"Separate", {"--plot", "PLOT", PLAIN_2X2}, {PLAIN_2X2}, "1\n0.001\n"},
+        PlotCase{"Joined", {"--plot=PLOT", PLAIN_2X2}, {PLAIN_2X2}, "0\n0.001\n"},
+        PlotCase{"PathFromThePrompt", {"--plot", "PLOT"}, {}, PLAIN_2X2 + "\n1\n1e-3\n"},
+        PlotCase{"JoinedPathFromThePrompt", {"--plot=PLOT"}, {}, PLAIN_2X2 + "\n\n1\n"},
+        PlotCase{"NoConvergence",
+                 {"--plot", "PLOT", examplePath("beyond_iteration_limit.txt")},
+                 {examplePath("beyond_iteration_limit.txt")},
+                 "0\n1e-6\n"},
+        PlotCase{"FurtherArgumentsIgnored",
+                 {"--plot", "PLOT", PLAIN_2X2, "--foo"},
+                 {PLAIN_2X2, "--foo"},
+                 "1\n0.001\n"},
+        PlotCase{"AfterThePath", {PLAIN_2X2, "--plot", "PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"},
+        PlotCase{"JoinedAfterThePath", {PLAIN_2X2, "x", "--plot=PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"}),
     case_names::byName);
 
 TEST(Options, NoPictureWhenTheRunEndsBeforeAnySweep)

@@ -3,9 +3,9 @@
 #include "iterative_solver.h"
 #include "jacobi_sweep.h"
 #include "reference/reference_forms.h"
+#include "support/case_names.h"
 #include "support/streams.h"
 #include "system_file.h"
-#include "support/case_names.h"
 
 #include <algorithm>
 #include <bit>
@@ -436,18 +436,34 @@ TEST(ReaderIdentity, SameBitsAsFscanfWhereConversionIsHardest)
 TEST(ReaderIdentity, SameBitsAsFscanfForTheSeventeenDigitShapeAndItsNearMisses)
 {
     const std::vector<std::string> numbers = {
-        "1.2345678901234567e+05",  "9.9999999999999999e+307", "1.7976931348623158e+308",
-        "4.9406564584124654e-324", "2.4703282292062328e-324", "0.0000000000000000e+00",
-        "1.2345678901234567E-05",  "1.2345678901234567e+5",   "1.2345678901234567e+1234",
-        "1.234567890123456e+05",   "1.23456789012345678e+05", "1.2345678901234567e05",
-        "1.2345678901234567e+",    "12.345678901234567e+05",  "1.2345678901234a67e+05",
-        "1.2345678901234567e+05e", "1.2345678901234567e+050", "1.2345678901234567e-999",
-        "9.0071992547409930e+15",  "9.0071992547409950e+15",
+        "1.2345678901234567e+05",
+        "9.9999999999999999e+307",
+        "1.7976931348623158e+308",
+        "4.9406564584124654e-324",
+        "2.4703282292062328e-324",
+        "0.0000000000000000e+00",
+        "1.2345678901234567E-05",
+        "1.2345678901234567e+5",
+        "1.2345678901234567e+1234",
+        "1.234567890123456e+05",
+        "1.23456789012345678e+05",
+        "1.2345678901234567e05",
+        "1.2345678901234567e+",
+        "12.345678901234567e+05",
+        "1.2345678901234a67e+05",
+        "1.2345678901234567e+05e",
+        "1.2345678901234567e+050",
+        "1.2345678901234567e-999",
+        "9.0071992547409930e+15",
+        "9.0071992547409950e+15",
         // the characters just outside '0'-'9' among the sixteen digits, in either word of eight
-        "1.00000000000000:5e+00",  "1.0000000:00000005e+00",  "1.000000000000000/e+00",
+        "1.00000000000000:5e+00",
+        "1.0000000:00000005e+00",
+        "1.000000000000000/e+00",
         "1./000000000000005e+00",
     };
-    expectEachSameAsFscanf(numbers, {" ", "\n ", "\t", ",", "x"}, {std::size_t{1} << 16, 23, 24, 25, 31});
+    expectEachSameAsFscanf(numbers, {" ", "\n ", "\t", ",", "x"},
+                           {std::size_t{1} << 16, 23, 24, 25, 31});
 }
 
 // A line's usual run (numbers each followed by one blank or by the line feed) and every way it

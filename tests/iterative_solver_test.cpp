@@ -1,7 +1,7 @@
 #include "iterative_solver.h"
 
-#include "support/streams.h"
 #include "support/case_names.h"
+#include "support/streams.h"
 
 #include <cmath>
 #include <cstdio>
@@ -231,8 +231,7 @@ TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
     EXPECT_EQ(reported.text(), lastLine) << "the result is the last iterate";
 }
 
-INSTANTIATE_TEST_SUITE_P(Solver, SolverTable, testing::ValuesIn(SOLVER_CASES),
-                         case_names::byName);
+INSTANTIATE_TEST_SUITE_P(Solver, SolverTable, testing::ValuesIn(SOLVER_CASES), case_names::byName);
 
 TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
 {

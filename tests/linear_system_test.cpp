@@ -43,10 +43,16 @@ TEST(PrintMatrix, WritesTheFirstNColumnsOfEachRow)
         std::vector<std::vector<double>> filled; // rows given whole; the others stay as made
         std::string printed;
     } cases[] = {
-        {"further columns left out", 2, 2, {{4, 1, 1, 0.5}, {1, 3, 2, 0.5}},
+        {"further columns left out",
+         2,
+         2,
+         {{4, 1, 1, 0.5}, {1, 3, 2, 0.5}},
          "4.000000e+00, 1.000000e+00, \n1.000000e+00, 3.000000e+00, \n"},
         {"one by one", 1, 1, {{4, 7}}, "4.000000e+00, \n"},
-        {"rows not yet filled are zeros", 2, 4, {{4, 0, 0, 0}},
+        {"rows not yet filled are zeros",
+         2,
+         4,
+         {{4, 0, 0, 0}},
          "4.000000e+00, 0.000000e+00, \n0.000000e+00, 0.000000e+00, \n"},
     };
     for (const auto& c : cases) {

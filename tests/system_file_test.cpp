@@ -1,12 +1,12 @@
 #include "system_file.h"
 
-#include "support/streams.h"
 #include "support/case_names.h"
+#include "support/streams.h"
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -115,8 +115,7 @@ TEST_P(LoadTable, ReadsTheRecordsOrReportsTheDefect)
     EXPECT_THAT(x.data, Pointwise(NanSensitiveDoubleEq(), c.x));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, LoadTable, testing::ValuesIn(LOAD_CASES),
-                         case_names::byName);
+INSTANTIATE_TEST_SUITE_P(Reader, LoadTable, testing::ValuesIn(LOAD_CASES), case_names::byName);
 
 std::string lineOfValues(int count)
 {
@@ -279,8 +278,8 @@ TEST(Load, AReadThatFailsAfterSomeRowsFailsTheLoad)
         Vector b = createVector();
         Vector x = createVector();
         EXPECT_FALSE(loadFrom(file, "sock", A, b, x, captured.console())) << where;
-        EXPECT_EQ(captured.err.text(), "Failed to read file \"sock\": " +
-                                           std::string(std::strerror(EAGAIN)) + "\n")
+        EXPECT_EQ(captured.err.text(),
+                  "Failed to read file \"sock\": " + std::string(std::strerror(EAGAIN)) + "\n")
             << where;
         EXPECT_EQ(captured.out.text(), "") << where;
         EXPECT_EQ(A.n() + b.n() + x.n(), 0) << where;

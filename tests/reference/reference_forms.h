@@ -7,6 +7,7 @@
 #include "linear_system.h"
 
 #include <cstdio>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -50,6 +51,7 @@ template <typename ValueSource> LinearSystem systemOf(int n, ValueSource&& value
 
 // The form's name in test and benchmark reports.
 const char* jacobiFormName(JacobiForm form);
+inline void PrintTo(JacobiForm form, std::ostream* os) { *os << jacobiFormName(form); }
 
 // Runs `sweeps` sweeps of each method from x in the program's forms (Jacobi in every form this
 // processor can run) and in the plain one, each sweep from the last one's iterate. Answers where

@@ -9,7 +9,10 @@
 namespace case_names {
 
 template <typename Case>
-concept Named = requires(const Case& c) { std::string(c.name); };
+concept Named = requires(const Case& c)
+{
+    std::string(c.name);
+};
 
 // gtest finds it by the case type's namespace, so a table's file brings it there with
 // `using case_names::PrintTo;`.
