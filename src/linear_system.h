@@ -1,6 +1,7 @@
 // Matrix and vector records that carry the system, its initial guess and every iterate.
 #pragma once
 
+#include <cfloat>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -9,6 +10,12 @@
 // on IEEE-754 binary64 arithmetic.
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
               "double must be an IEEE-754 binary64");
+// Every product and difference is rounded to double on its own; a processor that keeps wider
+// intermediates (the x87 unit of 32-bit x86) would print other digits. There the build chooses
+// SSE2 arithmetic.
+static_assert(FLT_EVAL_METHOD == 0,
+              "intermediate results must be rounded to their type: on 32-bit x86 build with "
+              "-msse2 -mfpmath=sse");
 
 // Numbered as the user types the choice at the method prompt.
 enum Method { JACOBI = 0, GAUSS_SEIDEL = 1 };

@@ -1,5 +1,7 @@
 #include "number_reader.h"
 
+#include "byte_order.h"
+
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -107,12 +109,7 @@ bool convertDecimal(const char* start, const char* end, double& value)
     return true;
 }
 
-std::uint64_t eightBytes(const char* p)
-{
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return bytes;
-}
+std::uint64_t eightBytes(const char* p) { return loadInTextOrder<std::uint64_t>(p); }
 
 bool allDigits(std::uint64_t bytes)
 {
@@ -123,7 +120,6 @@ bool allDigits(std::uint64_t bytes)
 // The value of eight digits, the first one in the lowest byte.
 std::uint64_t eightDigitsValue(std::uint64_t bytes)
 {
-    static_assert(std::endian::native == std::endian::little, "the first digit must be lowest");
     bytes -= 0x3030'3030'3030'3030u;
     bytes = bytes * 10 + (bytes >> 8); // pairs
     return ((bytes & 0x0000'00ff'0000'00ffu) * 0x000f'4240'0000'0064u +

@@ -1,11 +1,12 @@
 #include "number_writer.h"
 
+#include "byte_order.h"
+
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -32,7 +33,7 @@ double scaleByPowerOfTen(double magnitude, int p)
     return p >= 0 ? magnitude * POWERS_OF_TEN[p] : magnitude / POWERS_OF_TEN[-p];
 }
 
-// The text of every two-digit number, tens first in memory.
+// The text of every two-digit number, the tens in the lower byte.
 constexpr auto DIGIT_PAIR_TEXT = [] {
     std::array<std::uint16_t, 100> pairs{};
     for (unsigned i = 0; i < 100; ++i)
@@ -45,7 +46,7 @@ constexpr auto DIGIT_PAIR_TEXT = [] {
 constexpr int LOWEST_EXPONENT = -16;
 constexpr int HIGHEST_EXPONENT = 29;
 
-// "e-16" to "e+29", in memory's order.
+// "e-16" to "e+29", the 'e' in the lowest byte.
 constexpr auto EXPONENT_TEXT = [] {
     std::array<std::uint32_t, HIGHEST_EXPONENT - LOWEST_EXPONENT + 1> texts{};
     for (int exponent = LOWEST_EXPONENT; exponent <= HIGHEST_EXPONENT; ++exponent) {
@@ -65,18 +66,17 @@ constexpr std::uint64_t FRACTION_MASK = (std::uint64_t{1} << FRACTION_BITS) - 1;
 constexpr std::uint64_t ONE_MILLIONTH = (std::uint64_t{1} << FRACTION_BITS) / 1'000'000 + 1;
 
 // "d.dddddde±XX" from seven digits (1000000 to 9999999) and a decimal exponent of the fast
-// path, in two stores: the text is put together in a register, in memory's order.
+// path, in two stores: the text is put together in a register, its first character lowest.
 char* writeDigitsAndExponent(char* out, unsigned digits, int exponent)
 {
-    static_assert(std::endian::native == std::endian::little, "the words are laid out for it");
     std::uint64_t fixed = digits * ONE_MILLIONTH;
     std::uint64_t text = ('0' + (fixed >> FRACTION_BITS)) | std::uint64_t{'.'} << 8;
     for (int pair = 0; pair < 3; ++pair) {
         fixed = (fixed & FRACTION_MASK) * 100;
         text |= std::uint64_t{DIGIT_PAIR_TEXT[fixed >> FRACTION_BITS]} << (16 + 16 * pair);
     }
-    std::memcpy(out, &text, 8);
-    std::memcpy(out + 8, &EXPONENT_TEXT[exponent - LOWEST_EXPONENT], 4);
+    storeInTextOrder(out, text);
+    storeInTextOrder(out + 8, EXPONENT_TEXT[exponent - LOWEST_EXPONENT]);
     return out + 12;
 }
 

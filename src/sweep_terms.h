@@ -9,16 +9,29 @@
 #include <span>
 #include <vector>
 
+// A product as a value of its own, never merged into the subtraction that takes it. 32-bit
+// ARM's VFP unit has a multiply-subtract that rounds like the two operations (so
+// -ffp-contract=off leaves it to the compiler) but negates the product first, which turns the
+// sign of a nan that the product passes on. Kept in a register of its own, the product is
+// subtracted as it is; no instruction is spent on that.
+inline double apart(double product)
+{
+#if defined(__arm__)
+    asm("" : "+w"(product));
+#endif
+    return product;
+}
+
 // a(k,j) × y(j). When both factors are not numbers, the processor gives the first one's sign
 // and payload, and the compiler may put either first; the coefficient's is taken, so that the
 // printed sign of a nan does not depend on how a loop was compiled. Subtraction and division
 // need no such rule: their operands cannot be swapped, and the first one's nan wins on every
 // processor the program is built for.
-inline double product(double a, double y) { return std::isnan(a) ? a : a * y; }
+inline double product(double a, double y) { return apart(std::isnan(a) ? a : a * y); }
 
 // The same product where y is known not to be a nan: then at most one factor is, and that one
 // is the result whichever comes first.
-inline double productWithNumber(double a, double y) { return a * y; }
+inline double productWithNumber(double a, double y) { return apart(a * y); }
 
 using Multiply = double (*)(double, double);
 

@@ -129,7 +129,8 @@ void compareWithCounterpart(const RunResult& result, const std::vector<std::stri
                       << "\nstandard output:\n"
                       << other.out << "\nstandard error:\n"
                       << other.err;
-    std::printf("counterpart comparison: %s\n", matchName(match));
+    const char* const name = std::getenv("ITERSOLVE_TEST_COUNTERPART_NAME");
+    std::printf("counterpart comparison (%s): %s\n", name ? name : "counterpart", matchName(match));
 }
 
 RunResult runWithCounterpart(const std::vector<std::string>& arguments, const std::string& input,

@@ -15,7 +15,10 @@ struct RunResult {
 // Runs the program with `arguments` (after the program's name) and `input` as standard input.
 // With `merged`, standard error goes into the same file as standard output and `out` shows
 // both in the order they were written. When the environment sets ITERSOLVE_TEST_WRAPPER, its
-// words go before the program (for example a memory checker).
+// words go before the program (for example a memory checker). When it sets
+// ITERSOLVE_TEST_COUNTERPART, that other build of the program (another processor's, with its
+// emulator) runs the same way and must answer the same; ITERSOLVE_TEST_COUNTERPART_NAME names
+// it in the verdict each comparison prints.
 RunResult runItersolve(const std::vector<std::string>& arguments, const std::string& input,
                        bool merged = false);
 
