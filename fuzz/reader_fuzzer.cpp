@@ -1,5 +1,9 @@
 // Arbitrary bytes read line by line by the program's reader and by fscanf: every answer and
-// every value must be the same, bit for bit, whatever the block size the file is read in.
+// every value must be the same, bit for bit, whatever the block size the file is read in. The
+// precision prompt's reading is held to fscanf on the same bytes too. A byte 0x01 followed by
+// two more stands for the first of them repeated up to 102,400 times, so that numbers of any
+// length (long runs of digits, of zeros, of exponent digits) come up.
+#include "console.h"
 #include "fuzz_check.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
@@ -10,16 +14,24 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 2)
-        return 0;
-    // The first byte chooses the block size (small ones put numbers across block ends), the
-    // second the room for the lines after the first.
-    const std::size_t blockSize = data[0] < 128 ? data[0] % 16 + 1 : 1 << 16;
-    const int maxCols = data[1] % 8 + 1;
-    const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+namespace {
 
+std::string expandRuns(const std::uint8_t* data, std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0x01 && i + 2 < size) {
+            text.append((std::size_t{data[i + 2]} + 1) * 400, static_cast<char>(data[i + 1]));
+            i += 2;
+        } else {
+            text.push_back(static_cast<char>(data[i]));
+        }
+    }
+    return text;
+}
+
+void checkLines(const std::string& text, std::size_t blockSize, int maxCols)
+{
     InputText forReference(text);
     InputText forProgram(text);
     FileText programText{forProgram.stream(), blockSize};
@@ -35,6 +47,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(actualCount == expectedCount);
         FUZZ_REQUIRE(std::memcmp(expected.data(), actual.data(), room * sizeof(double)) == 0);
         if (actualCount < 0)
-            return 0; // the reader reads nothing more after a line that failed
+            return; // the reader reads nothing more after a line that failed
     }
+}
+
+std::string restOf(std::FILE* stream)
+{
+    std::string rest;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        rest.push_back(static_cast<char>(c));
+    return rest;
+}
+
+// One number as the precision prompt reads it, against fscanf: the answer, the bits and what
+// is left of the input.
+void checkPrompt(const std::string& text)
+{
+    InputText forReference(text);
+    InputText forProgram(text);
+    const Console console{forProgram.stream(), stdout, stderr};
+    double expected = 0;
+    double actual = 0;
+    const int expectedAnswer = std::fscanf(forReference.stream(), "%lf", &expected);
+    FUZZ_REQUIRE(scanNumber(console, actual) == expectedAnswer);
+    FUZZ_REQUIRE(expectedAnswer != 1 || std::memcmp(&expected, &actual, sizeof expected) == 0);
+    FUZZ_REQUIRE(restOf(forProgram.stream()) == restOf(forReference.stream()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    // The first byte chooses the block size (small ones put numbers across block ends), the
+    // second the room for the lines after the first.
+    const std::size_t blockSize = data[0] < 128 ? data[0] % 16 + 1 : 1 << 16;
+    const int maxCols = data[1] % 8 + 1;
+    const std::string text = expandRuns(data + 2, size - 2);
+    checkLines(text, blockSize, maxCols);
+    checkPrompt(text);
+    return 0;
 }

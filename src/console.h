@@ -27,6 +27,12 @@ int readChar(const Console& console);
 // that failed sets console.inputError, as readChar does.
 int scanInput(const Console& console, const char* format, void* into);
 
+// fscanf(in, "%lf", &value) for a number of any length: white space skipped, the number read,
+// the character after it left unread. Answers 1 with the value, 0 when there is no number
+// there, EOF at the end of input (or after a read that failed) before anything but white
+// space. Memory stays bounded however long the number is.
+int scanNumber(const Console& console, double& value);
+
 // Throws away the rest of an input line: up to and including a line feed or a NUL, or up to
 // the end of input.
 void flushStdin(const Console& console);

@@ -76,7 +76,7 @@ std::optional<double> readPrecision(const Console& console)
     std::fputs("Please enter the precision to use:\n", console.out);
     while (true) {
         double e = 0;
-        const int converted = scanInput(console, "%lf", &e);
+        const int converted = scanNumber(console, e);
         if (converted == EOF)
             return std::nullopt;
         if (converted == 1)

@@ -12,10 +12,6 @@
 
 namespace {
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
 int peek(const TextCursor& text)
 {
     return text.pos == text.end ? END_OF_TEXT : static_cast<unsigned char>(*text.pos);

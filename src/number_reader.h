@@ -14,6 +14,13 @@ inline constexpr int END_OF_TEXT = -1;
 
 // White space as "%lf" skips it in the C locale: blank, \t, \n, \v, \f and \r.
 inline bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+inline bool isHexDigit(int c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+// ASCII letters in lower case; any other character as it is.
+inline int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 // The common shape of a number in a system file, read in one pass: an optional sign, then
 // decimal digits with an optional point and exponent, ended by white space within the text.

@@ -1,9 +1,11 @@
 #include "system_file.h"
 
 #include "number_reader.h"
+#include "number_scan.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -25,22 +27,25 @@ ssize_t readAvailable(std::FILE* file, char* into, std::size_t size)
     return got;
 }
 
-// Reads more of the file behind the unconsumed bytes, which move to the front first: a block,
-// or as much as is unconsumed when that is more, so that a long number is taken in a few
-// reads. False when the file has nothing more, because it ended or a read failed.
+// Reads the next block of the file once every byte at hand is consumed (a number that goes on
+// past them is read as the file gives it, so nothing is kept back). A full-sized block lands on
+// a page boundary of the buffer: the kernel copies into the start of a page far faster than
+// into its middle. False when the file has nothing more, because it ended or a read failed.
 bool readMore(FileText& text)
 {
     if (text.atEnd)
         return false;
-    const std::size_t kept = text.end - text.pos;
-    const std::size_t wanted = std::max(text.blockSize, kept);
-    std::copy(text.bytes.begin() + text.pos, text.bytes.begin() + text.end, text.bytes.begin());
-    text.bytes.resize(kept + wanted);
-    const ssize_t got = readAvailable(text.file, text.bytes.data() + kept, wanted);
+    constexpr std::size_t PAGE = 4096;
+    const std::size_t alignment = text.blockSize >= PAGE ? PAGE : 1;
+    if (text.bytes.size() < text.blockSize + alignment - 1)
+        text.bytes.resize(text.blockSize + alignment - 1);
+    const auto address = reinterpret_cast<std::uintptr_t>(text.bytes.data());
+    const std::size_t start = (alignment - address % alignment) % alignment;
+    const ssize_t got = readAvailable(text.file, text.bytes.data() + start, text.blockSize);
     if (got < 0)
         text.readError = errno;
-    text.pos = 0;
-    text.end = kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+    text.pos = start;
+    text.end = start + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
     text.atEnd = got <= 0;
     return got > 0;
 }
@@ -59,23 +64,38 @@ int takeChar(FileText& text)
     return c;
 }
 
-// Reading a number looks at no character after the one where it stops. When that one lies
-// beyond the bytes at hand and the file goes on, the number is read again with more of the
-// file; only a number that goes on that far is ever held whole.
+// A number that goes on beyond the bytes at hand, read one character at a time as the file
+// gives them: only what decides its value is kept, however long it is.
+bool takeLongNumber(FileText& text, double& value)
+{
+    NumberScan scan;
+    while (true) {
+        const char* const bytes = text.bytes.data();
+        text.pos += takeDigitRun(scan, bytes + text.pos, bytes + text.end);
+        const int c = peekChar(text);
+        const ScanStep step = scanNumberChar(scan, c);
+        if (step == ScanStep::REFUSED)
+            return scannedValue(scan, value);
+        text.pos += c != END_OF_TEXT;
+        if (step == ScanStep::FAILED)
+            return false;
+    }
+}
+
+// Reading a number looks at no character after the one where it stops. A number that ends
+// within the bytes at hand is read from them; one that reaches their end, while the file may
+// go on, is read as the file gives it.
 bool takeNumber(FileText& text, double& value)
 {
     while (isSpace(peekChar(text)))
         ++text.pos;
-    while (true) {
-        const char* const start = text.bytes.data() + text.pos;
-        TextCursor number{start, text.bytes.data() + text.end};
-        const bool read = readNumber(number, value);
-        const auto taken = static_cast<std::size_t>(number.pos - start);
-        if (number.pos != number.end || !readMore(text)) {
-            text.pos += taken; // readMore may have moved the bytes, but not from the number's start
-            return read;
-        }
-    }
+    const char* const start = text.bytes.data() + text.pos;
+    TextCursor number{start, text.bytes.data() + text.end};
+    const bool read = readNumber(number, value);
+    if (number.pos == number.end && !text.atEnd)
+        return takeLongNumber(text, value);
+    text.pos += static_cast<std::size_t>(number.pos - start);
+    return read;
 }
 
 bool isLineEnd(int c) { return c == '\n' || c == END_OF_TEXT; }

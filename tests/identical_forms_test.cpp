@@ -1,5 +1,6 @@
 // The program's fast forms against the straightforward ones, on random and special inputs:
 // the same bits for the sweeps and the reader, the same bytes for the printing.
+#include "console.h"
 #include "iterative_solver.h"
 #include "jacobi_sweep.h"
 #include "reference/reference_forms.h"
@@ -378,6 +379,18 @@ TEST(ReaderIdentity, SameAnswersAndBitsAsFscanf)
     }
 }
 
+// 2^-1075, the tie between 0 and the least subnormal, in all of its 752 significant digits.
+const std::string HALF_OF_THE_LEAST_SUBNORMAL =
+    "2.4703282292062327208828439643411068618252990130716238221279284125033775363510437593264991"
+    "818081799618989828234772285886546332835517796989819938739800539093906315035659515570226392"
+    "290858392449105184435931802849936536152500319370457678249219365623669863658480757001585769"
+    "269903706311928279558551332927834338409351978015531246597263579574622766465272827220056374"
+    "006485499977096599470454020828166226237857393450736339007967761930577506740176324673600968"
+    "951340535537458516661134223766678604162159680461914467291840300530057530849048765391711386"
+    "591646239524912623653881879636239373280423891018672348497668235089863388587925628302755995"
+    "657524455507255189313690836254779186948667994968324049705821028513185451396213837722826145"
+    "437693412532098591327667236328125";
+
 // Decimal texts where converting is hardest: exact ties between two doubles (decided by a
 // digit far behind the 17th), the edges of the subnormal and the overflowing range, and long
 // runs of digits; with every sign and several endings of the number.
@@ -390,16 +403,7 @@ TEST(ReaderIdentity, SameBitsAsFscanfWhereConversionIsHardest)
         "1.00000000000000011102230246251565404236316680908203125",
         "1.00000000000000011102230246251565404236316680908203124",
         "1.00000000000000011102230246251565404236316680908203126",
-        "2."
-        "470328229206232720882843964341106861825299013071623822127928412503377536351043759326499181"
-        "808179961898982823477228588654633283551779698981993873980053909390631503565951557022639229"
-        "085839244910518443593180284993653615250031937045767824921936562366986365848075700158576926"
-        "990370631192827955855133292783433840935197801553124659726357957462276646527282722005637400"
-        "648549997709659947045402082816622623785739345073633900796776193057750674017632467360096895"
-        "134053553745851666113422376667860416215968046191446729184030053005753084904876539171138659"
-        "164623952491262365388187963623937328042389101867234849766823508986338858792562830275599565"
-        "752445550725518931369083625477918694866799496832404970582102851318545139621383772282614543"
-        "7693412532098591327667236328125e-324",
+        HALF_OF_THE_LEAST_SUBNORMAL + "e-324",
         "2.4703282292062328e-324",
         "4.9406564584124654e-324",
         "2.2250738585072011e-308",
@@ -428,6 +432,144 @@ TEST(ReaderIdentity, SameBitsAsFscanfWhereConversionIsHardest)
         "7e2147483648",
     };
     expectEachSameAsFscanf(numbers, {" ", "\t", "\r ", ",", "x"}, {std::size_t{1} << 16, 7});
+}
+
+// Numbers far longer than any buffer: long integer parts, long fractions, long runs of zeros
+// before the first significant digit, long exponents and long hexadecimal mantissas, with ties
+// between two doubles decided by a digit far behind the kept ones, read in blocks that split
+// them everywhere. Only what decides the value is kept of them, and the bits must be
+// fscanf's.
+TEST(ReaderIdentity, SameBitsAsFscanfForNumbersOfAnyLength)
+{
+    const std::string zeros(100000, '0');
+    const std::string tieAboveOne = "1.00000000000000011102230246251565404236316680908203125";
+    const std::vector<std::string> longNumbers = {
+        "1" + zeros,
+        "1" + zeros + "e-100000",
+        zeros + "1.5",
+        "0." + zeros + "15e100001",
+        "9007199254740993." + zeros,
+        "9007199254740993." + zeros + "1",
+        "9007199254740993" + zeros + "1e-100001",
+        tieAboveOne + zeros,
+        tieAboveOne + zeros + "1",
+        "1e" + zeros + "5",
+        "1e-" + zeros + "400",
+        "1e" + std::string(100000, '9'),
+        "1.5e-" + std::string(100000, '9'),
+        "0x1." + zeros + "1p0",
+        "0x1" + std::string(13, '0') + "08" + zeros + "1",
+        "0x" + std::string(100000, 'f') + "p-400000",
+        "0x" + zeros + "1p-1074",
+        "0x." + zeros + "8p-1073",
+        std::string(100000, '7') + "e-100000",
+    };
+    expectEachSameAsFscanf(longNumbers, {" ", "\n"}, {std::size_t{1} << 16, 4093});
+
+    // Around the count of digits that is kept, with the deciding digit just before, at and just
+    // after it, split at every small block size.
+    std::vector<std::string> atTheEdge;
+    for (const std::size_t length : {780, 799, 800, 801, 802, 830})
+        for (const char* last : {"", "1", "0"}) {
+            std::string tie = tieAboveOne;
+            tie.resize(length, '0');
+            atTheEdge.push_back(tie + last);
+            atTheEdge.push_back("0x1.00000000000008" + std::string(length - 18, '0') + last);
+        }
+    // A tie decided by a digit beyond the 752nd significant one.
+    for (const char* after : {"", "1", "000001", "0"})
+        atTheEdge.push_back(HALF_OF_THE_LEAST_SUBNORMAL + after + "e-324");
+    expectEachSameAsFscanf(atTheEdge, {" ", "x"}, {std::size_t{1} << 16, 1, 2, 3, 5, 8, 13});
+}
+
+// The rest of a stream, read to its end.
+std::string restOf(std::FILE* stream)
+{
+    std::string rest;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        rest.push_back(static_cast<char>(c));
+    return rest;
+}
+
+// The precision prompt's reading against fscanf("%lf") on the same input: the same answer, the
+// same bits, and the same input left for what comes next (a thrown-away line, another prompt),
+// for the texts where the conversion's rules are subtle and for numbers of any length.
+TEST(PromptReaderIdentity, SameAnswerBitsAndRestAsFscanf)
+{
+    const std::string digits(100000, '9');
+    const std::vector<std::string> texts = {
+        "",
+        "   ",
+        "\n\n",
+        "-",
+        "+",
+        "-\n",
+        "- 1",
+        "in",
+        "in\n",
+        "inf",
+        "inf\n",
+        "infinit",
+        "infinit\n",
+        "infinityx",
+        "INFINITY",
+        "iNf",
+        "nan",
+        "na",
+        "na\n",
+        "nax",
+        "nan(1)",
+        "0x",
+        "0x\n",
+        "0x.",
+        "0xg",
+        "0x1p",
+        "0x1p+",
+        "0x.p1",
+        "0xp1",
+        "0x1.8p3z",
+        "00x1",
+        "1e",
+        "1e+",
+        "1e+\n",
+        "0e",
+        "1e5e5",
+        "1e5-3",
+        ".",
+        "-.",
+        "-.\n",
+        "x",
+        "abc\n1",
+        "1.5e-3abc",
+        "  12  ",
+        "0",
+        "-0",
+        "1..2",
+        "+-1",
+        "--1",
+        "\v\f1",
+        "1e999",
+        "-1e-999",
+        "1,5",
+        "1e-3\n0.5\n",
+        digits,
+        "0." + digits + "e-100000x",
+        "0x" + digits + "p-400000\n",
+        std::string(100000, '0') + "1.25 7",
+    };
+    for (const std::string& text : texts) {
+        InputText forReference(text);
+        CapturedConsole captured(text);
+        double expected = -7;
+        double actual = -7;
+        const int expectedAnswer = std::fscanf(forReference.stream(), "%lf", &expected);
+        EXPECT_EQ(scanNumber(captured.console(), actual), expectedAnswer) << text.substr(0, 40);
+        if (expectedAnswer == 1) {
+            EXPECT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << text.substr(0, 40);
+        }
+        EXPECT_EQ(restOf(captured.in.stream()), restOf(forReference.stream()))
+            << text.substr(0, 40);
+    }
 }
 
 // printf's "%.16e" shape, which has a path of its own, and every way of nearly having it: one
