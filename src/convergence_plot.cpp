@@ -1,7 +1,11 @@
 #include "convergence_plot.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -9,6 +13,9 @@ namespace {
 // About this many labels fit along an axis without touching.
 constexpr int MAX_SWEEP_LABELS = 10;
 constexpr int MAX_VALUE_LABELS = 6;
+constexpr int MAX_DECADE_LABELS = 11;
+// The rate is the change's shrinking over this many sweeps, or over all of them if fewer.
+constexpr std::size_t RATE_SWEEPS = 10;
 
 std::string methodName(Method method)
 {
@@ -29,23 +36,92 @@ int firstNotFiniteSweep(const History& history)
     return static_cast<int>(history.size()) - 1;
 }
 
-std::string outcome(const SolveResult& result)
+LogPoint logPoint(int sweep, double value)
 {
-    const int sweeps = static_cast<int>(result.history.size()) - 1;
-    if (!result.failure)
-        return "converged after " + plural(sweeps, "sweep", "sweeps");
-    if (*result.failure == SolveFailure::NO_CONVERGENCE)
-        return "no convergence within " + plural(sweeps, "sweep", "sweeps");
-    return "a value that is not a finite number at sweep " +
-           std::to_string(firstNotFiniteSweep(result.history));
+    const LogPoint::Kind kind = value == 0              ? LogPoint::Kind::ZERO
+                                : !std::isfinite(value) ? LogPoint::Kind::NOT_FINITE
+                                                        : LogPoint::Kind::VALUE;
+    return {sweep, value, kind};
 }
 
-ChangePoint changePoint(int sweep, double change)
+// max_i |b(i) - (A x)(i)| in plain double arithmetic; not finite as soon as one row's is not.
+double largestResidual(const Matrix& A, const Vector& b, const Vector& x)
 {
-    const ChangePoint::Kind kind = change == 0              ? ChangePoint::Kind::ZERO
-                                   : !std::isfinite(change) ? ChangePoint::Kind::NOT_FINITE
-                                                            : ChangePoint::Kind::VALUE;
-    return {sweep, change, kind};
+    double largest = 0;
+    for (int k = 0; k < A.n(); ++k) {
+        double residual = b.data[k];
+        for (int j = 0; j < A.n(); ++j)
+            residual = residual - A.data[k][j] * x.data[j];
+        residual = std::fabs(residual);
+        if (!std::isfinite(residual))
+            return residual;
+        largest = std::max(largest, residual);
+    }
+    return largest;
+}
+
+// change × r / (1 - r) from the first sweep whose rate is known, for as long as r < 1.
+std::vector<LogPoint> estimatedErrorsOf(const std::vector<LogPoint>& changes)
+{
+    std::vector<LogPoint> errors;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        const std::optional<double> rate = rateAt(changes, i);
+        if (!rate) {
+            if (errors.empty())
+                continue;
+            break;
+        }
+        if (*rate >= 1)
+            break;
+        errors.push_back(logPoint(changes[i].sweep, changes[i].value * *rate / (1 - *rate)));
+    }
+    return errors;
+}
+
+std::string rateText(const ConvergencePlot& plot, const SolveResult& result)
+{
+    if (plot.changes.empty())
+        return "";
+    const std::optional<double> rate = rateAt(plot.changes, plot.changes.size() - 1);
+    if (!rate)
+        return "";
+    if (*rate >= 1)
+        return "the change does not shrink: the method diverges on this system";
+    char shrinking[32];
+    std::snprintf(shrinking, sizeof shrinking, "%.3f", *rate);
+    std::string text = std::string("change shrinks \u00d7") + shrinking + " a sweep";
+    if (!plot.estimatedErrors.empty() &&
+        plot.estimatedErrors.back().sweep == plot.changes.back().sweep)
+        text += "; estimated error " + readableNumber(plot.estimatedErrors.back().value);
+    const double last = plot.changes.back().value;
+    if (result.failure == SolveFailure::NO_CONVERGENCE && plot.precision && *rate > 0 &&
+        last > *plot.precision) {
+        const double more = std::ceil(std::log(*plot.precision / last) / std::log(*rate));
+        if (std::isfinite(more) && more < 1e9)
+            text += "; at that rate about " + std::to_string(static_cast<long long>(more)) +
+                    " more sweeps would have met the precision";
+    }
+    return text;
+}
+
+std::string titleOf(Method method, const ConvergencePlot& plot, const SolveResult& result, double e)
+{
+    const int sweeps = static_cast<int>(result.history.size()) - 1;
+    std::string title = methodName(method) + ", " +
+                        plural(result.history.front().n(), "equation", "equations") + ": ";
+    if (result.failure == SolveFailure::NO_CONVERGENCE)
+        return title + "no result within " + plural(sweeps, "sweep", "sweeps");
+    if (result.failure == SolveFailure::NOT_FINITE)
+        return title + "sweep " + std::to_string(firstNotFiniteSweep(result.history)) +
+               " gave a value that is not finite";
+    title +=
+        "stopped after " + plural(sweeps, "sweep", "sweeps") + ", change " +
+        readableNumber(plot.changes.back().value) +
+        (std::isnan(e) ? ", precision not a number" : " \u2264 precision " + readableNumber(e));
+    if (!plot.estimatedErrors.empty() &&
+        plot.estimatedErrors.back().sweep == plot.changes.back().sweep)
+        title += ", estimated error " + readableNumber(plot.estimatedErrors.back().value);
+    return title;
 }
 
 std::vector<std::vector<double>> valuesPerUnknown(const History& history)
@@ -75,6 +151,41 @@ std::optional<LinearAxis> valueAxisFor(const std::vector<std::vector<double>>& v
 
 } // namespace
 
+std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t index)
+{
+    const std::size_t span = std::min(index, RATE_SWEEPS);
+    if (span == 0 || changes[index].kind != LogPoint::Kind::VALUE ||
+        changes[index - span].kind != LogPoint::Kind::VALUE)
+        return std::nullopt;
+    const double ratio = changes[index].value / changes[index - span].value;
+    return std::pow(ratio, 1.0 / static_cast<double>(span));
+}
+
+std::string readableNumber(double value)
+{
+    if (value == 0)
+        return "0";
+    if (!std::isfinite(value))
+        return "not finite";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.1e", value);
+    const std::string mantissa(text, std::strchr(text, 'e'));
+    const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    if (exponent >= -1 && exponent <= 2) { // 0.63, 2.5, 150; trailing zeros dropped
+        std::snprintf(text, sizeof text, "%.*f", std::max(0, 1 - exponent), value);
+        std::string fixed = text;
+        if (fixed.find('.') != std::string::npos) {
+            fixed.erase(fixed.find_last_not_of('0') + 1);
+            if (fixed.back() == '.')
+                fixed.pop_back();
+        }
+        return fixed;
+    }
+    const std::string digits =
+        mantissa.ends_with(".0") ? mantissa.substr(0, mantissa.size() - 2) : mantissa;
+    return digits + "e" + std::to_string(exponent);
+}
+
 SweepAxis sweepAxisFor(int lastSweep)
 {
     for (int step : {1, 2, 5, 10, 20, 25, 50, 100})
@@ -83,7 +194,8 @@ SweepAxis sweepAxisFor(int lastSweep)
     return {lastSweep, (lastSweep / MAX_SWEEP_LABELS / 100 + 1) * 100};
 }
 
-LogAxis logAxisFor(const std::vector<ChangePoint>& changes, std::optional<double> precision)
+LogAxis logAxisFor(const std::vector<std::vector<LogPoint>>& series,
+                   std::optional<double> precision)
 {
     double low = std::numeric_limits<double>::infinity();
     double high = 0;
@@ -91,50 +203,59 @@ LogAxis logAxisFor(const std::vector<ChangePoint>& changes, std::optional<double
         low = std::min(low, value);
         high = std::max(high, value);
     };
-    for (const ChangePoint& point : changes)
-        if (point.kind == ChangePoint::Kind::VALUE)
-            include(point.change);
+    for (const std::vector<LogPoint>& points : series)
+        for (const LogPoint& point : points)
+            if (point.kind == LogPoint::Kind::VALUE)
+                include(std::fabs(point.value));
     if (precision)
         include(*precision);
     if (high == 0)
-        return {-1, 0};
+        return {-1, 0, 1};
     const int lowDecade = static_cast<int>(std::floor(std::log10(low)));
-    const int highDecade = static_cast<int>(std::ceil(std::log10(high)));
-    return {lowDecade, std::max(highDecade, lowDecade + 1)};
+    const int highDecade = std::max(static_cast<int>(std::ceil(std::log10(high))), lowDecade + 1);
+    const int labelStep = (highDecade - lowDecade + MAX_DECADE_LABELS - 1) / MAX_DECADE_LABELS;
+    return {lowDecade, highDecade, std::max(labelStep, 1)};
 }
 
+// Worked in halves where a whole could overflow, so that every double gives finite bounds.
 LinearAxis linearAxisFor(double low, double high)
 {
-    if (high - low <= std::abs(high) * 1e-12) { // one value only: a range around it
-        const double margin = low == 0 ? 1 : std::abs(low) * 0.5;
-        low -= margin;
-        high += margin;
+    if (high / 2 - low / 2 <= std::abs(high / 2) * 1e-12) { // one value only: a range around it
+        const double margin = low == 0 ? 1 : std::max(std::abs(low) * 0.5, 1e-300);
+        low = std::max(low - margin, -DBL_MAX);
+        high = std::min(high + margin, DBL_MAX);
     }
-    const double rough = (high - low) / (MAX_VALUE_LABELS - 1);
+    const double rough = (high / 2 - low / 2) / (MAX_VALUE_LABELS - 1) * 2;
     const double magnitude = std::pow(10, std::floor(std::log10(rough)));
-    double step = 10 * magnitude;
+    double step = std::min(10 * magnitude, DBL_MAX);
     for (double factor : {1.0, 2.0, 5.0})
         if (factor * magnitude >= rough) {
             step = factor * magnitude;
             break;
         }
-    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
+    return {std::max(std::floor(low / step) * step, -DBL_MAX),
+            std::min(std::ceil(high / step) * step, DBL_MAX), step};
 }
 
-ConvergencePlot makeConvergencePlot(Method method, const SolveResult& result, double e)
+ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
+                                    const SolveResult& result, double e)
 {
     const History& history = result.history;
     ConvergencePlot plot;
-    const int n = history.front().n();
-    plot.title =
-        methodName(method) + ", " + plural(n, "equation", "equations") + ": " + outcome(result);
     for (std::size_t s = 1; s < history.size(); ++s)
         plot.changes.push_back(
-            changePoint(static_cast<int>(s), largestChange(history[s - 1], history[s])));
+            logPoint(static_cast<int>(s), largestChange(history[s - 1], history[s])));
+    for (std::size_t s = 0; s < history.size(); ++s)
+        plot.residuals.push_back(logPoint(static_cast<int>(s), largestResidual(A, b, history[s])));
+    plot.estimatedErrors = estimatedErrorsOf(plot.changes);
     if (e > 0 && std::isfinite(e))
         plot.precision = e;
+    plot.title = titleOf(method, plot, result, e);
+    plot.rateText = rateText(plot, result);
     plot.sweeps = sweepAxisFor(static_cast<int>(history.size()) - 1);
-    plot.changeAxis = logAxisFor(plot.changes, plot.precision);
+    plot.changeAxis =
+        logAxisFor({plot.changes, plot.residuals, plot.estimatedErrors}, plot.precision);
+    const int n = history.front().n();
     if (n <= MAX_VALUE_PANEL_SIZE) {
         plot.values = valuesPerUnknown(history);
         plot.valueAxis = valueAxisFor(plot.values);

@@ -1,4 +1,6 @@
-// The picture of a run's convergence, as numbers: what is drawn where, before any drawing.
+// The picture of a run's convergence, as numbers: what is drawn where, before any drawing. All
+// of it is worked out only when a picture is asked for, in plain double arithmetic, apart from
+// the run itself.
 #pragma once
 
 #include "iterative_solver.h"
@@ -11,18 +13,19 @@
 // Systems up to this size also get a panel with each unknown's value per sweep.
 inline constexpr int MAX_VALUE_PANEL_SIZE = 10;
 
-// The largest change of a sweep, the value that the iteration compares with the precision.
-struct ChangePoint {
+// A sweep's quantity on the logarithmic axis.
+struct LogPoint {
     enum class Kind { VALUE, ZERO, NOT_FINITE }; // ZERO and NOT_FINITE sit on the panel's edges
     int sweep;
-    double change;
+    double value;
     Kind kind;
 };
 
-// A logarithmic axis from 10^lowDecade to 10^highDecade, labelled at every decade.
+// A logarithmic axis from 10^lowDecade to 10^highDecade, labelled every labelStep decades.
 struct LogAxis {
     int lowDecade;
     int highDecade;
+    int labelStep = 1;
 };
 
 // A linear axis from low to high, labelled at low + k * step where that lies in the range.
@@ -40,8 +43,15 @@ struct SweepAxis {
 
 struct ConvergencePlot {
     std::string title;
-    std::vector<ChangePoint> changes; // sweep 1 to the last
-    std::optional<double> precision;  // drawn only when positive and finite
+    // The largest change of each sweep (1 to the last), the value compared with the precision.
+    std::vector<LogPoint> changes;
+    // The largest residual max |b - A x| of each iterate (0, the initial guess, to the last).
+    std::vector<LogPoint> residuals;
+    // The distance to the solution that the change's shrinking suggests, change × r / (1 - r),
+    // from the sweep where the rate r is first known, and only while r < 1.
+    std::vector<LogPoint> estimatedErrors;
+    std::string rateText;            // what the rate says, or nothing when it is not known
+    std::optional<double> precision; // drawn only when positive and finite
     SweepAxis sweeps;
     LogAxis changeAxis;
     // Unknown k's value at sweep 0 (the initial guess) to the last; only for small systems.
@@ -49,9 +59,19 @@ struct ConvergencePlot {
     std::optional<LinearAxis> valueAxis;
 };
 
-ConvergencePlot makeConvergencePlot(Method method, const SolveResult& result, double e);
+ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
+                                    const SolveResult& result, double e);
+
+// The change's shrinking per sweep at sweep s (counted from 1): the geometric mean of its ratio
+// over the last ten sweeps, or all of them if fewer. None before sweep 2 or where a change is
+// not a positive finite number.
+std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t s);
+
+// Numbers as people write them: two significant digits, 0.63 or 8.1e-3 or 1e-6.
+std::string readableNumber(double value);
 
 // The axis arithmetic, on its own for the tests.
 SweepAxis sweepAxisFor(int lastSweep);
-LogAxis logAxisFor(const std::vector<ChangePoint>& changes, std::optional<double> precision);
+LogAxis logAxisFor(const std::vector<std::vector<LogPoint>>& series,
+                   std::optional<double> precision);
 LinearAxis linearAxisFor(double low, double high);

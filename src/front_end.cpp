@@ -125,10 +125,10 @@ void reportSolveFailure(SolveFailure failure, const Console& console)
 
 // Draws the run into `plotFile`, replacing it as a whole; false, with the diagnostic written,
 // when it cannot be written.
-bool writePlot(const std::string& plotFile, Method method, const SolveResult& result, double e,
-               const Console& console)
+bool writePlot(const std::string& plotFile, Method method, const Matrix& A, const Vector& b,
+               const SolveResult& result, double e, const Console& console)
 {
-    const int error = replaceFile(plotFile, drawSvg(makeConvergencePlot(method, result, e)));
+    const int error = replaceFile(plotFile, drawSvg(makeConvergencePlot(method, A, b, result, e)));
     if (error != 0)
         reportPlotProblem(plotFile, std::strerror(error), console);
     return error == 0;
@@ -157,7 +157,7 @@ int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
         std::fputs("Result:\n", console.out);
         printVector(result.history.back(), console.out);
     }
-    if (plotFile && !writePlot(*plotFile, *algorithm, result, *e, console))
+    if (plotFile && !writePlot(*plotFile, *algorithm, matrix, b, result, *e, console))
         returnCode = 1;
     return returnCode;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -16,8 +17,8 @@ constexpr double EDGE_BAND = 16; // between a panel's edge, where 0 and inf sit,
 
 // Colours that stay apart for colour-blind readers (Okabe and Ito), each line also told apart
 // by its dashes and its markers, so that greyscale print keeps them apart too.
-constexpr std::array COLOURS = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
-                                "#E69F00", "#56B4E9", "#000000"};
+constexpr std::array COLOURS = {"#0072B2", "#D55E00", "#009E73", "#CC79A7", "#E69F00",
+                                "#56B4E9", "#000000", "#882255", "#999933", "#117733"};
 constexpr std::array DASHES = {"", "7 3", "2 3", "9 3 2 3"};
 enum class Marker { CIRCLE, SQUARE, TRIANGLE, DIAMOND, CROSS };
 constexpr std::array MARKERS = {Marker::CIRCLE, Marker::SQUARE, Marker::TRIANGLE, Marker::DIAMOND,
@@ -45,11 +46,20 @@ std::string coordinate(double value)
     return text;
 }
 
-std::string label(double value)
+// A tick's value to three significant digits, as %g writes it, with the exponent as people
+// write it: 1e-6, 2.5e5.
+std::string tickLabel(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    std::snprintf(text, sizeof text, "%.3g", value);
+    std::string label = text;
+    const std::size_t e = label.find('e');
+    if (e == std::string::npos)
+        return label;
+    std::string exponent = label.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, exponent.find_first_not_of("+-0"));
+    return label.substr(0, e + 1) + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
 }
 
 double sweepX(const SweepAxis& axis, int sweep)
@@ -57,25 +67,32 @@ double sweepX(const SweepAxis& axis, int sweep)
     return LEFT + (RIGHT - LEFT) * sweep / std::max(axis.lastSweep, 1);
 }
 
-double changeY(const LogAxis& axis, const Panel& panel, const ChangePoint& point)
+// Where the power of ten 10^exponent sits, between the bands at the panel's edges.
+double exponentY(const LogAxis& axis, const Panel& panel, double exponent)
 {
-    if (point.kind == ChangePoint::Kind::ZERO)
-        return panel.bottom;
-    if (point.kind == ChangePoint::Kind::NOT_FINITE)
-        return panel.top;
-    const double share =
-        (std::log10(point.change) - axis.lowDecade) / (axis.highDecade - axis.lowDecade);
+    const double share = (exponent - axis.lowDecade) / (axis.highDecade - axis.lowDecade);
     return panel.bottom - EDGE_BAND - share * (panel.bottom - panel.top - 2 * EDGE_BAND);
+}
+
+double logY(const LogAxis& axis, const Panel& panel, const LogPoint& point)
+{
+    if (point.kind == LogPoint::Kind::ZERO)
+        return panel.bottom;
+    if (point.kind == LogPoint::Kind::NOT_FINITE)
+        return panel.top;
+    return exponentY(axis, panel, std::log10(std::fabs(point.value)));
 }
 
 double decadeY(const LogAxis& axis, const Panel& panel, int decade)
 {
-    return changeY(axis, panel, {0, std::pow(10.0, decade), ChangePoint::Kind::VALUE});
+    return exponentY(axis, panel, decade);
 }
 
+// In halves, which stay finite for any two doubles.
 double valueY(const LinearAxis& axis, const Panel& panel, double value)
 {
-    return panel.bottom - (value - axis.low) / (axis.high - axis.low) * (panel.bottom - panel.top);
+    const double share = (value / 2 - axis.low / 2) / (axis.high / 2 - axis.low / 2);
+    return panel.bottom - share * (panel.bottom - panel.top);
 }
 
 class Svg {
@@ -185,65 +202,134 @@ bool hasMarker(const SweepAxis& axis, int sweep)
     return markersAtEveryPoint(axis) || sweep % axis.tickStep == 0;
 }
 
+// A series on the logarithmic axis: a line through its values, its markers, and a black
+// triangle on the panel's lower edge for a zero or on its upper edge for a value that is not
+// finite. Answers which of those two it met.
+struct EdgesMet {
+    bool zero = false;
+    bool notFinite = false;
+};
+
+struct SeriesStyle {
+    const char* name;
+    std::string colour;
+    std::string dashes;
+    Marker marker;
+};
+
+EdgesMet drawLogSeries(Svg& svg, const ConvergencePlot& plot, const Panel& panel,
+                       const std::vector<LogPoint>& series, const SeriesStyle& style)
+{
+    std::vector<std::optional<std::pair<double, double>>> points;
+    EdgesMet met;
+    for (const LogPoint& point : series) {
+        const double x = sweepX(plot.sweeps, point.sweep);
+        const double y = logY(plot.changeAxis, panel, point);
+        if (point.kind == LogPoint::Kind::VALUE) {
+            points.emplace_back(std::pair{x, y});
+            if (hasMarker(plot.sweeps, point.sweep))
+                svg.marker(style.marker, x, y, style.colour);
+            continue;
+        }
+        points.emplace_back(std::nullopt);
+        svg.marker(Marker::TRIANGLE, x, y, "#000000");
+        met.zero = met.zero || point.kind == LogPoint::Kind::ZERO;
+        met.notFinite = met.notFinite || point.kind == LogPoint::Kind::NOT_FINITE;
+    }
+    svg.series(points, style.colour, style.dashes);
+    return met;
+}
+
+void drawLegendEntry(Svg& svg, double y, const SeriesStyle& style)
+{
+    svg.line(RIGHT + 14, y, RIGHT + 44, y, lineStyle(style.colour, style.dashes));
+    svg.marker(style.marker, RIGHT + 29, y, style.colour);
+    svg.text(RIGHT + 50, y + 4, style.name, "font-size=\"10\"");
+}
+
+// What the black triangles on a panel's upper edge stand for.
+void drawNotFiniteLegend(Svg& svg, double y)
+{
+    svg.marker(Marker::TRIANGLE, RIGHT + 29, y, "#000000");
+    svg.text(RIGHT + 50, y + 4, "not finite", "font-size=\"10\"");
+}
+
+// The precision's label goes at the end of the line where the change is farther from it, on
+// the side away from the change, so that it does not sit on the curves.
+void drawPrecision(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
+{
+    const double y = logY(plot.changeAxis, panel, {0, *plot.precision, LogPoint::Kind::VALUE});
+    svg.line(LEFT, y, RIGHT, y, "stroke=\"#555555\" stroke-width=\"1.2\" stroke-dasharray=\"8 4\"");
+    const std::string text = "precision " + readableNumber(*plot.precision);
+    const std::string style = SMALL + " fill=\"#555555\"";
+    if (plot.changes.empty()) {
+        svg.text(LEFT + 6, y - 6, text, style);
+        return;
+    }
+    const double firstY = logY(plot.changeAxis, panel, plot.changes.front());
+    const double lastY = logY(plot.changeAxis, panel, plot.changes.back());
+    const bool atTheLeft = std::fabs(firstY - y) >= std::fabs(lastY - y);
+    const double curveY = atTheLeft ? firstY : lastY;
+    svg.text(atTheLeft ? LEFT + 6 : RIGHT - 6, curveY > y ? y - 6 : y + 14, text,
+             style + (atTheLeft ? "" : " text-anchor=\"end\""));
+}
+
 void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 {
     const LogAxis& axis = plot.changeAxis;
-    for (int decade = axis.lowDecade; decade <= axis.highDecade; ++decade) {
+    for (int decade = axis.lowDecade; decade <= axis.highDecade; decade += axis.labelStep) {
         const double y = decadeY(axis, panel, decade);
         svg.line(LEFT, y, RIGHT, y, GRID);
         svg.add("<text x=\"" + coordinate(LEFT - 8) + "\" y=\"" + coordinate(y + 4) + "\" " +
                 SMALL + " text-anchor=\"end\">10<tspan dy=\"-6\" font-size=\"9\">" +
                 std::to_string(decade) + "</tspan></text>");
     }
-    drawFrameAndSweeps(svg, plot.sweeps, panel, "largest change in the sweep");
+    drawFrameAndSweeps(svg, plot.sweeps, panel, "change, residual, estimated error");
+    if (plot.precision)
+        drawPrecision(svg, plot, panel);
 
-    if (plot.precision) {
-        const double y = changeY(axis, panel, {0, *plot.precision, ChangePoint::Kind::VALUE});
-        svg.line(LEFT, y, RIGHT, y,
-                 "stroke=\"#D55E00\" stroke-width=\"1.5\" stroke-dasharray=\"8 4\"");
-        svg.text(LEFT + 6, y - 6, "precision " + label(*plot.precision),
-                 SMALL + " fill=\"#D55E00\"");
+    const SeriesStyle styles[] = {{"change", COLOURS[0], DASHES[0], Marker::CIRCLE},
+                                  {"residual", COLOURS[1], DASHES[1], Marker::SQUARE},
+                                  {"est. error", COLOURS[2], DASHES[2], Marker::DIAMOND}};
+    const std::vector<LogPoint>* series[] = {&plot.changes, &plot.residuals, &plot.estimatedErrors};
+    EdgesMet met;
+    for (int k = 0; k < 3; ++k) {
+        const EdgesMet seriesMet = drawLogSeries(svg, plot, panel, *series[k], styles[k]);
+        met.zero = met.zero || seriesMet.zero;
+        met.notFinite = met.notFinite || seriesMet.notFinite;
+        drawLegendEntry(svg, panel.top + 12 + 18 * k, styles[k]);
     }
-
-    std::vector<std::optional<std::pair<double, double>>> points;
-    bool zeroMet = false;
-    bool notFiniteMet = false;
-    for (const ChangePoint& point : plot.changes) {
-        const double x = sweepX(plot.sweeps, point.sweep);
-        const double y = changeY(axis, panel, point);
-        if (point.kind == ChangePoint::Kind::VALUE) {
-            points.emplace_back(std::pair{x, y});
-            if (hasMarker(plot.sweeps, point.sweep))
-                svg.marker(Marker::CIRCLE, x, y, COLOURS[0]);
-            continue;
-        }
-        points.emplace_back(std::nullopt);
-        svg.marker(Marker::TRIANGLE, x, y, "#000000");
-        zeroMet = zeroMet || point.kind == ChangePoint::Kind::ZERO;
-        notFiniteMet = notFiniteMet || point.kind == ChangePoint::Kind::NOT_FINITE;
-    }
-    svg.series(points, COLOURS[0], DASHES[0]);
-    if (zeroMet)
+    if (met.zero)
         svg.text(LEFT - 8, panel.bottom + 4, "0", SMALL + " text-anchor=\"end\"");
-    if (notFiniteMet)
-        svg.text(LEFT - 8, panel.top + 4, "inf", SMALL + " text-anchor=\"end\"");
+    if (met.notFinite)
+        drawNotFiniteLegend(svg, panel.top + 12 + 18 * 3);
+    // The rate's text, a line for each of its parts, so that it stays inside the panel.
+    double lineY = panel.top + 16;
+    for (std::size_t from = 0; from < plot.rateText.size(); lineY += 15) {
+        const std::size_t end = std::min(plot.rateText.find("; ", from), plot.rateText.size());
+        svg.text(LEFT + 8, lineY, plot.rateText.substr(from, end - from),
+                 SMALL + " fill=\"#333333\"");
+        from = end + 2;
+    }
 }
 
 void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 {
     const LinearAxis& axis = *plot.valueAxis;
-    // Counted, not stepped: where the step is lost in the values' rounding, a stepped loop
-    // would never end.
-    const double ticks = std::round((axis.high - axis.low) / axis.step);
-    for (int k = 0; std::isfinite(ticks) && k <= std::min(ticks, 20.0); ++k) {
-        const double tick = axis.low + k * axis.step;
+    // The multiples of the step within the axis, counted rather than stepped: where the step
+    // is lost in the values' rounding, a stepped loop would never end; and a multiple never
+    // lies beyond the axis' ends, so it is finite.
+    const double first = std::ceil(axis.low / axis.step);
+    const double last = std::floor(axis.high / axis.step);
+    for (double m = first; m <= std::min(last, first + 20); ++m) {
+        const double tick = m * axis.step;
         const double y = valueY(axis, panel, tick);
         svg.line(LEFT, y, RIGHT, y, GRID);
-        svg.text(LEFT - 8, y + 4, label(std::abs(tick) < axis.step * 1e-9 ? 0 : tick),
-                 SMALL + " text-anchor=\"end\"");
+        svg.text(LEFT - 8, y + 4, tickLabel(m == 0 ? 0 : tick), SMALL + " text-anchor=\"end\"");
     }
     drawFrameAndSweeps(svg, plot.sweeps, panel, "value");
 
+    bool notFiniteMet = false;
     for (std::size_t k = 0; k < plot.values.size(); ++k) {
         const std::string colour = COLOURS[k % COLOURS.size()];
         const Marker marker = MARKERS[k % MARKERS.size()];
@@ -251,8 +337,11 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         std::vector<std::optional<std::pair<double, double>>> points;
         for (std::size_t sweep = 0; sweep < plot.values[k].size(); ++sweep) {
             const double value = plot.values[k][sweep];
-            if (!std::isfinite(value)) {
+            if (!std::isfinite(value)) { // on the upper edge, apart from every finite value
                 points.emplace_back(std::nullopt);
+                svg.marker(Marker::TRIANGLE, sweepX(plot.sweeps, static_cast<int>(sweep)),
+                           panel.top, "#000000");
+                notFiniteMet = true;
                 continue;
             }
             const double x = sweepX(plot.sweeps, static_cast<int>(sweep));
@@ -267,6 +356,8 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         svg.marker(marker, RIGHT + 29, legendY, colour);
         svg.text(RIGHT + 52, legendY + 4, "x" + std::to_string(k + 1), SMALL);
     }
+    if (notFiniteMet)
+        drawNotFiniteLegend(svg, panel.top + 12 + 18 * static_cast<double>(plot.values.size()));
 }
 
 } // namespace
@@ -279,7 +370,7 @@ std::string drawSvg(const ConvergencePlot& plot)
             "\" height=\"" + coordinate(HEIGHT) + "\" viewBox=\"0 0 " + coordinate(WIDTH) + " " +
             coordinate(HEIGHT) + "\" font-family=\"sans-serif\">");
     svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
-    svg.text(WIDTH / 2, 32, plot.title, "font-size=\"18\" text-anchor=\"middle\" fill=\"#000000\"");
+    svg.text(WIDTH / 2, 32, plot.title, "font-size=\"13\" text-anchor=\"middle\" fill=\"#000000\"");
     const bool withValues = plot.valueAxis.has_value();
     const Panel changes{60, withValues ? 320.0 : 540.0};
     drawChangePanel(svg, plot, changes);

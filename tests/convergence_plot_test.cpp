@@ -1,24 +1,29 @@
 #include "convergence_plot.h"
-#include "support/case_names.h"
 
+#include "support/case_names.h"
+#include "support/streams.h"
+#include "svg_plot.h"
+
+#include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
 using case_names::PrintTo;
-
-using Kind = ChangePoint::Kind;
+using Kind = LogPoint::Kind;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// A run of a one-unknown system whose iterates are `values` after the guess 0.
+// A run of the one-unknown system x = 0 (A = (1), b = (0)) whose iterates are `values` after
+// the guess 0: each iterate's residual is its own magnitude.
 SolveResult runOf(const std::vector<double>& values, std::optional<SolveFailure> failure)
 {
     SolveResult result{{Vector{{0.0}}}, failure};
@@ -26,6 +31,9 @@ SolveResult runOf(const std::vector<double>& values, std::optional<SolveFailure>
         result.history.push_back(Vector{{value}});
     return result;
 }
+
+const Matrix ONE = {{{1.0, 0.0}}};
+const Vector ZERO = {{0.0}};
 
 struct PlotCase {
     const char* name;
@@ -37,15 +45,15 @@ struct PlotCase {
     std::vector<Kind> kinds;
     std::vector<double> changes; // of the VALUE points, in order
     bool precisionDrawn;
-    LogAxis axis;
 };
 
 class PlotModel : public testing::TestWithParam<PlotCase> {};
 
-TEST_P(PlotModel, PointsAxesAndTitle)
+TEST_P(PlotModel, PointsAndTitle)
 {
     const PlotCase& c = GetParam();
-    const ConvergencePlot plot = makeConvergencePlot(c.method, runOf(c.iterates, c.failure), c.e);
+    const ConvergencePlot plot =
+        makeConvergencePlot(c.method, ONE, ZERO, runOf(c.iterates, c.failure), c.e);
     EXPECT_EQ(plot.title, c.title);
     ASSERT_EQ(plot.changes.size(), c.kinds.size());
     std::vector<double> changes;
@@ -53,89 +61,166 @@ TEST_P(PlotModel, PointsAxesAndTitle)
         EXPECT_EQ(plot.changes[s].sweep, static_cast<int>(s) + 1);
         EXPECT_EQ(plot.changes[s].kind, c.kinds[s]) << "sweep " << s + 1;
         if (plot.changes[s].kind == Kind::VALUE)
-            changes.push_back(plot.changes[s].change);
+            changes.push_back(plot.changes[s].value);
     }
     EXPECT_EQ(changes, c.changes);
     EXPECT_EQ(plot.precision.has_value(), c.precisionDrawn);
-    EXPECT_EQ(plot.changeAxis.lowDecade, c.axis.lowDecade);
-    EXPECT_EQ(plot.changeAxis.highDecade, c.axis.highDecade);
+    ASSERT_EQ(plot.residuals.size(), c.iterates.size() + 1) << "from the guess on";
+    for (std::size_t s = 0; s < plot.residuals.size(); ++s) // |0 - 1 * x| is |x|
+        if (plot.residuals[s].kind == Kind::VALUE) {
+            EXPECT_EQ(plot.residuals[s].value, std::fabs(s == 0 ? 0 : c.iterates[s - 1]));
+        }
     ASSERT_EQ(plot.values.size(), 1u) << "one line for the one unknown";
     EXPECT_EQ(plot.values[0].size(), c.iterates.size() + 1) << "from the guess on";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, PlotModel,
-    testing::Values(PlotCase{"Converging",
-                             GAUSS_SEIDEL,
-                             {0.5, 0.52, 0.5205},
-                             std::nullopt,
-                             0.001,
-                             "Gauss\u2013Seidel, 1 equation: converged after 3 sweeps",
-                             {Kind::VALUE, Kind::VALUE, Kind::VALUE},
-                             {0.5, 0.52 - 0.5, 0.5205 - 0.52},
-                             true,
-                             {-4, 0}},
-                    PlotCase{"ToTheLimit",
-                             JACOBI,
-                             {10, 300},
-                             SolveFailure::NO_CONVERGENCE,
-                             1e-6,
-                             "Jacobi, 1 equation: no convergence within 2 sweeps",
-                             {Kind::VALUE, Kind::VALUE},
-                             {10, 290},
-                             true,
-                             {-6, 3}},
-                    PlotCase{"ZeroChange",
-                             JACOBI,
-                             {2, 2},
-                             std::nullopt,
-                             0,
-                             "Jacobi, 1 equation: converged after 2 sweeps",
-                             {Kind::VALUE, Kind::ZERO},
-                             {2},
-                             false,
-                             {0, 1}},
-                    PlotCase{"NanChangeCountsAsNone",
-                             JACOBI,
-                             {nan},
-                             SolveFailure::NOT_FINITE,
-                             0.1,
-                             "Jacobi, 1 equation: a value that is not a finite number at sweep 1",
-                             {Kind::ZERO},
-                             {},
-                             true,
-                             {-1, 0}},
-                    PlotCase{"InfiniteChange",
-                             JACOBI,
-                             {4, inf, inf},
-                             SolveFailure::NOT_FINITE,
-                             1,
-                             "Jacobi, 1 equation: a value that is not a finite number at sweep 2",
-                             {Kind::VALUE, Kind::NOT_FINITE, Kind::ZERO},
-                             {4},
-                             true,
-                             {0, 1}},
-                    PlotCase{"NanPrecision",
-                             JACOBI,
-                             {0.25},
-                             std::nullopt,
-                             nan,
-                             "Jacobi, 1 equation: converged after 1 sweep",
-                             {Kind::VALUE},
-                             {0.25},
-                             false,
-                             {-1, 0}},
-                    PlotCase{"NegativePrecision",
-                             GAUSS_SEIDEL,
-                             {3, 3.5},
-                             SolveFailure::NO_CONVERGENCE,
-                             -1,
-                             "Gauss\u2013Seidel, 1 equation: no convergence within 2 sweeps",
-                             {Kind::VALUE, Kind::VALUE},
-                             {3, 0.5},
-                             false,
-                             {-1, 1}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Runs, PlotModel, testing::Values(
+    PlotCase{"Converging", GAUSS_SEIDEL, {0.5, 0.52, 0.5205}, std::nullopt, 0.001,
+             "Gauss\u2013Seidel, 1 equation: stopped after 3 sweeps, change 5e-4 \u2264 precision 1e-3, estimated error 1.6e-5",
+             {Kind::VALUE, Kind::VALUE, Kind::VALUE}, {0.5, 0.52 - 0.5, 0.5205 - 0.52}, true},
+    PlotCase{"ToTheLimit", JACOBI, {10, 300}, SolveFailure::NO_CONVERGENCE, 1e-6,
+             "Jacobi, 1 equation: no result within 2 sweeps", {Kind::VALUE, Kind::VALUE}, {10, 290}, true},
+    PlotCase{"ZeroChange", JACOBI, {2, 2}, std::nullopt, 0,
+             "Jacobi, 1 equation: stopped after 2 sweeps, change 0 \u2264 precision 0",
+             {Kind::VALUE, Kind::ZERO}, {2}, false},
+    PlotCase{"NanChangeCountsAsNone", JACOBI, {nan}, SolveFailure::NOT_FINITE, 0.1,
+             "Jacobi, 1 equation: sweep 1 gave a value that is not finite", {Kind::ZERO}, {}, true},
+    PlotCase{"InfiniteChange", JACOBI, {4, inf, inf}, SolveFailure::NOT_FINITE, 1,
+             "Jacobi, 1 equation: sweep 2 gave a value that is not finite",
+             {Kind::VALUE, Kind::NOT_FINITE, Kind::ZERO}, {4}, true},
+    PlotCase{"NanPrecision", JACOBI, {0.25}, std::nullopt, nan,
+             "Jacobi, 1 equation: stopped after 1 sweep, change 0.25, precision not a number",
+             {Kind::VALUE}, {0.25}, false},
+    PlotCase{"NegativePrecision", GAUSS_SEIDEL, {3, 3.5}, SolveFailure::NO_CONVERGENCE, -1,
+             "Gauss\u2013Seidel, 1 equation: no result within 2 sweeps", {Kind::VALUE, Kind::VALUE},
+             {3, 0.5}, false}),
     case_names::byName);
+// clang-format on
+
+// A real run of `system` (rows of A, then b) by the method to the precision e.
+struct RealRun {
+    Matrix A;
+    Vector b;
+    SolveResult result;
+};
+
+RealRun solved(const std::vector<std::vector<double>>& rows, Method method, double e)
+{
+    RealRun run;
+    const int n = static_cast<int>(rows.size());
+    createMatrixRows(run.A, n, n + 1);
+    initVector(run.b, n);
+    for (int k = 0; k < n; ++k) {
+        run.A.data[k] = rows[k];
+        run.b.data[k] = rows[k][n];
+    }
+    OutputCapture iterates;
+    run.result =
+        solve(method, run.A, run.b, Vector{std::vector<double>(n, 0.0)}, e, iterates.stream());
+    return run;
+}
+
+// The largest distance of the last iterate from `solution`.
+double trueError(const SolveResult& result, const std::vector<double>& solution)
+{
+    double error = 0;
+    for (std::size_t k = 0; k < solution.size(); ++k)
+        error = std::max(error, std::fabs(result.history.back().data[k] - solution[k]));
+    return error;
+}
+
+// Slow contraction: a small change per sweep is far from a small error, and the rate tells.
+TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
+{
+    const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, GAUSS_SEIDEL, 1e-2);
+    const ConvergencePlot plot = makeConvergencePlot(GAUSS_SEIDEL, run.A, run.b, run.result, 1e-2);
+    const double truth = trueError(run.result, {1, 1});
+    EXPECT_NEAR(truth, 0.4899, 1e-4);
+    ASSERT_FALSE(plot.estimatedErrors.empty());
+    EXPECT_EQ(plot.estimatedErrors.back().sweep, plot.changes.back().sweep);
+    EXPECT_NEAR(plot.estimatedErrors.back().value, truth, 0.05 * truth);
+    EXPECT_EQ(plot.title, "Gauss\u2013Seidel, 2 equations: stopped after 36 sweeps, change 9.9e-3 "
+                          "\u2264 precision 1e-2, estimated error 0.49");
+    EXPECT_EQ(plot.rateText, "change shrinks \u00d70.980 a sweep; estimated error 0.49");
+    EXPECT_LT(plot.residuals.back().value, 0.01) << "the residual does not tell";
+}
+
+TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
+{
+    const RealRun run = solved({{4, 1, 1}, {1, 3, 2}}, GAUSS_SEIDEL, 1e-3);
+    const ConvergencePlot plot = makeConvergencePlot(GAUSS_SEIDEL, run.A, run.b, run.result, 1e-3);
+    EXPECT_EQ(plot.changes.size(), 5u);
+    ASSERT_FALSE(plot.estimatedErrors.empty());
+    EXPECT_LT(plot.estimatedErrors.back().value, 1e-3);
+    EXPECT_GE(plot.estimatedErrors.back().value, 0.5 * trueError(run.result, {1.0 / 11, 7.0 / 11}));
+    EXPECT_EQ(plot.rateText.rfind("change shrinks \u00d7", 0), 0u) << plot.rateText;
+}
+
+TEST(PlotModel, DivergingRunSaysSo)
+{
+    const RealRun run = solved({{2, -1, 1, 2}, {2, 2, 2, 6}, {-1, -1, 2, 0}}, JACOBI, 1e-7);
+    const ConvergencePlot plot = makeConvergencePlot(JACOBI, run.A, run.b, run.result, 1e-7);
+    EXPECT_EQ(plot.title, "Jacobi, 3 equations: no result within 100 sweeps");
+    EXPECT_EQ(plot.rateText, "the change does not shrink: the method diverges on this system");
+    EXPECT_TRUE(plot.estimatedErrors.size() < plot.changes.size());
+}
+
+TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
+{
+    const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, JACOBI, 1e-6);
+    const ConvergencePlot plot = makeConvergencePlot(JACOBI, run.A, run.b, run.result, 1e-6);
+    EXPECT_EQ(plot.title, "Jacobi, 2 equations: no result within 100 sweeps");
+    EXPECT_NE(plot.rateText.find("more sweeps would have met the precision"), std::string::npos)
+        << plot.rateText;
+}
+
+TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
+{
+    const RealRun run = solved({{0, 1}}, JACOBI, 1e-3);
+    const ConvergencePlot plot = makeConvergencePlot(JACOBI, run.A, run.b, run.result, 1e-3);
+    EXPECT_EQ(plot.title, "Jacobi, 1 equation: sweep 1 gave a value that is not finite");
+    EXPECT_EQ(plot.residuals.back().kind, Kind::NOT_FINITE);
+    EXPECT_TRUE(plot.estimatedErrors.empty());
+}
+
+TEST(PlotModel, OneSweepHasNoRate)
+{
+    const RealRun run = solved({{2, 4}}, GAUSS_SEIDEL, 10);
+    const ConvergencePlot plot = makeConvergencePlot(GAUSS_SEIDEL, run.A, run.b, run.result, 10);
+    EXPECT_EQ(plot.title, "Gauss\u2013Seidel, 1 equation: stopped after 1 sweep, change 2 "
+                          "\u2264 precision 10");
+    EXPECT_EQ(plot.rateText, "");
+    EXPECT_TRUE(plot.estimatedErrors.empty());
+    EXPECT_EQ(plot.residuals.back().kind, Kind::ZERO);
+}
+
+TEST(PlotModel, RateIsTheGeometricMeanOverTheLastTenSweeps)
+{
+    std::vector<LogPoint> changes;
+    for (int s = 1; s <= 15; ++s)
+        changes.push_back({s, std::pow(0.5, s) * (s == 3 ? 4 : 1), Kind::VALUE});
+    EXPECT_FALSE(rateAt(changes, 0).has_value());
+    EXPECT_DOUBLE_EQ(*rateAt(changes, 1), 0.5);
+    EXPECT_DOUBLE_EQ(*rateAt(changes, 14), 0.5) << "sweep 3 lies outside the last ten";
+    EXPECT_DOUBLE_EQ(*rateAt(changes, 2), 1.0) << "the change grew fourfold at sweep 3";
+    changes[9].kind = Kind::ZERO;
+    EXPECT_FALSE(rateAt(changes, 9).has_value());
+}
+
+TEST(PlotModel, NumbersAsPeopleWriteThem)
+{
+    const std::pair<double, const char*> cases[] = {{1e-6, "1e-6"},       {8.1e-3, "8.1e-3"},
+                                                    {0.63, "0.63"},       {0.4899, "0.49"},
+                                                    {9.947e-3, "9.9e-3"}, {2, "2"},
+                                                    {150, "150"},         {0.5, "0.5"},
+                                                    {2.5e5, "2.5e5"},     {0, "0"},
+                                                    {-0.25, "-0.25"},     {inf, "not finite"},
+                                                    {nan, "not finite"},  {DBL_MAX, "1.8e308"},
+                                                    {5e-324, "4.9e-324"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(readableNumber(value), text) << value;
+}
 
 // Labels every so many sweeps that at most ten, and at least five when there are that many
 // sweeps, stand along the axis.
@@ -151,28 +236,36 @@ TEST(PlotModel, SweepTicksNeverCrowd)
     EXPECT_EQ(sweepAxisFor(100).tickStep, 10);
 }
 
-// However close together the changes and the precision are (all equal, or at a power of ten),
-// the axis spans at least one decade and holds them all.
-TEST(PlotModel, ChangeAxisIsAtLeastOneDecadeTall)
+// However close together the values and the precision are (all equal, or at a power of ten),
+// the axis spans at least one decade and holds them all; however far apart, it has at most 12
+// labels.
+TEST(PlotModel, ChangeAxisHoldsEveryValueWithFewLabels)
 {
-    for (const double value : {1e-300, 1e-6, 0.001, 0.5, 1.0, 10.0, 3e5, 1e300}) {
-        const std::vector<ChangePoint> changes = {{1, value, Kind::VALUE}, {2, value, Kind::VALUE}};
+    for (const double value : {5e-324, 1e-300, 1e-6, 0.001, 0.5, 1.0, 10.0, 3e5, 1e300, DBL_MAX}) {
+        const std::vector<LogPoint> changes = {{1, value, Kind::VALUE}, {2, value, Kind::VALUE}};
         for (const std::optional<double> precision :
              {std::optional<double>{}, std::optional{value}}) {
-            const LogAxis axis = logAxisFor(changes, precision);
+            const LogAxis axis = logAxisFor({changes}, precision);
             EXPECT_GE(axis.highDecade, axis.lowDecade + 1) << value;
             EXPECT_LE(std::pow(10.0, axis.lowDecade), value * (1 + 1e-12)) << value;
             EXPECT_GE(std::pow(10.0, axis.highDecade), value * (1 - 1e-12)) << value;
         }
     }
+    const LogAxis widest =
+        logAxisFor({{{1, 5e-324, Kind::VALUE}, {2, DBL_MAX, Kind::VALUE}}}, 1e-6);
+    EXPECT_LE((widest.highDecade - widest.lowDecade) / widest.labelStep + 1, 12);
 }
 
 TEST(PlotModel, LargeSystemsHaveNoValuePanel)
 {
     SolveResult result{{Vector{std::vector<double>(11, 0.0)}, Vector{std::vector<double>(11, 1.0)}},
                        std::nullopt};
-    const ConvergencePlot plot = makeConvergencePlot(JACOBI, result, 2);
-    EXPECT_EQ(plot.title, "Jacobi, 11 equations: converged after 1 sweep");
+    Matrix A;
+    createMatrixRows(A, 11);
+    const ConvergencePlot plot =
+        makeConvergencePlot(JACOBI, A, Vector{std::vector<double>(11, 0.0)}, result, 2);
+    EXPECT_EQ(plot.title,
+              "Jacobi, 11 equations: stopped after 1 sweep, change 1 \u2264 precision 2");
     EXPECT_TRUE(plot.values.empty());
     EXPECT_FALSE(plot.valueAxis.has_value());
 }
@@ -183,9 +276,34 @@ TEST(PlotModel, ValueAxisCoversEveryFiniteValueInRoundSteps)
     EXPECT_DOUBLE_EQ(axis.step, 0.5);
     EXPECT_DOUBLE_EQ(axis.low, -0.5);
     EXPECT_DOUBLE_EQ(axis.high, 2.0);
-    const LinearAxis single = linearAxisFor(4, 4);
-    EXPECT_LT(single.low, 4);
-    EXPECT_GT(single.high, 4);
+    for (const auto& [low, high] : {std::pair{4.0, 4.0}, std::pair{-DBL_MAX, DBL_MAX},
+                                    std::pair{DBL_MAX, DBL_MAX}, std::pair{5e-324, 5e-324}}) {
+        const LinearAxis edge = linearAxisFor(low, high);
+        EXPECT_TRUE(std::isfinite(edge.low) && std::isfinite(edge.high) && std::isfinite(edge.step))
+            << low << " " << high;
+        EXPECT_LE(edge.low, low);
+        EXPECT_GE(edge.high, high);
+        EXPECT_LT(edge.low, edge.high);
+    }
+}
+
+// Whatever the run, the picture holds no coordinate or word that is not finite.
+TEST(SvgPlot, NeverWritesNanOrInf)
+{
+    const std::vector<std::pair<std::vector<double>, std::optional<SolveFailure>>> runs = {
+        {{1e308, -1e308, 1.7e308}, SolveFailure::NOT_FINITE},
+        {{-DBL_MAX, DBL_MAX}, SolveFailure::NO_CONVERGENCE},
+        {{nan, inf, -inf}, SolveFailure::NOT_FINITE},
+        {{5e-324, 5e-324}, std::nullopt},
+        {{3}, std::nullopt},
+    };
+    for (const auto& [iterates, failure] : runs) {
+        const std::string svg =
+            drawSvg(makeConvergencePlot(JACOBI, ONE, ZERO, runOf(iterates, failure), 1e-3));
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(svg, found, std::regex("nan|inf", std::regex::icase)))
+            << svg.substr(std::max<long>(0, found.position(0) - 300), 400);
+    }
 }
 
 } // namespace
