@@ -134,19 +134,35 @@ std::vector<std::vector<double>> valuesPerUnknown(const History& history)
     return values;
 }
 
-std::optional<LinearAxis> valueAxisFor(const std::vector<std::vector<double>>& values)
+// A symmetric logarithmic axis past this ratio of the largest magnitude to the smallest one.
+constexpr double SYMLOG_SPAN = 1e3;
+
+void chooseValueAxis(ConvergencePlot& plot)
 {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (const std::vector<double>& unknown : values)
+    double smallest = low; // of the magnitudes that are not zero
+    double largest = 0;
+    for (const std::vector<double>& unknown : plot.values)
         for (double value : unknown)
             if (std::isfinite(value)) {
                 low = std::min(low, value);
                 high = std::max(high, value);
+                if (value != 0)
+                    smallest = std::min(smallest, std::fabs(value));
+                largest = std::max(largest, std::fabs(value));
             }
     if (low > high)
-        return std::nullopt; // nothing finite to show
-    return linearAxisFor(low, high);
+        return; // nothing finite to show
+    if (largest <= SYMLOG_SPAN * smallest || smallest == std::numeric_limits<double>::infinity()) {
+        plot.valueAxis = linearAxisFor(low, high);
+        return;
+    }
+    SymlogAxis axis{smallest, 1, low < 0, 1};
+    axis.decades = std::max(1, static_cast<int>(std::ceil(symlogPosition(axis, largest))));
+    const int labels = axis.decades * (axis.negative ? 2 : 1);
+    axis.labelStep = std::max(1, (labels + MAX_DECADE_LABELS - 1) / MAX_DECADE_LABELS);
+    plot.symlogAxis = axis;
 }
 
 } // namespace
@@ -159,6 +175,16 @@ std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t i
         return std::nullopt;
     const double ratio = changes[index].value / changes[index - span].value;
     return std::pow(ratio, 1.0 / static_cast<double>(span));
+}
+
+double symlogPosition(const SymlogAxis& axis, double value)
+{
+    const double ratio = std::fabs(value) / axis.threshold;
+    // Beyond this, 1 + ratio is ratio; and ratio itself may overflow.
+    const double magnitude = ratio < 1e300
+                                 ? std::log10(1 + ratio)
+                                 : std::log10(std::fabs(value)) - std::log10(axis.threshold);
+    return value < 0 ? -magnitude : magnitude;
 }
 
 std::string readableNumber(double value)
@@ -258,7 +284,7 @@ ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector
     const int n = history.front().n();
     if (n <= MAX_VALUE_PANEL_SIZE) {
         plot.values = valuesPerUnknown(history);
-        plot.valueAxis = valueAxisFor(plot.values);
+        chooseValueAxis(plot);
     }
     return plot;
 }

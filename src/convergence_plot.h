@@ -35,6 +35,19 @@ struct LinearAxis {
     double step;
 };
 
+// For values that span many decades: linear within ±threshold, logarithmic beyond, at
+// symlogPosition(v) = sign(v) log10(1 + |v| / threshold). The axis runs from -decades (or 0 when
+// no value is negative) to decades, labelled at 0 and at ±threshold × 10^k for every labelStep-th
+// k.
+struct SymlogAxis {
+    double threshold;
+    int decades;
+    bool negative;
+    int labelStep;
+};
+
+double symlogPosition(const SymlogAxis& axis, double value);
+
 // The sweeps shown, 0 to lastSweep, labelled at the multiples of tickStep.
 struct SweepAxis {
     int lastSweep;
@@ -56,7 +69,10 @@ struct ConvergencePlot {
     LogAxis changeAxis;
     // Unknown k's value at sweep 0 (the initial guess) to the last; only for small systems.
     std::vector<std::vector<double>> values;
+    // The values' axis: linear, or, where the largest magnitude exceeds the smallest one that
+    // is not zero more than a thousandfold, symmetric logarithmic.
     std::optional<LinearAxis> valueAxis;
+    std::optional<SymlogAxis> symlogAxis;
 };
 
 ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,

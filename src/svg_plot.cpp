@@ -88,10 +88,19 @@ double decadeY(const LogAxis& axis, const Panel& panel, int decade)
     return exponentY(axis, panel, decade);
 }
 
-// In halves, which stay finite for any two doubles.
-double valueY(const LinearAxis& axis, const Panel& panel, double value)
+// Where a finite value sits in the value panel, on its linear or its symmetric logarithmic
+// axis; the linear one in halves, which stay finite for any two doubles.
+double valueY(const ConvergencePlot& plot, const Panel& panel, double value)
 {
-    const double share = (value / 2 - axis.low / 2) / (axis.high / 2 - axis.low / 2);
+    double share = 0;
+    if (plot.symlogAxis) {
+        const SymlogAxis& axis = *plot.symlogAxis;
+        const double low = axis.negative ? -axis.decades : 0;
+        share = (symlogPosition(axis, value) - low) / (axis.decades - low);
+    } else {
+        const LinearAxis& axis = *plot.valueAxis;
+        share = (value / 2 - axis.low / 2) / (axis.high / 2 - axis.low / 2);
+    }
     return panel.bottom - share * (panel.bottom - panel.top);
 }
 
@@ -313,19 +322,41 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
     }
 }
 
-void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
+// The values labelled on the value panel's axis: the multiples of a linear axis' step, or 0 and
+// ±threshold × 10^k, every labelStep-th k, on a symmetric logarithmic one. Counted rather than
+// stepped (where a step is lost in the values' rounding, a stepped loop would never end), and never
+// beyond the axis' ends, so each is finite.
+std::vector<double> valueTicks(const ConvergencePlot& plot)
 {
+    std::vector<double> ticks;
+    if (plot.symlogAxis) {
+        const SymlogAxis& axis = *plot.symlogAxis;
+        ticks.push_back(0);
+        // From a step above the threshold on: nearer, a label would crowd the one at 0.
+        for (int k = axis.labelStep; k <= axis.decades; k += axis.labelStep) {
+            const double tick = axis.threshold * std::pow(10.0, k);
+            if (!std::isfinite(tick) || symlogPosition(axis, tick) > axis.decades)
+                break;
+            ticks.push_back(tick);
+            if (axis.negative)
+                ticks.push_back(-tick);
+        }
+        return ticks;
+    }
     const LinearAxis& axis = *plot.valueAxis;
-    // The multiples of the step within the axis, counted rather than stepped: where the step
-    // is lost in the values' rounding, a stepped loop would never end; and a multiple never
-    // lies beyond the axis' ends, so it is finite.
     const double first = std::ceil(axis.low / axis.step);
     const double last = std::floor(axis.high / axis.step);
-    for (double m = first; m <= std::min(last, first + 20); ++m) {
-        const double tick = m * axis.step;
-        const double y = valueY(axis, panel, tick);
+    for (double m = first; m <= std::min(last, first + 20); ++m)
+        ticks.push_back(m == 0 ? 0 : m * axis.step);
+    return ticks;
+}
+
+void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
+{
+    for (const double tick : valueTicks(plot)) {
+        const double y = valueY(plot, panel, tick);
         svg.line(LEFT, y, RIGHT, y, GRID);
-        svg.text(LEFT - 8, y + 4, tickLabel(m == 0 ? 0 : tick), SMALL + " text-anchor=\"end\"");
+        svg.text(LEFT - 8, y + 4, tickLabel(tick), SMALL + " text-anchor=\"end\"");
     }
     drawFrameAndSweeps(svg, plot.sweeps, panel, "value");
 
@@ -345,7 +376,7 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                 continue;
             }
             const double x = sweepX(plot.sweeps, static_cast<int>(sweep));
-            const double y = valueY(axis, panel, value);
+            const double y = valueY(plot, panel, value);
             points.emplace_back(std::pair{x, y});
             if (hasMarker(plot.sweeps, static_cast<int>(sweep)))
                 svg.marker(marker, x, y, colour);
@@ -371,7 +402,7 @@ std::string drawSvg(const ConvergencePlot& plot)
             coordinate(HEIGHT) + "\" font-family=\"sans-serif\">");
     svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
     svg.text(WIDTH / 2, 32, plot.title, "font-size=\"13\" text-anchor=\"middle\" fill=\"#000000\"");
-    const bool withValues = plot.valueAxis.has_value();
+    const bool withValues = plot.valueAxis || plot.symlogAxis;
     const Panel changes{60, withValues ? 320.0 : 540.0};
     drawChangePanel(svg, plot, changes);
     if (withValues)

@@ -155,6 +155,8 @@ TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
     EXPECT_LT(plot.estimatedErrors.back().value, 1e-3);
     EXPECT_GE(plot.estimatedErrors.back().value, 0.5 * trueError(run.result, {1.0 / 11, 7.0 / 11}));
     EXPECT_EQ(plot.rateText.rfind("change shrinks \u00d7", 0), 0u) << plot.rateText;
+    EXPECT_TRUE(plot.valueAxis.has_value()) << "values within a thousandfold: linear";
+    EXPECT_FALSE(plot.symlogAxis.has_value());
 }
 
 TEST(PlotModel, DivergingRunSaysSo)
@@ -164,6 +166,13 @@ TEST(PlotModel, DivergingRunSaysSo)
     EXPECT_EQ(plot.title, "Jacobi, 3 equations: no result within 100 sweeps");
     EXPECT_EQ(plot.rateText, "the change does not shrink: the method diverges on this system");
     EXPECT_TRUE(plot.estimatedErrors.size() < plot.changes.size());
+    // The values grow to ±1e5 from about 1: on a linear axis the first 60 sweeps would be flat.
+    ASSERT_TRUE(plot.symlogAxis.has_value());
+    EXPECT_FALSE(plot.valueAxis.has_value());
+    EXPECT_TRUE(plot.symlogAxis->negative);
+    for (const std::vector<double>& unknown : plot.values)
+        for (const double value : unknown)
+            EXPECT_LE(std::fabs(symlogPosition(*plot.symlogAxis, value)), plot.symlogAxis->decades);
 }
 
 TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
@@ -270,6 +279,20 @@ TEST(PlotModel, LargeSystemsHaveNoValuePanel)
     EXPECT_FALSE(plot.valueAxis.has_value());
 }
 
+// Linear within the threshold, a decade a unit beyond it, symmetric about 0, and finite for
+// every double.
+TEST(PlotModel, SymlogPositions)
+{
+    const SymlogAxis axis{0.5, 5, true, 1};
+    EXPECT_EQ(symlogPosition(axis, 0), 0);
+    EXPECT_DOUBLE_EQ(symlogPosition(axis, 0.5), std::log10(2.0));
+    EXPECT_DOUBLE_EQ(symlogPosition(axis, -5000), -symlogPosition(axis, 5000));
+    EXPECT_NEAR(symlogPosition(axis, 5000), 4, 1e-4);
+    const SymlogAxis tiny{5e-324, 700, true, 64};
+    EXPECT_TRUE(std::isfinite(symlogPosition(tiny, DBL_MAX)));
+    EXPECT_LT(symlogPosition(tiny, 1e300), symlogPosition(tiny, DBL_MAX));
+}
+
 TEST(PlotModel, ValueAxisCoversEveryFiniteValueInRoundSteps)
 {
     const LinearAxis axis = linearAxisFor(-0.3, 1.7);
@@ -295,6 +318,8 @@ TEST(SvgPlot, NeverWritesNanOrInf)
         {{-DBL_MAX, DBL_MAX}, SolveFailure::NO_CONVERGENCE},
         {{nan, inf, -inf}, SolveFailure::NOT_FINITE},
         {{5e-324, 5e-324}, std::nullopt},
+        {{1, 1e308, -1.7e308}, SolveFailure::NO_CONVERGENCE},
+        {{5e-324, -DBL_MAX, DBL_MAX}, SolveFailure::NO_CONVERGENCE},
         {{3}, std::nullopt},
     };
     for (const auto& [iterates, failure] : runs) {
