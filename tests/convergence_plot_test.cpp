@@ -4,13 +4,13 @@
 #include "support/streams.h"
 #include "svg_plot.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -325,9 +325,14 @@ TEST(SvgPlot, NeverWritesNanOrInf)
     for (const auto& [iterates, failure] : runs) {
         const std::string svg =
             drawSvg(makeConvergencePlot(JACOBI, ONE, ZERO, runOf(iterates, failure), 1e-3));
-        std::smatch found;
-        EXPECT_FALSE(std::regex_search(svg, found, std::regex("nan|inf", std::regex::icase)))
-            << svg.substr(std::max<long>(0, found.position(0) - 300), 400);
+        std::string lower = svg;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* word : {"nan", "inf"}) {
+            const std::size_t at = lower.find(word);
+            EXPECT_EQ(at, std::string::npos)
+                << svg.substr(at == std::string::npos || at < 300 ? 0 : at - 300, 400);
+        }
     }
 }
 
