@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TempFile picture("", ".svg");
     CapturedConsole captured(provider.ConsumeRemainingBytesAsString());
     const char* plain[] = {"itersolve", file.path().c_str(), nullptr};
-    const char* withPicture[] = {"itersolve", "--plot", picture.path().c_str(),
-                                 file.path().c_str(), nullptr};
+    const char* withPicture[] = {"itersolve", "--plot", picture.path().c_str(), file.path().c_str(),
+                                 nullptr};
 
     const int status = plotted ? runConsole(4, withPicture, captured.console())
                                : runConsole(2, plain, captured.console());

@@ -120,9 +120,8 @@ double keptValue(const NumberScan& scan)
     const std::string sign = scan.negative ? "-" : "";
     if (scan.kept.empty())
         return strtodOf(sign + "0");
-    const std::int64_t written = scan.gotExponentDigit
-                                     ? (scan.exponentNegative ? -scan.exponent : scan.exponent)
-                                     : 0;
+    const std::int64_t written =
+        scan.gotExponentDigit ? (scan.exponentNegative ? -scan.exponent : scan.exponent) : 0;
     const std::int64_t places = scan.integerDigits - scan.leadingFractionZeros;
     const std::int64_t exponent = scan.hexadecimal ? 4 * places + written : places + written;
     const std::int64_t bounded = std::clamp(exponent, -EXPONENT_BOUND, EXPONENT_BOUND);

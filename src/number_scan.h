@@ -23,14 +23,14 @@ struct NumberScan {
     bool gotExponent = false;
     bool exponentNegative = false;
     bool gotExponentDigit = false;
-    int previous = 0;            // the last character taken, in lower case
-    std::size_t charsAfterX = 0; // of a hexadecimal number, the characters after "0x"
-    std::string kept;            // the first significant digits of the mantissa
-    bool droppedNonZero = false; // a significant digit after them is not zero
-    std::int64_t integerDigits = 0;      // significant digits before the point
+    int previous = 0;                      // the last character taken, in lower case
+    std::size_t charsAfterX = 0;           // of a hexadecimal number, the characters after "0x"
+    std::string kept;                      // the first significant digits of the mantissa
+    bool droppedNonZero = false;           // a significant digit after them is not zero
+    std::int64_t integerDigits = 0;        // significant digits before the point
     std::int64_t leadingFractionZeros = 0; // zeros after the point before the first significant one
-    std::int64_t exponent = 0;           // the written exponent's magnitude, saturated
-    std::string word;                    // "inf", "infinity" or "nan", as far as it matched
+    std::int64_t exponent = 0;             // the written exponent's magnitude, saturated
+    std::string word;                      // "inf", "infinity" or "nan", as far as it matched
 };
 
 enum class ScanStep {

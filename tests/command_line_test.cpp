@@ -29,7 +29,8 @@ TEST_P(ParseCommandLine, FindsTheOptionsAnywhereAndThePathFirst)
     std::vector<const char*> argv = {"itersolve"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     argv.push_back(nullptr);
-    const CommandLine commandLine = parseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    const CommandLine commandLine =
+        parseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
     EXPECT_EQ(commandLine.action, c.action);
     EXPECT_EQ(commandLine.usageError, c.usageError);
     if (c.action == Action::RUN) {

@@ -2,10 +2,10 @@
 // picture's name, the files it must never replace, resource limits and a standard input that
 // cannot be read. Each case compares what the program writes, its status, and every file of
 // its folder afterwards.
+#include "support/case_names.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
 #include "support/transcripts.h"
-#include "support/case_names.h"
 
 #include <cstdlib>
 #include <filesystem>
