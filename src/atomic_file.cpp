@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -15,12 +15,6 @@ std::string folderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Every byte of `text`, as a series of writes when the file takes less at a time.
@@ -62,18 +56,17 @@ int writeAndClose(int fd, const std::string& text)
 
 int replaceFile(const std::string& path, const std::string& text)
 {
-    // Hidden and beside the file, so that the rename stays within one file system.
-    std::string temporary = folderOf(path) + "/." + fileNameOf(path) + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
+    // Hidden and beside the file, so that the rename stays within one file system; a name of
+    // its own, since one made from the file's could exceed the longest name a folder allows.
+    std::string name = folderOf(path) + "/.itersolve-XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
     int error = writeAndClose(fd, text);
-    if (error == 0 && std::rename(name.data(), path.c_str()) != 0)
+    if (error == 0 && std::rename(name.c_str(), path.c_str()) != 0)
         error = errno;
     if (error != 0)
-        unlink(name.data());
+        unlink(name.c_str());
     return error;
 }
 

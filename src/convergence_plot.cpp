@@ -60,6 +60,15 @@ double largestResidual(const Matrix& A, const Vector& b, const Vector& x)
     return largest;
 }
 
+// The estimated error of the last sweep, when there is one.
+std::optional<double> lastEstimatedError(const ConvergencePlot& plot)
+{
+    if (plot.estimatedErrors.empty() || plot.changes.empty() ||
+        plot.estimatedErrors.back().sweep != plot.changes.back().sweep)
+        return std::nullopt;
+    return plot.estimatedErrors.back().value;
+}
+
 // change × r / (1 - r) from the first sweep whose rate is known, for as long as r < 1.
 std::vector<LogPoint> estimatedErrorsOf(const std::vector<LogPoint>& changes)
 {
@@ -90,9 +99,8 @@ std::string rateText(const ConvergencePlot& plot, const SolveResult& result)
     char shrinking[32];
     std::snprintf(shrinking, sizeof shrinking, "%.3f", *rate);
     std::string text = std::string("change shrinks \u00d7") + shrinking + " a sweep";
-    if (!plot.estimatedErrors.empty() &&
-        plot.estimatedErrors.back().sweep == plot.changes.back().sweep)
-        text += "; estimated error " + readableNumber(plot.estimatedErrors.back().value);
+    if (const std::optional<double> error = lastEstimatedError(plot))
+        text += "; estimated error " + readableNumber(*error);
     const double last = plot.changes.back().value;
     if (result.failure == SolveFailure::NO_CONVERGENCE && plot.precision && *rate > 0 &&
         last > *plot.precision) {
@@ -118,9 +126,8 @@ std::string titleOf(Method method, const ConvergencePlot& plot, const SolveResul
         "stopped after " + plural(sweeps, "sweep", "sweeps") + ", change " +
         readableNumber(plot.changes.back().value) +
         (std::isnan(e) ? ", precision not a number" : " \u2264 precision " + readableNumber(e));
-    if (!plot.estimatedErrors.empty() &&
-        plot.estimatedErrors.back().sweep == plot.changes.back().sweep)
-        title += ", estimated error " + readableNumber(plot.estimatedErrors.back().value);
+    if (const std::optional<double> error = lastEstimatedError(plot))
+        title += ", estimated error " + readableNumber(*error);
     return title;
 }
 

@@ -17,14 +17,20 @@
 
 namespace {
 
-// The exit status after the input ended at a prompt: 0 at its end, or 1 with the reason when
-// reading it failed.
+// After the input ended at a prompt: writes the reason when that was a read that failed, and
+// answers whether it was.
+bool reportInputFailure(const Console& console)
+{
+    if (console.inputError != 0)
+        reportError(console, "Failed to read standard input: %s\n",
+                    std::strerror(console.inputError));
+    return console.inputError != 0;
+}
+
+// The exit status after the input ended at a prompt: `statusAtItsEnd`, or 1 when reading failed.
 int endOfInput(const Console& console, int statusAtItsEnd)
 {
-    if (console.inputError == 0)
-        return statusAtItsEnd;
-    reportError(console, "Failed to read standard input: %s\n", std::strerror(console.inputError));
-    return 1;
+    return reportInputFailure(console) ? 1 : statusAtItsEnd;
 }
 
 // Reads a whole path line: up to FILE_PATH_CAPACITY bytes, leading blanks included; the rest
@@ -240,7 +246,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
             loadWithRetries(std::move(filePath), matrix, b, x, console))
         returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine.plotFile, console);
     else
-        endOfInput(console, 1);
+        reportInputFailure(console); // giving up is status 1 either way
 
     freeMatrix(matrix);
     freeVector(b);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -41,14 +42,11 @@ ScanStep scanDigits(NumberScan& scan, int c)
     const int exponentChar = scan.hexadecimal ? 'p' : 'e';
     const int lc = lower(c);
     if (isDigit(c) || (scan.hexadecimal && !scan.gotExponent && isHexDigit(c))) {
-        scan.gotDigit = true;
-        if (scan.gotExponent) {
-            scan.gotExponentDigit = true;
-            scan.exponent = std::min(scan.exponent * 10 + (c - '0'), SATURATION);
-        } else {
-            takeMantissaDigit(scan, c);
-        }
-    } else if (scan.gotExponent && scan.previous == exponentChar && (c == '+' || c == '-')) {
+        const char digit = static_cast<char>(c); // a run of one
+        takeDigitRun(scan, &digit, &digit + 1);
+        return ScanStep::TAKEN;
+    }
+    if (scan.gotExponent && scan.previous == exponentChar && (c == '+' || c == '-')) {
         scan.exponentNegative = c == '-';
     } else if (scan.gotDigit && !scan.gotExponent && lc == exponentChar) {
         scan.gotExponent = scan.gotDot = true;
@@ -66,7 +64,7 @@ ScanStep scanDigits(NumberScan& scan, int c)
 // the conversion takes it; after "inf" an 'i' commits to "infinity".
 ScanStep scanWord(NumberScan& scan, int c)
 {
-    const std::string full = scan.word[0] == 'n' ? "nan" : "infinity";
+    const std::string_view full = scan.word[0] == 'n' ? "nan" : "infinity";
     const bool complete =
         scan.word.size() == full.size() || (scan.word == "inf" && lower(c) != 'i');
     if (complete)

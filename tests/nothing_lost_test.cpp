@@ -155,6 +155,10 @@ TEST_P(NothingLost, WritesSaysAndKeepsWhatItShould)
         ADD_FAILURE() << "left behind: " << name;
 }
 
+// 255 bytes, the most a file name may have: the new picture's temporary name must not grow
+// from it.
+const std::string LONGEST_NAME = std::string(251, 'p') + ".svg";
+
 const std::string NOT_AN_SVG_NAME = "itersolve: the picture's name must end in .svg: '$D/s.txt'\n"
                                     "Try 'itersolve --help' for more information.\n";
 
@@ -213,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Driver, NothingLost, testing::Values(
              "", "Failed to write the plot \"$D/no/p.svg\": No such file or directory\n", 1, {}},
     LostCase{"PictureNameIsAFolder", {{"d.svg/", ""}}, {}, {"--plot", "$D/d.svg", PLAIN_2X2}, "1\n1e-3\n", {},
              "", "Failed to write the plot \"$D/d.svg\": Is a directory\n", 1, {{"d.svg", ""}}},
+    LostCase{"PictureWithTheLongestNameAFolderAllows", {}, {}, {"--plot", "$D/" + LONGEST_NAME, PLAIN_2X2}, "1\n1e-3\n", {},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{LONGEST_NAME, A_PICTURE}}},
     LostCase{"PlotOptionAfterThePath", {}, {}, {PLAIN_2X2, "--plot", "$D/P.SVG"}, "1\n1e-3\n", {},
              SOLVED_2X2 + CLOSING_0, "", 0, {{"P.SVG", A_PICTURE}}}),
     case_names::byName);
