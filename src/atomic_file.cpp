@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "system_call.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,21 +19,6 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Every byte of `text`, as a series of writes when the file takes less at a time.
-int writeAll(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written > 0)
-            done += static_cast<std::size_t>(written);
-        else if (written == 0)
-            return EIO;
-        else if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
 // A new file gets the permissions any newly created file would, not mkstemp's private ones.
 int giveUsualPermissions(int fd)
 {
@@ -44,7 +31,7 @@ int writeAndClose(int fd, const std::string& text)
 {
     int error = giveUsualPermissions(fd);
     if (error == 0)
-        error = writeAll(fd, text);
+        error = writeAll(fd, text.data(), text.size());
     if (error == 0 && fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file system without fsync
         error = errno;
     if (close(fd) != 0 && error == 0 && errno != EINTR)

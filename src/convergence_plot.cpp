@@ -17,11 +17,6 @@ constexpr int MAX_DECADE_LABELS = 11;
 // The rate is the change's shrinking over this many sweeps, or over all of them if fewer.
 constexpr std::size_t RATE_SWEEPS = 10;
 
-std::string methodName(Method method)
-{
-    return method == GAUSS_SEIDEL ? "Gauss\u2013Seidel" : "Jacobi";
-}
-
 std::string plural(int count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -115,7 +110,7 @@ std::string rateText(const ConvergencePlot& plot, const SolveResult& result)
 std::string titleOf(Method method, const ConvergencePlot& plot, const SolveResult& result, double e)
 {
     const int sweeps = static_cast<int>(result.history.size()) - 1;
-    std::string title = methodName(method) + ", " +
+    std::string title = std::string(namesOf(method).title) + ", " +
                         plural(result.history.front().n(), "equation", "equations") + ": ";
     if (result.failure == SolveFailure::NO_CONVERGENCE)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");

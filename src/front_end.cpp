@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "command_line.h"
 #include "convergence_plot.h"
+#include "exit_status.h"
 #include "file_identity.h"
 #include "iterative_solver.h"
 #include "linear_system.h"
@@ -27,10 +28,10 @@ bool reportInputFailure(const Console& console)
     return console.inputError != 0;
 }
 
-// The exit status after the input ended at a prompt: `statusAtItsEnd`, or 1 when reading failed.
-int endOfInput(const Console& console, int statusAtItsEnd)
+// The exit status after the input ended at a prompt: success, unless reading failed.
+ExitStatus endOfInput(const Console& console)
 {
-    return reportInputFailure(console) ? 1 : statusAtItsEnd;
+    return reportInputFailure(console) ? ExitStatus::FAILURE : ExitStatus::SUCCESS;
 }
 
 // Reads a whole path line: up to FILE_PATH_CAPACITY bytes, leading blanks included; the rest
@@ -60,19 +61,19 @@ void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, std::FIL
 // digit of the menu is refused on its own, so "ab1" refuses twice, then chooses Gauss-Seidel.
 std::optional<Method> readMethod(const Console& console)
 {
-    std::fputs("Please enter the algorithm to use:\n\t0: Jacobi (default)\n\t1: Gauss-Seidel\n",
-               console.out);
+    std::fprintf(console.out, "Please enter the algorithm to use:\n%s", methodMenu().c_str());
     while (true) {
         const int c = readChar(console);
         if (c == EOF)
             return std::nullopt;
-        if (c == '0' || c == '1')
-            return static_cast<Method>(c - '0'); // the rest of the line stays unread
+        if (const std::optional<Method> chosen = methodOfMenuDigit(c - '0'))
+            return chosen; // the rest of the line stays unread
         if (c == '\n' || c == '\0') {
-            std::fputs("Defaulting to Jacobi\n", console.out);
-            return JACOBI;
+            std::fprintf(console.out, "Defaulting to %s\n",
+                         std::string(namesOf(DEFAULT_METHOD).menuLabel).c_str());
+            return DEFAULT_METHOD;
         }
-        reportError(console, "Please enter 0, 1 or leave empty to exit!\n");
+        reportError(console, "Please enter %s or leave empty to exit!\n", menuNumbers().c_str());
     }
 }
 
@@ -141,30 +142,30 @@ bool writePlot(const std::string& plotFile, Method method, const Matrix& A, cons
 }
 
 // Asks for the method and the precision, solves, shows the result and draws the run when asked
-// to. Answers the exit code: 100 when the solver found no result, 1 when the picture could not
-// be written or standard input could not be read, otherwise 0 (end of input at a prompt
-// included).
-int runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
+// to. Answers the exit status: no result when the solver found none, failure when the picture
+// could not be written or standard input could not be read, otherwise success (end of input at
+// a prompt included).
+ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
                       const std::optional<std::string>& plotFile, const Console& console)
 {
     const std::optional<Method> algorithm = readMethod(console);
     if (!algorithm)
-        return endOfInput(console, 0);
+        return endOfInput(console);
     const std::optional<double> e = readPrecision(console);
     if (!e)
-        return endOfInput(console, 0);
+        return endOfInput(console);
 
     const SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out);
-    int returnCode = 0;
+    ExitStatus returnCode = ExitStatus::SUCCESS;
     if (result.failure) {
         reportSolveFailure(*result.failure, console);
-        returnCode = 100;
+        returnCode = ExitStatus::NO_RESULT;
     } else {
         std::fputs("Result:\n", console.out);
         printVector(result.history.back(), console.out);
     }
     if (plotFile && !writePlot(*plotFile, *algorithm, matrix, b, result, *e, console))
-        returnCode = 1;
+        returnCode = ExitStatus::FAILURE;
     return returnCode;
 }
 
@@ -186,13 +187,13 @@ std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix,
 }
 
 // From the loaded system on: the dialogue, unless the picture would overwrite the system file.
-int runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
+ExitStatus runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
                     const std::string& filePath, const std::optional<std::string>& plotFile,
                     const Console& console)
 {
     if (plotFile && plotIsTheSystemFile(*plotFile, filePath)) {
         reportPlotProblem(*plotFile, "it is the system file", console);
-        return 1;
+        return ExitStatus::FAILURE;
     }
     showSystem(matrix, b, x, console.out);
     return runSolverDialogue(matrix, b, x, plotFile, console);
@@ -206,20 +207,20 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     switch (commandLine.action) {
     case CommandLine::Action::HELP:
         writeUsage(console.out);
-        return 0;
+        return exitCode(ExitStatus::SUCCESS);
     case CommandLine::Action::VERSION:
         writeVersion(console.out);
-        return 0;
+        return exitCode(ExitStatus::SUCCESS);
     case CommandLine::Action::USAGE_ERROR:
         writeUsageError(commandLine, console.err);
-        return 2;
+        return exitCode(ExitStatus::USAGE_ERROR);
     case CommandLine::Action::RUN:
         break;
     }
     if (commandLine.plotFile)
         if (const std::optional<std::string> problem = plotProblemAtStart(*commandLine.plotFile)) {
             reportPlotProblem(*commandLine.plotFile, problem->c_str(), console);
-            return 1;
+            return exitCode(ExitStatus::FAILURE);
         }
 
     std::string filePath;
@@ -232,7 +233,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
         std::optional<std::string> typed = readPathLine(console);
         if (!typed) {
             std::fflush(console.out);
-            return endOfInput(console, 0); // nothing was started, so no closing line
+            return exitCode(endOfInput(console)); // nothing was started: no closing line
         }
         filePath = std::move(*typed);
     }
@@ -241,7 +242,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     Vector b = createVector();
     Vector x = createVector();
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
-    int returnCode = 1;
+    ExitStatus returnCode = ExitStatus::FAILURE;
     if (const std::optional<std::string> loaded =
             loadWithRetries(std::move(filePath), matrix, b, x, console))
         returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine.plotFile, console);
@@ -251,7 +252,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     freeMatrix(matrix);
     freeVector(b);
     freeVector(x);
-    std::fprintf(console.out, "\nReturning with code %i\n", returnCode);
+    std::fprintf(console.out, "\nReturning with code %i\n", exitCode(returnCode));
     std::fflush(console.out);
-    return returnCode;
+    return exitCode(returnCode);
 }

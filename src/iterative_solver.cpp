@@ -31,7 +31,7 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
     History& history = result.history;
     history.reserve(HISTORY_CAPACITY);
     history.push_back(x);
-    const JacobiPlan jacobi = method == JACOBI ? planJacobi(A) : JacobiPlan{};
+    const JacobiPlan jacobi = method == Method::JACOBI ? planJacobi(A) : JacobiPlan{};
     double delta = 0;
     do {
         if (static_cast<int>(history.size()) == HISTORY_CAPACITY) {
@@ -40,10 +40,14 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
         }
         const Vector& prev = history.back();
         Vector cur{std::vector<double>(prev.data.size())};
-        if (method == GAUSS_SEIDEL)
-            sweepGaussSeidel(A, b, prev, cur);
-        else
+        switch (method) {
+        case Method::JACOBI:
             sweepJacobi(jacobi, A, b, prev, cur);
+            break;
+        case Method::GAUSS_SEIDEL:
+            sweepGaussSeidel(A, b, prev, cur);
+            break;
+        }
         delta = largestChange(prev, cur);
         printVector(cur, out);
         std::fflush(out); // each iterate is seen the moment it exists

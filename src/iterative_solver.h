@@ -2,6 +2,7 @@
 #pragma once
 
 #include "linear_system.h"
+#include "method.h"
 
 #include <cstdio>
 #include <optional>

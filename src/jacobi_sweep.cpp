@@ -7,6 +7,26 @@
 #include <new>
 #include <sys/mman.h>
 
+// Rows side by side in the lanes' layout.
+constexpr int LANE_ROWS = 32;
+
+// Pages of their own, taken from the system at once: one page fault for each would cost more
+// than copying the matrix into them. Pages are aligned far beyond the widest vector, so that no
+// load of a lane block straddles two cache lines.
+struct UnmapValues {
+    std::size_t bytes = 0;
+    void operator()(double* values) const { munmap(values, bytes); }
+};
+using AlignedValues = std::unique_ptr<double[], UnmapValues>;
+
+// A copy of A's first n columns in blocks of LANE_ROWS rows, each block stored column by
+// column: the coefficients a(k, j) of one column j and the block's rows k lie side by side.
+// Rows past n are zeros; the sweep computes them and throws them away.
+struct ColumnBlocks {
+    int n = 0;
+    AlignedValues values;
+};
+
 namespace {
 
 // The blocks of a Jacobi sweep, multiplying with `multiply` as prev's values allow.
@@ -158,8 +178,6 @@ LaneBlockSweep laneBlockSweep(JacobiForm form, bool yMayBeNan)
 
 } // namespace
 
-void UnmapValues::operator()(double* values) const { munmap(values, bytes); }
-
 std::vector<JacobiForm> availableJacobiForms()
 {
     std::vector<JacobiForm> forms{JacobiForm::ROW_BLOCKS};
@@ -181,11 +199,12 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
         return plan;
     const int n = A.n();
     const int blocks = (n + LANE_ROWS - 1) / LANE_ROWS;
-    plan.columns.n = n;
-    plan.columns.values = pagesOfZeros(static_cast<std::size_t>(blocks) * LANE_ROWS * n);
+    auto columns = std::make_shared<ColumnBlocks>();
+    columns->n = n;
+    columns->values = pagesOfZeros(static_cast<std::size_t>(blocks) * LANE_ROWS * n);
     // Block by block, column by column: the copy is written in order, and the rows past n keep
     // the pages' zeros.
-    double* next = plan.columns.values.get();
+    double* next = columns->values.get();
     for (int first = 0; first < n; first += LANE_ROWS) {
         const int rows = std::min(LANE_ROWS, n - first);
         const std::vector<double>* const block = A.data.data() + first;
@@ -193,6 +212,7 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
             for (int r = 0; r < rows; ++r)
                 next[r] = block[r][j];
     }
+    plan.columns = std::move(columns);
     return plan;
 }
 
@@ -202,9 +222,10 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
 #if defined(__x86_64__)
     if (plan.form != JacobiForm::ROW_BLOCKS) {
         const LaneBlockSweep sweepBlock = laneBlockSweep(plan.form, hasNan(prev.data));
-        for (int k = 0; k < plan.columns.n; k += LANE_ROWS) {
-            LaneBlock block = startLaneBlock(plan.columns, b, k);
-            sweepBlock(block, prev.data.data(), plan.columns.n);
+        const ColumnBlocks& columns = *plan.columns;
+        for (int k = 0; k < columns.n; k += LANE_ROWS) {
+            LaneBlock block = startLaneBlock(columns, b, k);
+            sweepBlock(block, prev.data.data(), columns.n);
             finishLaneBlock(block, cur);
         }
         return;

@@ -6,7 +6,6 @@
 
 #include "linear_system.h"
 
-#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -20,31 +19,14 @@ enum class JacobiForm {
 std::vector<JacobiForm> availableJacobiForms();
 JacobiForm bestJacobiForm();
 
-// Rows side by side in the lanes' layout.
-inline constexpr int LANE_ROWS = 32;
-
-// Pages of their own, taken from the system at once: one page fault for each would cost more
-// than copying the matrix into them. Pages are aligned far beyond the widest vector, so that no
-// load of a lane block straddles two cache lines.
-struct UnmapValues {
-    std::size_t bytes = 0;
-    void operator()(double* values) const;
-};
-using AlignedValues = std::unique_ptr<double[], UnmapValues>;
-
-// A copy of A's first n columns in blocks of LANE_ROWS rows, each block stored column by
-// column: the coefficients a(k, j) of one column j and the block's rows k lie side by side.
-// Rows past n are zeros; the sweep computes them and throws them away.
-struct ColumnBlocks {
-    int n = 0;
-    AlignedValues values;
-};
+// A copy of A's first n columns laid out for the vector lanes.
+struct ColumnBlocks;
 
 // How a system's Jacobi sweeps run: the form and, for a lane form, A copied once into its
 // layout, before the first sweep.
 struct JacobiPlan {
     JacobiForm form = JacobiForm::ROW_BLOCKS;
-    ColumnBlocks columns;
+    std::shared_ptr<const ColumnBlocks> columns; // for a lane form only
 };
 
 JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());

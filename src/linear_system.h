@@ -17,9 +17,6 @@ static_assert(FLT_EVAL_METHOD == 0,
               "intermediate results must be rounded to their type: on 32-bit x86 build with "
               "-msse2 -mfpmath=sse");
 
-// Numbered as the user types the choice at the method prompt.
-enum Method { JACOBI = 0, GAUSS_SEIDEL = 1 };
-
 // A vector of doubles; its size is that of its storage, so the two cannot disagree.
 struct Vector {
     std::vector<double> data;

@@ -1,5 +1,6 @@
 // itersolve: solves a linear system A·x = b read from a file by the Jacobi or the
 // Gauss-Seidel method.
+#include "exit_status.h"
 #include "front_end.h"
 #include "output_channel.h"
 
@@ -17,7 +18,7 @@ int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
     // Output that did not arrive is a failure, whatever the run itself would have answered.
     if (const int error = out.finish()) {
         std::fprintf(stderr, "Failed to write the output: %s\n", std::strerror(error));
-        return 1;
+        return exitCode(ExitStatus::FAILURE);
     }
     return status;
 }
@@ -36,6 +37,6 @@ int main(int argc, char** argv)
         // What was written so far goes out, so that the message follows it; no result is claimed.
         out.finish();
         std::fputs("itersolve: not enough memory\n", stderr);
-        return 1;
+        return exitCode(ExitStatus::FAILURE);
     }
 }

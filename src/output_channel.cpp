@@ -1,25 +1,19 @@
 #include "output_channel.h"
 
+#include "system_call.h"
+
 #include <cerrno>
-#include <unistd.h>
 
 namespace {
 
-// Writes all of `data`, as a series of writes when the descriptor takes less at a time; a
-// write interrupted by a signal is tried again. A closed pipe ends the process by SIGPIPE, as
-// for any tool, unless the signal is ignored; then it is a failed write like any other.
+// Once a write has failed, the rest of the output is dropped. A closed pipe ends the process by
+// SIGPIPE, as for any tool, unless the signal is ignored; then it is a failed write like any
+// other.
 ssize_t writeToSink(void* cookie, const char* data, std::size_t size)
 {
     auto& sink = *static_cast<OutputChannel::Sink*>(cookie);
-    for (std::size_t done = 0; done < size && sink.error == 0;) {
-        const ssize_t written = write(sink.fd, data + done, size - done);
-        if (written > 0)
-            done += static_cast<std::size_t>(written);
-        else if (written == 0) // a descriptor that takes nothing would be asked forever
-            sink.error = EIO;
-        else if (errno != EINTR)
-            sink.error = errno;
-    }
+    if (sink.error == 0)
+        sink.error = writeAll(sink.fd, data, size);
     return static_cast<ssize_t>(size);
 }
 

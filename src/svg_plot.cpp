@@ -14,6 +14,16 @@ constexpr double HEIGHT = 600;
 constexpr double LEFT = 90;
 constexpr double RIGHT = 690;
 constexpr double EDGE_BAND = 16; // between a panel's edge, where 0 and inf sit, and its decades
+// The panels, top and bottom: the change panel alone fills the picture, or shares it with the
+// value panel below it.
+constexpr double CHANGE_PANEL_TOP = 60;
+constexpr double CHANGE_PANEL_ALONE_BOTTOM = 540;
+constexpr double CHANGE_PANEL_SHARED_BOTTOM = 320;
+constexpr double VALUE_PANEL_TOP = 370;
+constexpr double VALUE_PANEL_BOTTOM = 550;
+// The legend's entries, one below the other from the panel's top.
+constexpr double LEGEND_FIRST = 12;
+constexpr double LEGEND_SPACING = 18;
 
 // Colours that stay apart for colour-blind readers (Okabe and Ito), each line also told apart
 // by its dashes and its markers, so that greyscale print keeps them apart too.
@@ -37,6 +47,28 @@ struct Panel {
     double top;
     double bottom;
 };
+
+// Text as SVG's character data: the three characters that would be read as markup escaped.
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    return out;
+}
 
 // A coordinate or a length in the picture, to a tenth of a pixel.
 std::string coordinate(double value)
@@ -117,7 +149,7 @@ class Svg {
     void text(double x, double y, const std::string& content, const std::string& style)
     {
         add("<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(y) + "\" " + style + ">" +
-            content + "</text>");
+            escaped(content) + "</text>");
     }
 
     void marker(Marker shape, double x, double y, const std::string& colour)
@@ -220,7 +252,7 @@ struct EdgesMet {
 };
 
 struct SeriesStyle {
-    const char* name;
+    std::string name;
     std::string colour;
     std::string dashes;
     Marker marker;
@@ -247,6 +279,12 @@ EdgesMet drawLogSeries(Svg& svg, const ConvergencePlot& plot, const Panel& panel
     }
     svg.series(points, style.colour, style.dashes);
     return met;
+}
+
+// Where the legend's entry `entry` (counted from 0) of a panel stands.
+double legendY(const Panel& panel, std::size_t entry)
+{
+    return panel.top + LEGEND_FIRST + LEGEND_SPACING * static_cast<double>(entry);
 }
 
 void drawLegendEntry(Svg& svg, double y, const SeriesStyle& style)
@@ -302,16 +340,16 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                                   {"est. error", COLOURS[2], DASHES[2], Marker::DIAMOND}};
     const std::vector<LogPoint>* series[] = {&plot.changes, &plot.residuals, &plot.estimatedErrors};
     EdgesMet met;
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
         const EdgesMet seriesMet = drawLogSeries(svg, plot, panel, *series[k], styles[k]);
         met.zero = met.zero || seriesMet.zero;
         met.notFinite = met.notFinite || seriesMet.notFinite;
-        drawLegendEntry(svg, panel.top + 12 + 18 * k, styles[k]);
+        drawLegendEntry(svg, legendY(panel, k), styles[k]);
     }
     if (met.zero)
         svg.text(LEFT - 8, panel.bottom + 4, "0", SMALL + " text-anchor=\"end\"");
     if (met.notFinite)
-        drawNotFiniteLegend(svg, panel.top + 12 + 18 * 3);
+        drawNotFiniteLegend(svg, legendY(panel, 3));
     // The rate's text, a line for each of its parts, so that it stays inside the panel.
     double lineY = panel.top + 16;
     for (std::size_t from = 0; from < plot.rateText.size(); lineY += 15) {
@@ -382,13 +420,10 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                 svg.marker(marker, x, y, colour);
         }
         svg.series(points, colour, dashes);
-        const double legendY = panel.top + 12 + 18 * static_cast<double>(k);
-        svg.line(RIGHT + 14, legendY, RIGHT + 44, legendY, lineStyle(colour, dashes));
-        svg.marker(marker, RIGHT + 29, legendY, colour);
-        svg.text(RIGHT + 52, legendY + 4, "x" + std::to_string(k + 1), SMALL);
+        drawLegendEntry(svg, legendY(panel, k), {"x" + std::to_string(k + 1), colour, dashes, marker});
     }
     if (notFiniteMet)
-        drawNotFiniteLegend(svg, panel.top + 12 + 18 * static_cast<double>(plot.values.size()));
+        drawNotFiniteLegend(svg, legendY(panel, plot.values.size()));
 }
 
 } // namespace
@@ -403,10 +438,11 @@ std::string drawSvg(const ConvergencePlot& plot)
     svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
     svg.text(WIDTH / 2, 32, plot.title, "font-size=\"13\" text-anchor=\"middle\" fill=\"#000000\"");
     const bool withValues = plot.valueAxis || plot.symlogAxis;
-    const Panel changes{60, withValues ? 320.0 : 540.0};
+    const Panel changes{CHANGE_PANEL_TOP,
+                        withValues ? CHANGE_PANEL_SHARED_BOTTOM : CHANGE_PANEL_ALONE_BOTTOM};
     drawChangePanel(svg, plot, changes);
     if (withValues)
-        drawValuePanel(svg, plot, {370, 550});
+        drawValuePanel(svg, plot, {VALUE_PANEL_TOP, VALUE_PANEL_BOTTOM});
     svg.text((LEFT + RIGHT) / 2, HEIGHT - 12, "sweep", SMALL + " text-anchor=\"middle\"");
     return svg.finish();
 }

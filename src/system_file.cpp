@@ -2,6 +2,7 @@
 
 #include "number_reader.h"
 #include "number_scan.h"
+#include "system_call.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +21,7 @@ using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 // errno telling which. A read interrupted by a signal is tried again.
 ssize_t readAvailable(std::FILE* file, char* into, std::size_t size)
 {
-    ssize_t got = 0;
-    do
-        got = read(fileno(file), into, size);
-    while (got < 0 && errno == EINTR);
-    return got;
+    return readRetrying(fileno(file), into, size);
 }
 
 // Reads the next block of the file once every byte at hand is consumed (a number that goes on

@@ -76,23 +76,23 @@ TEST_P(PlotModel, PointsAndTitle)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Runs, PlotModel, testing::Values(
-    PlotCase{"Converging", GAUSS_SEIDEL, {0.5, 0.52, 0.5205}, std::nullopt, 0.001,
+    PlotCase{"Converging", Method::GAUSS_SEIDEL, {0.5, 0.52, 0.5205}, std::nullopt, 0.001,
              "Gauss\u2013Seidel, 1 equation: stopped after 3 sweeps, change 5e-4 \u2264 precision 1e-3, estimated error 1.6e-5",
              {Kind::VALUE, Kind::VALUE, Kind::VALUE}, {0.5, 0.52 - 0.5, 0.5205 - 0.52}, true},
-    PlotCase{"ToTheLimit", JACOBI, {10, 300}, SolveFailure::NO_CONVERGENCE, 1e-6,
+    PlotCase{"ToTheLimit", Method::JACOBI, {10, 300}, SolveFailure::NO_CONVERGENCE, 1e-6,
              "Jacobi, 1 equation: no result within 2 sweeps", {Kind::VALUE, Kind::VALUE}, {10, 290}, true},
-    PlotCase{"ZeroChange", JACOBI, {2, 2}, std::nullopt, 0,
+    PlotCase{"ZeroChange", Method::JACOBI, {2, 2}, std::nullopt, 0,
              "Jacobi, 1 equation: stopped after 2 sweeps, change 0 \u2264 precision 0",
              {Kind::VALUE, Kind::ZERO}, {2}, false},
-    PlotCase{"NanChangeCountsAsNone", JACOBI, {nan}, SolveFailure::NOT_FINITE, 0.1,
+    PlotCase{"NanChangeCountsAsNone", Method::JACOBI, {nan}, SolveFailure::NOT_FINITE, 0.1,
              "Jacobi, 1 equation: sweep 1 gave a value that is not finite", {Kind::ZERO}, {}, true},
-    PlotCase{"InfiniteChange", JACOBI, {4, inf, inf}, SolveFailure::NOT_FINITE, 1,
+    PlotCase{"InfiniteChange", Method::JACOBI, {4, inf, inf}, SolveFailure::NOT_FINITE, 1,
              "Jacobi, 1 equation: sweep 2 gave a value that is not finite",
              {Kind::VALUE, Kind::NOT_FINITE, Kind::ZERO}, {4}, true},
-    PlotCase{"NanPrecision", JACOBI, {0.25}, std::nullopt, nan,
+    PlotCase{"NanPrecision", Method::JACOBI, {0.25}, std::nullopt, nan,
              "Jacobi, 1 equation: stopped after 1 sweep, change 0.25, precision not a number",
              {Kind::VALUE}, {0.25}, false},
-    PlotCase{"NegativePrecision", GAUSS_SEIDEL, {3, 3.5}, SolveFailure::NO_CONVERGENCE, -1,
+    PlotCase{"NegativePrecision", Method::GAUSS_SEIDEL, {3, 3.5}, SolveFailure::NO_CONVERGENCE, -1,
              "Gauss\u2013Seidel, 1 equation: no result within 2 sweeps", {Kind::VALUE, Kind::VALUE},
              {3, 0.5}, false}),
     case_names::byName);
@@ -133,8 +133,8 @@ double trueError(const SolveResult& result, const std::vector<double>& solution)
 // Slow contraction: a small change per sweep is far from a small error, and the rate tells.
 TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 {
-    const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, GAUSS_SEIDEL, 1e-2);
-    const ConvergencePlot plot = makeConvergencePlot(GAUSS_SEIDEL, run.A, run.b, run.result, 1e-2);
+    const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::GAUSS_SEIDEL, 1e-2);
+    const ConvergencePlot plot = makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-2);
     const double truth = trueError(run.result, {1, 1});
     EXPECT_NEAR(truth, 0.4899, 1e-4);
     ASSERT_FALSE(plot.estimatedErrors.empty());
@@ -148,8 +148,8 @@ TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 
 TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
 {
-    const RealRun run = solved({{4, 1, 1}, {1, 3, 2}}, GAUSS_SEIDEL, 1e-3);
-    const ConvergencePlot plot = makeConvergencePlot(GAUSS_SEIDEL, run.A, run.b, run.result, 1e-3);
+    const RealRun run = solved({{4, 1, 1}, {1, 3, 2}}, Method::GAUSS_SEIDEL, 1e-3);
+    const ConvergencePlot plot = makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-3);
     EXPECT_EQ(plot.changes.size(), 5u);
     ASSERT_FALSE(plot.estimatedErrors.empty());
     EXPECT_LT(plot.estimatedErrors.back().value, 1e-3);
@@ -161,8 +161,8 @@ TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
 
 TEST(PlotModel, DivergingRunSaysSo)
 {
-    const RealRun run = solved({{2, -1, 1, 2}, {2, 2, 2, 6}, {-1, -1, 2, 0}}, JACOBI, 1e-7);
-    const ConvergencePlot plot = makeConvergencePlot(JACOBI, run.A, run.b, run.result, 1e-7);
+    const RealRun run = solved({{2, -1, 1, 2}, {2, 2, 2, 6}, {-1, -1, 2, 0}}, Method::JACOBI, 1e-7);
+    const ConvergencePlot plot = makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-7);
     EXPECT_EQ(plot.title, "Jacobi, 3 equations: no result within 100 sweeps");
     EXPECT_EQ(plot.rateText, "the change does not shrink: the method diverges on this system");
     EXPECT_TRUE(plot.estimatedErrors.size() < plot.changes.size());
@@ -177,8 +177,8 @@ TEST(PlotModel, DivergingRunSaysSo)
 
 TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
 {
-    const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, JACOBI, 1e-6);
-    const ConvergencePlot plot = makeConvergencePlot(JACOBI, run.A, run.b, run.result, 1e-6);
+    const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::JACOBI, 1e-6);
+    const ConvergencePlot plot = makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-6);
     EXPECT_EQ(plot.title, "Jacobi, 2 equations: no result within 100 sweeps");
     EXPECT_NE(plot.rateText.find("more sweeps would have met the precision"), std::string::npos)
         << plot.rateText;
@@ -186,8 +186,8 @@ TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
 
 TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
 {
-    const RealRun run = solved({{0, 1}}, JACOBI, 1e-3);
-    const ConvergencePlot plot = makeConvergencePlot(JACOBI, run.A, run.b, run.result, 1e-3);
+    const RealRun run = solved({{0, 1}}, Method::JACOBI, 1e-3);
+    const ConvergencePlot plot = makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-3);
     EXPECT_EQ(plot.title, "Jacobi, 1 equation: sweep 1 gave a value that is not finite");
     EXPECT_EQ(plot.residuals.back().kind, Kind::NOT_FINITE);
     EXPECT_TRUE(plot.estimatedErrors.empty());
@@ -195,8 +195,8 @@ TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
 
 TEST(PlotModel, OneSweepHasNoRate)
 {
-    const RealRun run = solved({{2, 4}}, GAUSS_SEIDEL, 10);
-    const ConvergencePlot plot = makeConvergencePlot(GAUSS_SEIDEL, run.A, run.b, run.result, 10);
+    const RealRun run = solved({{2, 4}}, Method::GAUSS_SEIDEL, 10);
+    const ConvergencePlot plot = makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 10);
     EXPECT_EQ(plot.title, "Gauss\u2013Seidel, 1 equation: stopped after 1 sweep, change 2 "
                           "\u2264 precision 10");
     EXPECT_EQ(plot.rateText, "");
@@ -272,7 +272,7 @@ TEST(PlotModel, LargeSystemsHaveNoValuePanel)
     Matrix A;
     createMatrixRows(A, 11);
     const ConvergencePlot plot =
-        makeConvergencePlot(JACOBI, A, Vector{std::vector<double>(11, 0.0)}, result, 2);
+        makeConvergencePlot(Method::JACOBI, A, Vector{std::vector<double>(11, 0.0)}, result, 2);
     EXPECT_EQ(plot.title,
               "Jacobi, 11 equations: stopped after 1 sweep, change 1 \u2264 precision 2");
     EXPECT_TRUE(plot.values.empty());
@@ -324,7 +324,7 @@ TEST(SvgPlot, NeverWritesNanOrInf)
     };
     for (const auto& [iterates, failure] : runs) {
         const std::string svg =
-            drawSvg(makeConvergencePlot(JACOBI, ONE, ZERO, runOf(iterates, failure), 1e-3));
+            drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf(iterates, failure), 1e-3));
         std::string lower = svg;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -91,7 +91,7 @@ std::string repeated(const std::string& text, int times)
 
 const std::vector<SolverCase> SOLVER_CASES = {
     {"Jacobi2x2",
-     JACOBI,
+     Method::JACOBI,
      {{4, 1}, {1, 3}},
      {1, 2},
      {0, 0},
@@ -105,7 +105,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      "9.100116e-02, 6.363812e-01, \n",
      std::nullopt},
     {"GaussSeidel2x2",
-     GAUSS_SEIDEL,
+     Method::GAUSS_SEIDEL,
      {{4, 1}, {1, 3}},
      {1, 2},
      {0, 0},
@@ -119,7 +119,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
     // Every row subtracts both of its off-diagonal terms; the values are exact binary fractions
     // (1.0078125 is a tie that the exponent form rounds to even).
     {"Jacobi3x3",
-     JACOBI,
+     Method::JACOBI,
      {{4, 1, 1}, {1, 4, 1}, {1, 1, 4}},
      {6, 6, 6},
      {0, 0, 0},
@@ -127,7 +127,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      line(1.5, 3) + line(0.75, 3),
      std::nullopt},
     {"GaussSeidel3x3UsesTheNewValues",
-     GAUSS_SEIDEL,
+     Method::GAUSS_SEIDEL,
      {{4, 1, 1}, {1, 4, 1}, {1, 1, 4}},
      {6, 6, 6},
      {0, 0, 0},
@@ -138,16 +138,16 @@ const std::vector<SolverCase> SOLVER_CASES = {
     // Row 1 gives 0 only when its left term is subtracted before its right term and each
     // product on its own: (1 + 2^53) rounds to 2^53 before 2^53 is taken away.
     {"OrderOfOperationsAndInitialGuess",
-     JACOBI,
+     Method::JACOBI,
      {{1, 0, 0}, {-TWO_53, 1, TWO_53}, {0, 0, 1}},
      {1, 1, 1},
      {1, 0, 1},
      0,
      "1.000000e+00, 0.000000e+00, 1.000000e+00, \n",
      std::nullopt},
-    {"ZeroPrecisionFirstSweepChangesNothing", JACOBI, {{2}}, {4}, {2}, 0, line(2, 1), std::nullopt},
+    {"ZeroPrecisionFirstSweepChangesNothing", Method::JACOBI, {{2}}, {4}, {2}, 0, line(2, 1), std::nullopt},
     {"NanPrecisionStopsAfterOneSweep",
-     GAUSS_SEIDEL,
+     Method::GAUSS_SEIDEL,
      {{4, 1}, {1, 3}},
      {1, 2},
      {0, 0},
@@ -155,7 +155,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      "2.500000e-01, 5.833333e-01, \n",
      std::nullopt},
     {"PrecisionMetOnTheLastSweep",
-     JACOBI,
+     Method::JACOBI,
      HALVING,
      {0, 0},
      {1, 1},
@@ -163,7 +163,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      halvingIterates(),
      std::nullopt},
     {"NoConvergenceWithin100Sweeps",
-     JACOBI,
+     Method::JACOBI,
      HALVING,
      {0, 0},
      {1, 1},
@@ -171,7 +171,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      halvingIterates(),
      SolveFailure::NO_CONVERGENCE},
     {"NegativePrecisionIsNeverMet",
-     GAUSS_SEIDEL,
+     Method::GAUSS_SEIDEL,
      {{2}},
      {4},
      {2},
@@ -181,7 +181,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
     // Row 1 is 0/0 in every sweep. Its change, a nan, must not hide row 0's change of 1 in the
     // first sweep; in the second, row 0 meets row 1's nan too and nothing is left to compare.
     {"NanChangeDoesNotHideALargerOne",
-     JACOBI,
+     Method::JACOBI,
      {{1, 0}, {0, 0}},
      {1, 0},
      {0, 0},
@@ -189,10 +189,10 @@ const std::vector<SolverCase> SOLVER_CASES = {
      lineOf({1, ZERO_BY_ZERO}) + lineOf({ZERO_BY_ZERO, ZERO_BY_ZERO}),
      SolveFailure::NOT_FINITE},
     // 1/0 is infinite; the second sweep's change inf - inf is not a number and counts as none.
-    {"ZeroDiagonal", JACOBI, {{0}}, {1}, {0}, 0.001, "inf, \ninf, \n", SolveFailure::NOT_FINITE},
+    {"ZeroDiagonal", Method::JACOBI, {{0}}, {1}, {0}, 0.001, "inf, \ninf, \n", SolveFailure::NOT_FINITE},
     // Overflow: the values swing between inf and -inf, which changes them by inf every sweep.
     {"DivergingToInfinityRunsIntoTheLimit",
-     JACOBI,
+     Method::JACOBI,
      {{1, 1e300}, {1e300, 1}},
      {1, 1},
      {1, 1},
@@ -238,7 +238,7 @@ TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
     const Matrix A = matrixOf(HALVING);
     OutputCapture out;
     const SolveResult result =
-        solve(JACOBI, A, Vector{{0, 0}}, Vector{{1, 1}}, std::ldexp(1.0, -98), out.stream());
+        solve(Method::JACOBI, A, Vector{{0, 0}}, Vector{{1, 1}}, std::ldexp(1.0, -98), out.stream());
     const History& history = result.history;
     ASSERT_EQ(history.size(), 101u);
     for (int k = 0; k <= 100; ++k)
@@ -250,7 +250,7 @@ TEST(Solver, NotANumberResultIsAFailure)
     // 0/0 gives a nan, whose change counts as none, so the iteration ends at once.
     OutputCapture out;
     const SolveResult result =
-        solve(GAUSS_SEIDEL, matrixOf({{0}}), Vector{{0}}, Vector{{0}}, 1, out.stream());
+        solve(Method::GAUSS_SEIDEL, matrixOf({{0}}), Vector{{0}}, Vector{{0}}, 1, out.stream());
     ASSERT_TRUE(result.failure.has_value());
     EXPECT_EQ(result.failure, SolveFailure::NOT_FINITE);
 }

@@ -1,0 +1,68 @@
+#include "method.h"
+
+namespace {
+
+constexpr bool listedInMenuOrder()
+{
+    for (std::size_t i = 0; i < METHODS.size(); ++i)
+        if (static_cast<std::size_t>(METHODS[i].method) != i)
+            return false;
+    return true;
+}
+static_assert(listedInMenuOrder(), "a method's place in METHODS is its number in the menu");
+static_assert(METHODS.size() <= 10, "the menu takes one digit");
+
+} // namespace
+
+// A switch without a default, so that the compiler names this place for a method left out.
+const MethodNames& namesOf(Method method)
+{
+    switch (method) {
+    case Method::JACOBI:
+    case Method::GAUSS_SEIDEL:
+        return METHODS[static_cast<std::size_t>(method)];
+    }
+    return METHODS[0]; // not reached: every method is listed above
+}
+
+std::optional<Method> methodOfMenuDigit(int digit)
+{
+    if (digit < 0 || static_cast<std::size_t>(digit) >= METHODS.size())
+        return std::nullopt;
+    return METHODS[static_cast<std::size_t>(digit)].method;
+}
+
+std::optional<Method> methodOfOption(std::string_view name)
+{
+    for (std::size_t i = 0; i < METHODS.size(); ++i)
+        if (name == METHODS[i].option || name == std::to_string(i))
+            return METHODS[i].method;
+    return std::nullopt;
+}
+
+std::string methodMenu()
+{
+    std::string menu;
+    for (std::size_t i = 0; i < METHODS.size(); ++i) {
+        menu += "\t" + std::to_string(i) + ": " + std::string(METHODS[i].menuLabel);
+        menu += METHODS[i].method == DEFAULT_METHOD ? " (default)\n" : "\n";
+    }
+    return menu;
+}
+
+std::string menuNumbers()
+{
+    std::string numbers;
+    for (std::size_t i = 0; i < METHODS.size(); ++i)
+        numbers += (i == 0 ? "" : ", ") + std::to_string(i);
+    return numbers;
+}
+
+std::string methodOptionNames()
+{
+    std::string names;
+    for (std::size_t i = 0; i < METHODS.size(); ++i)
+        names += (i == 0 ? "" : ", ") + std::string(METHODS[i].option) + " (" + std::to_string(i) +
+                 ")";
+    return names;
+}
