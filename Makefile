@@ -19,13 +19,15 @@ build = cmake --build $(1) -j $(JOBS) $(if $(VERBOSE),-v) $(2)
 # only names them).
 packages = tools/install_missing_packages.sh $(1)
 
-.PHONY: all help program build run test install sanitize fuzz bench clean
+.PHONY: all help program build run test check lint install sanitize fuzz bench clean
 
 all: build
 
 help:
 	@echo 'make run [FILE=path]        build the program alone and solve FILE ($(FILE))'
 	@echo 'make test                   build everything and run the whole test suite'
+	@echo 'make check                  the quick loop: the suite less valgrind, cross and install'
+	@echo 'make lint                   the formatting and clang-tidy checks that CI runs'
 	@echo 'make install [PREFIX=dir]   install the program, its manual page and examples ($(PREFIX))'
 	@echo 'make build                  build the program, the tests and the tools'
 	@echo 'make sanitize               the test suite built with ASan, LSan and UBSan'
@@ -50,6 +52,18 @@ run: program
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The developers' quick loop: everything but the runs under valgrind, the cross-built
+# comparisons and the install and package check.
+check: build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE 'memcheck|cross|install'
+
+# Every source as .clang-format has it, and clang-tidy's checks of .clang-tidy on the program.
+SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h')
+lint: build
+	@$(call packages,lint)
+	@clang-format --dry-run --Werror $(SOURCES)
+	@clang-tidy -p $(BUILD_DIR) --quiet $(wildcard src/*.cpp) 2>/dev/null
 
 install: program
 	@cmake --install $(BUILD_DIR) --prefix $(call quote,$(PREFIX))

@@ -3,8 +3,8 @@
 // precision prompt's reading is held to fscanf on the same bytes too. A byte 0x01 followed by
 // two more stands for the first of them repeated up to 102,400 times, so that numbers of any
 // length (long runs of digits, of zeros, of exponent digits) come up.
-#include "console.h"
 #include "fuzz_check.h"
+#include "prompt_input.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
 #include "system_file.h"

@@ -7,6 +7,7 @@
 #include "file_identity.h"
 #include "iterative_solver.h"
 #include "linear_system.h"
+#include "prompt_input.h"
 #include "svg_plot.h"
 #include "system_file.h"
 
@@ -146,7 +147,7 @@ bool writePlot(const std::string& plotFile, Method method, const Matrix& A, cons
 // could not be written or standard input could not be read, otherwise success (end of input at
 // a prompt included).
 ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
-                      const std::optional<std::string>& plotFile, const Console& console)
+                             const std::optional<std::string>& plotFile, const Console& console)
 {
     const std::optional<Method> algorithm = readMethod(console);
     if (!algorithm)
@@ -188,8 +189,8 @@ std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix,
 
 // From the loaded system on: the dialogue, unless the picture would overwrite the system file.
 ExitStatus runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
-                    const std::string& filePath, const std::optional<std::string>& plotFile,
-                    const Console& console)
+                           const std::string& filePath, const std::optional<std::string>& plotFile,
+                           const Console& console)
 {
     if (plotFile && plotIsTheSystemFile(*plotFile, filePath)) {
         reportPlotProblem(*plotFile, "it is the system file", console);

@@ -137,7 +137,7 @@ template <int WIDTH, bool yMayBeNan>
         const bool hasDiagonal = j >= diagonalsFrom && j < diagonalsTo;
         for (int q = 0; q < VECTORS; ++q) {
             Values a;
-            std::memcpy(&a, column + q * WIDTH, sizeof a);
+            std::memcpy(&a, column + static_cast<std::ptrdiff_t>(q) * WIDTH, sizeof a);
             Values product = a * yj;
             if constexpr (yMayBeNan)
                 product = a != a ? a : product;

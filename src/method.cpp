@@ -62,7 +62,7 @@ std::string methodOptionNames()
 {
     std::string names;
     for (std::size_t i = 0; i < METHODS.size(); ++i)
-        names += (i == 0 ? "" : ", ") + std::string(METHODS[i].option) + " (" + std::to_string(i) +
-                 ")";
+        names +=
+            (i == 0 ? "" : ", ") + std::string(METHODS[i].option) + " (" + std::to_string(i) + ")";
     return names;
 }

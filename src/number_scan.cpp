@@ -39,7 +39,7 @@ void takeMantissaDigit(NumberScan& scan, int c)
 // the exponent.
 ScanStep scanDigits(NumberScan& scan, int c)
 {
-    const int exponentChar = scan.hexadecimal ? 'p' : 'e';
+    const char exponentChar = scan.hexadecimal ? 'p' : 'e';
     const int lc = lower(c);
     if (isDigit(c) || (scan.hexadecimal && !scan.gotExponent && isHexDigit(c))) {
         const char digit = static_cast<char>(c); // a run of one
@@ -137,7 +137,7 @@ std::size_t takeExponentRun(NumberScan& scan, const char* p, const char* end)
             scan.exponent = std::min(scan.exponent * 10 + (*q - '0'), SATURATION);
     if (q != p) {
         scan.gotExponentDigit = scan.gotDigit = true;
-        scan.previous = q[-1];
+        scan.previous = static_cast<unsigned char>(q[-1]);
     }
     return static_cast<std::size_t>(q - p);
 }

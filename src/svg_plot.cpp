@@ -420,7 +420,8 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                 svg.marker(marker, x, y, colour);
         }
         svg.series(points, colour, dashes);
-        drawLegendEntry(svg, legendY(panel, k), {"x" + std::to_string(k + 1), colour, dashes, marker});
+        drawLegendEntry(svg, legendY(panel, k),
+                        {"x" + std::to_string(k + 1), colour, dashes, marker});
     }
     if (notFiniteMet)
         drawNotFiniteLegend(svg, legendY(panel, plot.values.size()));

@@ -134,7 +134,8 @@ double trueError(const SolveResult& result, const std::vector<double>& solution)
 TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 {
     const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::GAUSS_SEIDEL, 1e-2);
-    const ConvergencePlot plot = makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-2);
+    const ConvergencePlot plot =
+        makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-2);
     const double truth = trueError(run.result, {1, 1});
     EXPECT_NEAR(truth, 0.4899, 1e-4);
     ASSERT_FALSE(plot.estimatedErrors.empty());
@@ -149,7 +150,8 @@ TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
 {
     const RealRun run = solved({{4, 1, 1}, {1, 3, 2}}, Method::GAUSS_SEIDEL, 1e-3);
-    const ConvergencePlot plot = makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-3);
+    const ConvergencePlot plot =
+        makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-3);
     EXPECT_EQ(plot.changes.size(), 5u);
     ASSERT_FALSE(plot.estimatedErrors.empty());
     EXPECT_LT(plot.estimatedErrors.back().value, 1e-3);
@@ -162,7 +164,8 @@ TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
 TEST(PlotModel, DivergingRunSaysSo)
 {
     const RealRun run = solved({{2, -1, 1, 2}, {2, 2, 2, 6}, {-1, -1, 2, 0}}, Method::JACOBI, 1e-7);
-    const ConvergencePlot plot = makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-7);
+    const ConvergencePlot plot =
+        makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-7);
     EXPECT_EQ(plot.title, "Jacobi, 3 equations: no result within 100 sweeps");
     EXPECT_EQ(plot.rateText, "the change does not shrink: the method diverges on this system");
     EXPECT_TRUE(plot.estimatedErrors.size() < plot.changes.size());
@@ -178,7 +181,8 @@ TEST(PlotModel, DivergingRunSaysSo)
 TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
 {
     const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::JACOBI, 1e-6);
-    const ConvergencePlot plot = makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-6);
+    const ConvergencePlot plot =
+        makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-6);
     EXPECT_EQ(plot.title, "Jacobi, 2 equations: no result within 100 sweeps");
     EXPECT_NE(plot.rateText.find("more sweeps would have met the precision"), std::string::npos)
         << plot.rateText;
@@ -187,7 +191,8 @@ TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
 TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
 {
     const RealRun run = solved({{0, 1}}, Method::JACOBI, 1e-3);
-    const ConvergencePlot plot = makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-3);
+    const ConvergencePlot plot =
+        makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-3);
     EXPECT_EQ(plot.title, "Jacobi, 1 equation: sweep 1 gave a value that is not finite");
     EXPECT_EQ(plot.residuals.back().kind, Kind::NOT_FINITE);
     EXPECT_TRUE(plot.estimatedErrors.empty());
@@ -196,7 +201,8 @@ TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
 TEST(PlotModel, OneSweepHasNoRate)
 {
     const RealRun run = solved({{2, 4}}, Method::GAUSS_SEIDEL, 10);
-    const ConvergencePlot plot = makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 10);
+    const ConvergencePlot plot =
+        makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 10);
     EXPECT_EQ(plot.title, "Gauss\u2013Seidel, 1 equation: stopped after 1 sweep, change 2 "
                           "\u2264 precision 10");
     EXPECT_EQ(plot.rateText, "");
@@ -334,6 +340,17 @@ TEST(SvgPlot, NeverWritesNanOrInf)
                 << svg.substr(at == std::string::npos || at < 300 ? 0 : at - 300, 400);
         }
     }
+}
+
+// The picture's texts are character data: markup in them would break the file.
+TEST(SvgPlot, EscapesMarkupInItsTexts)
+{
+    ConvergencePlot plot =
+        makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf({3}, std::nullopt), 1e-3);
+    plot.title = "a <b> & c";
+    const std::string svg = drawSvg(plot);
+    EXPECT_NE(svg.find(">a &lt;b&gt; &amp; c</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("<b>"), std::string::npos);
 }
 
 } // namespace

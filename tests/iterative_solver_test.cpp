@@ -145,7 +145,14 @@ const std::vector<SolverCase> SOLVER_CASES = {
      0,
      "1.000000e+00, 0.000000e+00, 1.000000e+00, \n",
      std::nullopt},
-    {"ZeroPrecisionFirstSweepChangesNothing", Method::JACOBI, {{2}}, {4}, {2}, 0, line(2, 1), std::nullopt},
+    {"ZeroPrecisionFirstSweepChangesNothing",
+     Method::JACOBI,
+     {{2}},
+     {4},
+     {2},
+     0,
+     line(2, 1),
+     std::nullopt},
     {"NanPrecisionStopsAfterOneSweep",
      Method::GAUSS_SEIDEL,
      {{4, 1}, {1, 3}},
@@ -189,7 +196,14 @@ const std::vector<SolverCase> SOLVER_CASES = {
      lineOf({1, ZERO_BY_ZERO}) + lineOf({ZERO_BY_ZERO, ZERO_BY_ZERO}),
      SolveFailure::NOT_FINITE},
     // 1/0 is infinite; the second sweep's change inf - inf is not a number and counts as none.
-    {"ZeroDiagonal", Method::JACOBI, {{0}}, {1}, {0}, 0.001, "inf, \ninf, \n", SolveFailure::NOT_FINITE},
+    {"ZeroDiagonal",
+     Method::JACOBI,
+     {{0}},
+     {1},
+     {0},
+     0.001,
+     "inf, \ninf, \n",
+     SolveFailure::NOT_FINITE},
     // Overflow: the values swing between inf and -inf, which changes them by inf every sweep.
     {"DivergingToInfinityRunsIntoTheLimit",
      Method::JACOBI,
@@ -237,8 +251,8 @@ TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
 {
     const Matrix A = matrixOf(HALVING);
     OutputCapture out;
-    const SolveResult result =
-        solve(Method::JACOBI, A, Vector{{0, 0}}, Vector{{1, 1}}, std::ldexp(1.0, -98), out.stream());
+    const SolveResult result = solve(Method::JACOBI, A, Vector{{0, 0}}, Vector{{1, 1}},
+                                     std::ldexp(1.0, -98), out.stream());
     const History& history = result.history;
     ASSERT_EQ(history.size(), 101u);
     for (int k = 0; k <= 100; ++k)

@@ -5,7 +5,7 @@
 # install it.
 #   tools/install_missing_packages.sh GROUP...
 # Groups: build (the program), test (the program and its whole test suite), sanitize (the
-# sanitizer and fuzz builds), bench (the benchmarks).
+# sanitizer and fuzz builds), bench (the benchmarks), lint (the formatting and clang-tidy checks).
 set -eu
 
 packages_of() {
@@ -19,6 +19,7 @@ packages_of() {
     ;;
   sanitize) packages_of build; echo libgtest-dev libgmock-dev clang libclang-rt-14-dev ;;
   bench) packages_of test; echo libbenchmark-dev python3 ;;
+  lint) packages_of build; echo clang-format clang-tidy ;;
   *) echo "install_missing_packages.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
