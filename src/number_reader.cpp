@@ -2,6 +2,7 @@
 
 #include "byte_order.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -15,72 +16,6 @@ namespace {
 int peek(const TextCursor& text)
 {
     return text.pos == text.end ? END_OF_TEXT : static_cast<unsigned char>(*text.pos);
-}
-
-int takeChar(TextCursor& text)
-{
-    const int c = peek(text);
-    text.pos += c != END_OF_TEXT;
-    return c;
-}
-
-// Takes the letters of `word` as long as they match, ignoring case.
-bool takeWord(TextCursor& text, const char* word)
-{
-    for (; *word; ++word)
-        if (lower(takeChar(text)) != *word)
-            return false;
-    return true;
-}
-
-// "inf", "infinity" or "nan" after an optional sign, which the cursor stands on. After "inf"
-// an 'i' commits to "infinity".
-bool takeSpecialWord(TextCursor& text)
-{
-    if (lower(peek(text)) == 'n')
-        return takeWord(text, "nan");
-    if (!takeWord(text, "inf"))
-        return false;
-    return lower(peek(text)) != 'i' || takeWord(text, "inity");
-}
-
-// Digits, a point and an exponent (hexadecimal digits and a binary exponent after "0x"), as
-// far as they could still belong to a number. Answers false for "0x" with nothing after it
-// that belongs to the number, which the conversion refuses.
-bool takeDigits(TextCursor& text, bool& hexadecimal)
-{
-    const char* p = text.pos;
-    const char* const end = text.end;
-    bool gotDigit = false;
-    bool gotDot = false;
-    bool gotExponent = false;
-    char exponentChar = 'e';
-    if (p != end && *p == '0') {
-        ++p;
-        if (p != end && lower(*p) == 'x') {
-            ++p;
-            hexadecimal = true;
-            exponentChar = 'p';
-        } else {
-            gotDigit = true;
-        }
-    }
-    const char* const digitsStart = p;
-    for (; p != end; ++p) {
-        const int c = static_cast<unsigned char>(*p);
-        if (isDigit(c) || (hexadecimal && !gotExponent && isHexDigit(c)))
-            gotDigit = true;
-        else if (gotExponent && lower(p[-1]) == exponentChar && (c == '+' || c == '-'))
-            continue;
-        else if (gotDigit && !gotExponent && lower(c) == exponentChar)
-            gotExponent = gotDot = true;
-        else if (c == '.' && !gotDot)
-            gotDot = true;
-        else
-            break;
-    }
-    text.pos = p;
-    return !hexadecimal || p != digitsStart;
 }
 
 bool convertWithStrtod(const char* start, const char* end, double& value)
@@ -105,6 +40,22 @@ bool convertDecimal(const char* start, const char* end, double& value)
     return true;
 }
 
+// What may follow a number of the common shape: a character that no number's text goes on with
+// (white space, a comma, a semicolon, anything but a letter, a digit, a point or a sign), so
+// that "%lf" stops right before it as the fast conversion does. A letter may continue the
+// number ("1e" takes the 'e', "0x1" is hexadecimal) and is left to the scanner.
+constexpr auto ENDS_COMMON_NUMBER = [] {
+    std::array<bool, 256> ends{};
+    for (int c = 0; c < 256; ++c) {
+        const int u = lower(c);
+        const bool letter = u >= 'a' && u <= 'z';
+        ends[c] = !(letter || isDigit(u) || u == '.' || u == '+' || u == '-');
+    }
+    return ends;
+}();
+
+bool endsCommonNumber(char c) { return ENDS_COMMON_NUMBER[static_cast<unsigned char>(c)]; }
+
 std::uint64_t eightBytes(const char* p) { return loadInTextOrder<std::uint64_t>(p); }
 
 bool allDigits(std::uint64_t bytes)
@@ -127,7 +78,7 @@ std::uint64_t eightDigitsValue(std::uint64_t bytes)
 // program: d.dddddddddddddddde±XX (or three exponent digits), seventeen significant digits,
 // which keep every double. Its digits are read eight at a time and its value is fast_float's
 // correctly rounded one; answers where the number ends, or nullptr when the text at p has
-// another shape (or fewer than 24 bytes), when what follows it is not white space, or when the
+// another shape (or fewer than 24 bytes), when what follows it cannot end it, or when the
 // rounding is too close to call this way.
 const char* readSeventeenDigits(const char* p, const char* end, double& value)
 {
@@ -143,7 +94,7 @@ const char* readSeventeenDigits(const char* p, const char* end, double& value)
     int exponent = (p[20] - '0') * 10 + (p[21] - '0');
     if (isDigit(*last))
         exponent = exponent * 10 + (*last++ - '0');
-    if (!isSpace(*last))
+    if (!endsCommonNumber(*last))
         return nullptr;
     const std::uint64_t digits = static_cast<std::uint64_t>(p[0] - '0') * 10'000'000'000'000'000u +
                                  eightDigitsValue(high) * 100'000'000u + eightDigitsValue(low);
@@ -168,7 +119,7 @@ bool readCommonNumber(TextCursor& text, double& value)
     const char* last = readSeventeenDigits(p, text.end, value);
     if (last == nullptr) {
         const auto [end, error] = fast_float::from_chars(p, text.end, value);
-        if (error != std::errc() || end == text.end || !isSpace(*end))
+        if (error != std::errc() || end == text.end || !endsCommonNumber(*end))
             return false;
         last = end;
     }
@@ -185,21 +136,23 @@ bool readNumber(TextCursor& text, double& value)
     if (readCommonNumber(text, value))
         return true;
     const char* const start = text.pos;
-    const int first = peek(text);
-    if (first == END_OF_TEXT)
+    NumberScan scan;
+    scan.keepsDigits = false; // the number's text is at hand, and converted as it stands
+    while (true) {
+        text.pos += takeDigitRun(scan, text.pos, text.end);
+        const int c = peek(text);
+        const ScanStep step = scanNumberChar(scan, c);
+        if (step == ScanStep::FAILED) {
+            text.pos += c != END_OF_TEXT;
+            return false;
+        }
+        if (step == ScanStep::REFUSED)
+            break;
+        ++text.pos;
+    }
+    if (!scannedNumber(scan))
         return false;
-    const bool hasSign = first == '+' || first == '-';
-    text.pos += hasSign;
-    if (hasSign && peek(text) == END_OF_TEXT)
-        return false;
-
-    const int c = lower(peek(text));
-    if (c == 'n' || c == 'i')
-        return takeSpecialWord(text) && convertWithStrtod(start, text.pos, value);
-    bool hexadecimal = false;
-    if (!takeDigits(text, hexadecimal))
-        return false;
-    if (hexadecimal)
-        return convertWithStrtod(start, text.pos, value);
-    return text.pos != start + hasSign && convertDecimal(start, text.pos, value);
+    if (scan.part == NumberScan::Part::DIGITS && !scan.hexadecimal)
+        return convertDecimal(start, text.pos, value);
+    return convertWithStrtod(start, text.pos, value);
 }

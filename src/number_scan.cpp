@@ -1,7 +1,5 @@
 #include "number_scan.h"
 
-#include "number_reader.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -142,6 +140,24 @@ std::size_t takeExponentRun(NumberScan& scan, const char* p, const char* end)
     return static_cast<std::size_t>(q - p);
 }
 
+// The digits of a run that belong to the mantissa, where they are not kept: only passed over.
+std::size_t passMantissaRun(NumberScan& scan, const char* p, const char* end)
+{
+    const char* q = p;
+    if (scan.hexadecimal)
+        while (q != end && isHexDigit(static_cast<unsigned char>(*q)))
+            ++q;
+    else
+        while (q != end && isDigit(static_cast<unsigned char>(*q)))
+            ++q;
+    if (q != p) {
+        scan.gotDigit = true;
+        scan.previous = lower(static_cast<unsigned char>(q[-1]));
+        scan.charsAfterX += scan.hexadecimal * static_cast<std::size_t>(q - p);
+    }
+    return static_cast<std::size_t>(q - p);
+}
+
 } // namespace
 
 std::size_t takeDigitRun(NumberScan& scan, const char* p, const char* end)
@@ -150,6 +166,8 @@ std::size_t takeDigitRun(NumberScan& scan, const char* p, const char* end)
         return 0;
     if (scan.gotExponent)
         return takeExponentRun(scan, p, end);
+    if (!scan.keepsDigits)
+        return passMantissaRun(scan, p, end);
     const bool hexadecimal = scan.hexadecimal;
     const auto isMantissaDigit = [hexadecimal](unsigned char c) {
         return isDigit(c) || (hexadecimal && isHexDigit(c));
@@ -197,21 +215,30 @@ ScanStep scanNumberChar(NumberScan& scan, int c)
     return ScanStep::REFUSED;
 }
 
-bool scannedValue(const NumberScan& scan, double& value)
+bool scannedNumber(const NumberScan& scan)
 {
     switch (scan.part) {
     case NumberScan::Part::ZERO:
-        value = strtodOf(scan.negative ? "-0" : "0");
-        return true;
     case NumberScan::Part::WORD:
-        value = strtodOf((scan.negative ? "-" : "") + scan.word);
         return true;
     case NumberScan::Part::DIGITS:
-        if (scan.hexadecimal ? scan.charsAfterX == 0 : !scan.gotDigit)
-            return false;
-        value = keptValue(scan);
-        return true;
-    default:
+        return scan.hexadecimal ? scan.charsAfterX != 0 : scan.gotDigit;
+    case NumberScan::Part::START:
+    case NumberScan::Part::SIGN:
         return false;
     }
+    return false;
+}
+
+bool scannedValue(const NumberScan& scan, double& value)
+{
+    if (!scannedNumber(scan))
+        return false;
+    if (scan.part == NumberScan::Part::ZERO)
+        value = strtodOf(scan.negative ? "-0" : "0");
+    else if (scan.part == NumberScan::Part::WORD)
+        value = strtodOf((scan.negative ? "-" : "") + scan.word);
+    else
+        value = keptValue(scan);
+    return true;
 }

@@ -8,6 +8,19 @@
 #include <cstdint>
 #include <string>
 
+// What reading a character answers at the end of the text, as EOF does for a stream.
+inline constexpr int END_OF_TEXT = -1;
+
+// White space as "%lf" skips it in the C locale: blank, \t, \n, \v, \f and \r.
+constexpr bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isHexDigit(int c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+// ASCII letters in lower case; any other character as it is.
+constexpr int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 // The exact value of a decimal number is decided by its first 768 significant digits and by
 // whether any digit after them is not zero; a hexadecimal one by far fewer.
 inline constexpr int KEPT_DIGITS = 800;
@@ -31,6 +44,9 @@ struct NumberScan {
     std::int64_t leadingFractionZeros = 0; // zeros after the point before the first significant one
     std::int64_t exponent = 0;             // the written exponent's magnitude, saturated
     std::string word;                      // "inf", "infinity" or "nan", as far as it matched
+    // False where the caller converts the number's own text, which it holds: the digits are then
+    // only scanned, not kept, and scannedValue cannot be asked.
+    bool keepsDigits = true;
 };
 
 enum class ScanStep {
@@ -48,6 +64,9 @@ ScanStep scanNumberChar(NumberScan& scan, int c);
 // the mantissa or of the exponent, hexadecimal ones in a hexadecimal mantissa), at a fraction of
 // the cost of offering them one by one; answers how many it took. The same as offering each.
 std::size_t takeDigitRun(NumberScan& scan, const char* p, const char* end);
+
+// After the scan ended with REFUSED: whether the characters taken are a number.
+bool scannedNumber(const NumberScan& scan);
 
 // After the scan ended with REFUSED: the value "%lf" gives the characters taken, or false when
 // they are no number.

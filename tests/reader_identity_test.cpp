@@ -397,4 +397,17 @@ TEST(ReaderIdentity, SameRowsAsFscanfWhereALinesUsualRunStops)
                                    {std::size_t{1} << 16, 1, 2, 3, 4, 5, 6, 23, 24, 25});
 }
 
+// The common shape's fast path ends a number at any character that no number's text goes on
+// with: every byte after the shape and beside it (a dangling exponent, a hexadecimal start, a
+// second point) must leave the reader where fscanf stands, with the same bits.
+TEST(ReaderIdentity, SameAsFscanfForEveryByteAfterANumber)
+{
+    std::vector<std::string> endings;
+    for (int c = 1; c < 256; ++c)
+        endings.emplace_back(1, static_cast<char>(c));
+    expectEachSameAsFscanf({"1", "0", "12.5", "1.2345678901234567e-01", "1e5", "1.", ".5", "1e", "0x",
+                            "1e+", "123456789012345678901234567890"},
+                           endings, {std::size_t{1} << 16, 3});
+}
+
 } // namespace
