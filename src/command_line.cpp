@@ -1,29 +1,40 @@
 #include "command_line.h"
 
+#include "number_reader.h"
 #include "version.h"
 
 #include <cctype>
-#include <cstring>
+#include <cmath>
+#include <initializer_list>
+#include <map>
 #include <string_view>
 #include <utility>
 
 namespace {
 
-constexpr const char* PLOT_OPTION = "--plot";
-constexpr const char* PLOT_OPTION_WITH_FILE = "--plot=";
+// The options that take a value, as "--name VALUE" (the next argument, whatever it looks like)
+// or "--name=VALUE".
+constexpr std::string_view PLOT = "--plot";
+constexpr std::string_view REPORT = "--report";
+constexpr std::string_view METHOD = "--method";
+constexpr std::string_view PRECISION = "--precision";
+constexpr std::string_view DIGITS = "--digits";
+constexpr std::string_view OPTIONS_WITH_A_VALUE[] = {PLOT, REPORT, METHOD, PRECISION, DIGITS};
 
-// The picture is an SVG image, and a name that says otherwise is most likely a slip (the
-// system file's name given in its place, say), which would cost the user that file.
-bool namesAnSvgFile(const std::string& name)
+// Whether `name` ends in one of `suffixes`, in any case.
+bool endsInSuffix(const std::string& name, std::initializer_list<std::string_view> suffixes)
 {
-    constexpr std::string_view SUFFIX = ".svg";
-    if (name.size() < SUFFIX.size())
-        return false;
-    const std::string_view end = std::string_view(name).substr(name.size() - SUFFIX.size());
-    for (std::size_t i = 0; i < SUFFIX.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(end[i])) != SUFFIX[i])
-            return false;
-    return true;
+    for (const std::string_view suffix : suffixes) {
+        if (name.size() < suffix.size())
+            continue;
+        const std::string_view end = std::string_view(name).substr(name.size() - suffix.size());
+        bool same = true;
+        for (std::size_t i = 0; i < suffix.size(); ++i)
+            same = same && std::tolower(static_cast<unsigned char>(end[i])) == suffix[i];
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 CommandLine usageError(std::string problem)
@@ -34,39 +45,116 @@ CommandLine usageError(std::string problem)
     return commandLine;
 }
 
+std::string quoted(const std::string& value) { return "'" + value + "'"; }
+
+// The precision as the prompt reads it, when the whole text is that one number.
+std::optional<double> wholeNumber(const std::string& text)
+{
+    TextCursor cursor{text.data(), text.data() + text.size()};
+    double value = 0;
+    if (!readNumber(cursor, value) || cursor.pos != cursor.end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> digitsOf(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || !std::isdigit(static_cast<unsigned char>(text[0])) ||
+        !std::isdigit(static_cast<unsigned char>(text.back())))
+        return std::nullopt;
+    const int digits = std::stoi(text);
+    if (digits < 1 || digits > MAX_DIGITS)
+        return std::nullopt;
+    return digits;
+}
+
+// Checks the values given to the options and puts them into the command line; answers the
+// usage error of the first that is wrong.
+std::optional<std::string> takeValues(const std::map<std::string_view, std::string>& values,
+                                      CommandLine& commandLine)
+{
+    if (values.contains(PLOT)) {
+        commandLine.plotFile = values.at(PLOT);
+        // A name that is not an SVG image's is most likely a slip (the system file's name given
+        // in its place, say), which would cost the user that file.
+        if (!endsInSuffix(*commandLine.plotFile, {".svg"}))
+            return "the picture's name must end in .svg: " + quoted(*commandLine.plotFile);
+    }
+    if (values.contains(REPORT)) {
+        commandLine.reportFile = values.at(REPORT);
+        if (!endsInSuffix(*commandLine.reportFile, {".json", ".csv"}))
+            return "the report's name must end in .json or .csv: " +
+                   quoted(*commandLine.reportFile);
+    }
+    if (values.contains(METHOD)) {
+        commandLine.method = methodOfOption(values.at(METHOD));
+        if (!commandLine.method)
+            return "the method must be one of " + methodOptionNames() + ": " +
+                   quoted(values.at(METHOD));
+    }
+    if (values.contains(PRECISION)) {
+        commandLine.precision = wholeNumber(values.at(PRECISION));
+        // Where no line can be mistyped, a precision that can never be met is a mistake too.
+        if (!commandLine.precision || std::isnan(*commandLine.precision) ||
+            *commandLine.precision < 0)
+            return "the precision must be a number of at least 0: " +
+                   quoted(values.at(PRECISION));
+    }
+    if (values.contains(DIGITS)) {
+        const std::optional<int> digits = digitsOf(values.at(DIGITS));
+        if (!digits)
+            return "the digits must be a whole number from 1 to " + std::to_string(MAX_DIGITS) +
+                   ": " + quoted(values.at(DIGITS));
+        commandLine.digits = *digits;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
+bool isCsvReport(const std::string& reportFile) { return endsInSuffix(reportFile, {".csv"}); }
+
 // The options count wherever they stand, as getopt's would: --help and --version as soon as they
-// are met, --plot takes the next argument as its file whatever it looks like, and a later --plot
-// replaces an earlier one.
+// are met, an option with a value takes the next argument whatever it looks like, and a later
+// one replaces an earlier one. The values are checked once all are known, so that --help
+// anywhere still helps.
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine commandLine;
+    std::map<std::string_view, std::string> values;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+        const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "--version") {
             commandLine.action =
                 argument == "--help" ? CommandLine::Action::HELP : CommandLine::Action::VERSION;
             return commandLine;
         }
-        if (argument == PLOT_OPTION) {
-            if (i + 1 == argc)
-                return usageError("option '--plot' requires an argument");
-            commandLine.plotFile = argv[++i];
-        } else if (argument.starts_with(PLOT_OPTION_WITH_FILE))
-            commandLine.plotFile = argument.substr(std::strlen(PLOT_OPTION_WITH_FILE));
-        else if (!commandLine.path)
+        bool isOption = false;
+        for (const std::string_view option : OPTIONS_WITH_A_VALUE) {
+            if (argument == option) {
+                if (i + 1 == argc)
+                    return usageError("option '" + std::string(option) + "' requires an argument");
+                values[option] = argv[++i];
+            } else if (argument.size() > option.size() && argument.starts_with(option) &&
+                       argument[option.size()] == '=') {
+                values[option] = argument.substr(option.size() + 1);
+            } else {
+                continue;
+            }
+            isOption = true;
+            break;
+        }
+        if (!isOption && !commandLine.path)
             commandLine.path = argument;
     }
-    if (commandLine.plotFile && !namesAnSvgFile(*commandLine.plotFile))
-        return usageError("the picture's name must end in .svg: '" + *commandLine.plotFile + "'");
+    if (const std::optional<std::string> problem = takeValues(values, commandLine))
+        return usageError(*problem);
     return commandLine;
 }
 
 void writeUsage(std::FILE* out)
 {
-    std::fputs("Usage: itersolve [FILE]\n"
-               "  or:  itersolve --plot PICTURE.svg [FILE]\n"
+    std::fputs("Usage: itersolve [OPTION]... [FILE]\n"
                "  or:  itersolve --help\n"
                "  or:  itersolve --version\n"
                "Solve the square linear system A x = b held in FILE by the Jacobi or the\n"
@@ -78,20 +166,37 @@ void writeUsage(std::FILE* out)
                "for example the lines \"4 1 1\" and \"1 3 2\".\n"
                "\n"
                "Options count in any position; the first other argument is FILE, and any\n"
-               "further ones are ignored.\n"
+               "further ones are ignored. An option's value may also follow an '=' sign.\n"
+               "      --method NAME       solve by the method NAME instead of asking for it:\n"
+               "                          ",
+               out);
+    std::fputs(methodOptionNames().c_str(), out);
+    std::fputs("\n"
+               "      --precision E       stop once no value changes by more than E (a number of\n"
+               "                          at least 0) instead of asking for it\n"
+               "      --digits N          write every number with N significant digits, 1 to 17\n"
+               "                          (default 7); 17 give back every double exactly\n"
                "      --plot PICTURE.svg  also draw the convergence as an SVG picture into\n"
                "                          PICTURE.svg, replaced as a whole, never the system\n"
-               "                          file or an output (also --plot=PICTURE.svg)\n"
+               "                          file or an output\n"
+               "      --report RUN.json   also write the run as data, every sweep's change,\n"
+               "        or RUN.csv        residual, estimated error and iterate, in JSON or CSV,\n"
+               "                          with the same care as the picture\n"
                "      --help              display this help and exit\n"
                "      --version           output version information and exit\n"
+               "\n"
+               "With FILE, --method and --precision, nothing is read from standard input:\n"
+               "  itersolve --method=gauss-seidel --precision=1e-10 --digits=17 \\\n"
+               "            --report=run.json system.txt > /dev/null\n"
                "\n"
                "Exit status:\n"
                "  0    the result was written, or the input ended at the first path prompt,\n"
                "       the method prompt or the precision prompt\n"
                "  100  the iteration found no result\n"
-               "  1    no system was loaded (the user gave up), the output or the picture could\n"
-               "       not be written, standard input could not be read, or memory ran out\n"
-               "  2    a usage error: --plot without its file, or a name not ending in .svg\n"
+               "  1    no system was loaded (the user gave up), the output, the picture or the\n"
+               "       report could not be written, standard input could not be read, or memory\n"
+               "       ran out\n"
+               "  2    a usage error: an option without its value, or a value it does not take\n"
                "\n"
                "Full documentation: man itersolve\n",
                out);

@@ -3,6 +3,9 @@
 // or "--foo" still opens; arguments after the path are ignored.
 #pragma once
 
+#include "method.h"
+#include "number_writer.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,12 +13,19 @@
 struct CommandLine {
     enum class Action { RUN, HELP, VERSION, USAGE_ERROR };
     Action action = Action::RUN;
-    std::optional<std::string> path;     // none: the path is asked for
-    std::optional<std::string> plotFile; // where --plot writes the picture of the convergence
-    std::string usageError;              // what is wrong with a command line that cannot run
+    std::optional<std::string> path;       // none: the path is asked for
+    std::optional<std::string> plotFile;   // where --plot writes the picture of the convergence
+    std::optional<std::string> reportFile; // where --report writes the run as JSON or CSV
+    std::optional<Method> method;          // none: asked for at the method prompt
+    std::optional<double> precision;       // none: asked for at the precision prompt
+    int digits = DEFAULT_DIGITS;
+    std::string usageError; // what is wrong with a command line that cannot run
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// Whether the report's name asks for CSV (it ends in .csv) rather than JSON (.json).
+bool isCsvReport(const std::string& reportFile);
 
 // What --help and --version write to standard output.
 void writeUsage(std::FILE* out);

@@ -14,8 +14,6 @@ namespace {
 constexpr int MAX_SWEEP_LABELS = 10;
 constexpr int MAX_VALUE_LABELS = 6;
 constexpr int MAX_DECADE_LABELS = 11;
-// The rate is the change's shrinking over this many sweeps, or over all of them if fewer.
-constexpr std::size_t RATE_SWEEPS = 10;
 
 std::string plural(int count, const char* one, const char* many)
 {
@@ -31,62 +29,9 @@ int firstNotFiniteSweep(const History& history)
     return static_cast<int>(history.size()) - 1;
 }
 
-LogPoint logPoint(int sweep, double value)
+std::string rateText(const RunRecord& run)
 {
-    const LogPoint::Kind kind = value == 0              ? LogPoint::Kind::ZERO
-                                : !std::isfinite(value) ? LogPoint::Kind::NOT_FINITE
-                                                        : LogPoint::Kind::VALUE;
-    return {sweep, value, kind};
-}
-
-// max_i |b(i) - (A x)(i)| in plain double arithmetic; not finite as soon as one row's is not.
-double largestResidual(const Matrix& A, const Vector& b, const Vector& x)
-{
-    double largest = 0;
-    for (int k = 0; k < A.n(); ++k) {
-        double residual = b.data[k];
-        for (int j = 0; j < A.n(); ++j)
-            residual = residual - A.data[k][j] * x.data[j];
-        residual = std::fabs(residual);
-        if (!std::isfinite(residual))
-            return residual;
-        largest = std::max(largest, residual);
-    }
-    return largest;
-}
-
-// The estimated error of the last sweep, when there is one.
-std::optional<double> lastEstimatedError(const ConvergencePlot& plot)
-{
-    if (plot.estimatedErrors.empty() || plot.changes.empty() ||
-        plot.estimatedErrors.back().sweep != plot.changes.back().sweep)
-        return std::nullopt;
-    return plot.estimatedErrors.back().value;
-}
-
-// change × r / (1 - r) from the first sweep whose rate is known, for as long as r < 1.
-std::vector<LogPoint> estimatedErrorsOf(const std::vector<LogPoint>& changes)
-{
-    std::vector<LogPoint> errors;
-    for (std::size_t i = 1; i < changes.size(); ++i) {
-        const std::optional<double> rate = rateAt(changes, i);
-        if (!rate) {
-            if (errors.empty())
-                continue;
-            break;
-        }
-        if (*rate >= 1)
-            break;
-        errors.push_back(logPoint(changes[i].sweep, changes[i].value * *rate / (1 - *rate)));
-    }
-    return errors;
-}
-
-std::string rateText(const ConvergencePlot& plot, const SolveResult& result)
-{
-    if (plot.changes.empty())
-        return "";
-    const std::optional<double> rate = rateAt(plot.changes, plot.changes.size() - 1);
+    const std::optional<double> rate = run.rate;
     if (!rate)
         return "";
     if (*rate >= 1)
@@ -94,12 +39,13 @@ std::string rateText(const ConvergencePlot& plot, const SolveResult& result)
     char shrinking[32];
     std::snprintf(shrinking, sizeof shrinking, "%.3f", *rate);
     std::string text = std::string("change shrinks \u00d7") + shrinking + " a sweep";
-    if (const std::optional<double> error = lastEstimatedError(plot))
+    if (const std::optional<double> error = lastEstimatedError(run))
         text += "; estimated error " + readableNumber(*error);
-    const double last = plot.changes.back().value;
-    if (result.failure == SolveFailure::NO_CONVERGENCE && plot.precision && *rate > 0 &&
-        last > *plot.precision) {
-        const double more = std::ceil(std::log(*plot.precision / last) / std::log(*rate));
+    const double last = run.changes.back().value;
+    const double e = run.precision;
+    if (run.result.failure == SolveFailure::NO_CONVERGENCE && e > 0 && std::isfinite(e) &&
+        *rate > 0 && last > e) {
+        const double more = std::ceil(std::log(e / last) / std::log(*rate));
         if (std::isfinite(more) && more < 1e9)
             text += "; at that rate about " + std::to_string(static_cast<long long>(more)) +
                     " more sweeps would have met the precision";
@@ -107,10 +53,12 @@ std::string rateText(const ConvergencePlot& plot, const SolveResult& result)
     return text;
 }
 
-std::string titleOf(Method method, const ConvergencePlot& plot, const SolveResult& result, double e)
+std::string titleOf(const RunRecord& run)
 {
-    const int sweeps = static_cast<int>(result.history.size()) - 1;
-    std::string title = std::string(namesOf(method).title) + ", " +
+    const SolveResult& result = run.result;
+    const double e = run.precision;
+    const int sweeps = sweepsOf(run);
+    std::string title = std::string(namesOf(run.method).title) + ", " +
                         plural(result.history.front().n(), "equation", "equations") + ": ";
     if (result.failure == SolveFailure::NO_CONVERGENCE)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");
@@ -119,9 +67,9 @@ std::string titleOf(Method method, const ConvergencePlot& plot, const SolveResul
                " gave a value that is not finite";
     title +=
         "stopped after " + plural(sweeps, "sweep", "sweeps") + ", change " +
-        readableNumber(plot.changes.back().value) +
+        readableNumber(run.changes.back().value) +
         (std::isnan(e) ? ", precision not a number" : " \u2264 precision " + readableNumber(e));
-    if (const std::optional<double> error = lastEstimatedError(plot))
+    if (const std::optional<double> error = lastEstimatedError(run))
         title += ", estimated error " + readableNumber(*error);
     return title;
 }
@@ -168,16 +116,6 @@ void chooseValueAxis(ConvergencePlot& plot)
 }
 
 } // namespace
-
-std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t index)
-{
-    const std::size_t span = std::min(index, RATE_SWEEPS);
-    if (span == 0 || changes[index].kind != LogPoint::Kind::VALUE ||
-        changes[index - span].kind != LogPoint::Kind::VALUE)
-        return std::nullopt;
-    const double ratio = changes[index].value / changes[index - span].value;
-    return std::pow(ratio, 1.0 / static_cast<double>(span));
-}
 
 double symlogPosition(const SymlogAxis& axis, double value)
 {
@@ -265,22 +203,18 @@ LinearAxis linearAxisFor(double low, double high)
             std::min(std::ceil(high / step) * step, DBL_MAX), step};
 }
 
-ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
-                                    const SolveResult& result, double e)
+ConvergencePlot makeConvergencePlot(const RunRecord& run)
 {
-    const History& history = result.history;
+    const History& history = run.result.history;
     ConvergencePlot plot;
-    for (std::size_t s = 1; s < history.size(); ++s)
-        plot.changes.push_back(
-            logPoint(static_cast<int>(s), largestChange(history[s - 1], history[s])));
-    for (std::size_t s = 0; s < history.size(); ++s)
-        plot.residuals.push_back(logPoint(static_cast<int>(s), largestResidual(A, b, history[s])));
-    plot.estimatedErrors = estimatedErrorsOf(plot.changes);
-    if (e > 0 && std::isfinite(e))
-        plot.precision = e;
-    plot.title = titleOf(method, plot, result, e);
-    plot.rateText = rateText(plot, result);
-    plot.sweeps = sweepAxisFor(static_cast<int>(history.size()) - 1);
+    plot.changes = run.changes;
+    plot.residuals = run.residuals;
+    plot.estimatedErrors = run.estimatedErrors;
+    if (run.precision > 0 && std::isfinite(run.precision))
+        plot.precision = run.precision;
+    plot.title = titleOf(run);
+    plot.rateText = rateText(run);
+    plot.sweeps = sweepAxisFor(sweepsOf(run));
     plot.changeAxis =
         logAxisFor({plot.changes, plot.residuals, plot.estimatedErrors}, plot.precision);
     const int n = history.front().n();
@@ -289,4 +223,10 @@ ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector
         chooseValueAxis(plot);
     }
     return plot;
+}
+
+ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
+                                    const SolveResult& result, double e)
+{
+    return makeConvergencePlot(recordRun(method, A, b, result, e));
 }

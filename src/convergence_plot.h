@@ -1,10 +1,11 @@
 // The picture of a run's convergence, as numbers: what is drawn where, before any drawing. All
-// of it is worked out only when a picture is asked for, in plain double arithmetic, apart from
-// the run itself.
+// of it is worked out from the run's record only when a picture is asked for, in plain double
+// arithmetic, apart from the run itself.
 #pragma once
 
 #include "iterative_solver.h"
 #include "linear_system.h"
+#include "run_record.h"
 
 #include <optional>
 #include <string>
@@ -12,14 +13,6 @@
 
 // Systems up to this size also get a panel with each unknown's value per sweep.
 inline constexpr int MAX_VALUE_PANEL_SIZE = 10;
-
-// A sweep's quantity on the logarithmic axis.
-struct LogPoint {
-    enum class Kind { VALUE, ZERO, NOT_FINITE }; // ZERO and NOT_FINITE sit on the panel's edges
-    int sweep;
-    double value;
-    Kind kind;
-};
 
 // A logarithmic axis from 10^lowDecade to 10^highDecade, labelled every labelStep decades.
 struct LogAxis {
@@ -75,13 +68,10 @@ struct ConvergencePlot {
     std::optional<SymlogAxis> symlogAxis;
 };
 
+ConvergencePlot makeConvergencePlot(const RunRecord& run);
+// The same for a run given as its parts.
 ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
                                     const SolveResult& result, double e);
-
-// The change's shrinking per sweep at sweep s (counted from 1): the geometric mean of its ratio
-// over the last ten sweeps, or all of them if fewer. None before sweep 2 or where a change is
-// not a positive finite number.
-std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t s);
 
 // Numbers as people write them: two significant digits, 0.63 or 8.1e-3 or 1e-6.
 std::string readableNumber(double value);

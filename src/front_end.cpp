@@ -1,21 +1,19 @@
 #include "front_end.h"
 
-#include "atomic_file.h"
 #include "command_line.h"
-#include "convergence_plot.h"
 #include "exit_status.h"
-#include "file_identity.h"
 #include "iterative_solver.h"
 #include "linear_system.h"
 #include "prompt_input.h"
-#include "svg_plot.h"
+#include "run_files.h"
+#include "run_record.h"
 #include "system_file.h"
 
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,14 +46,14 @@ std::optional<std::string> readPathLine(const Console& console)
     return std::string(filePath.data());
 }
 
-void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, std::FILE* out)
+void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, int digits, std::FILE* out)
 {
     std::fputs("Data successfully loaded\nMatrix A:\n", out);
-    printMatrix(matrix, out);
+    printMatrix(matrix, out, digits);
     std::fputs("Vector b:\n", out);
-    printVector(b, out);
+    printVector(b, out, digits);
     std::fputs("Vector x:\n", out);
-    printVector(x, out);
+    printVector(x, out, digits);
 }
 
 // Nothing at the end of input. A line feed or NUL chooses Jacobi; any other character but a
@@ -94,33 +92,6 @@ std::optional<double> readPrecision(const Console& console)
     }
 }
 
-void reportPlotProblem(const std::string& plotFile, const char* problem, const Console& console)
-{
-    reportError(console, "Failed to write the plot \"%s\": %s\n", plotFile.c_str(), problem);
-}
-
-// What keeps the picture from being written where the user asked, known before anything is
-// read: its name stands for one of the program's own output streams, or no file can be put
-// there. None when it can be written.
-std::optional<std::string> plotProblemAtStart(const std::string& plotFile)
-{
-    const std::optional<FileIdentity> picture = identityOfPath(plotFile);
-    if (picture && picture == identityOfDescriptor(STDOUT_FILENO))
-        return "it is the standard output";
-    if (picture && picture == identityOfDescriptor(STDERR_FILENO))
-        return "it is the standard error";
-    if (const int error = checkReplaceable(plotFile))
-        return std::strerror(error);
-    return std::nullopt;
-}
-
-// Whether the picture would replace the system file just loaded, under whatever name.
-bool plotIsTheSystemFile(const std::string& plotFile, const std::string& filePath)
-{
-    const std::optional<FileIdentity> picture = identityOfPath(plotFile);
-    return picture && picture == identityOfPath(filePath);
-}
-
 void reportSolveFailure(SolveFailure failure, const Console& console)
 {
     if (failure == SolveFailure::NO_CONVERGENCE)
@@ -131,41 +102,35 @@ void reportSolveFailure(SolveFailure failure, const Console& console)
                              "The iteration produced a value that is not a finite number\n");
 }
 
-// Draws the run into `plotFile`, replacing it as a whole; false, with the diagnostic written,
-// when it cannot be written.
-bool writePlot(const std::string& plotFile, Method method, const Matrix& A, const Vector& b,
-               const SolveResult& result, double e, const Console& console)
-{
-    const int error = replaceFile(plotFile, drawSvg(makeConvergencePlot(method, A, b, result, e)));
-    if (error != 0)
-        reportPlotProblem(plotFile, std::strerror(error), console);
-    return error == 0;
-}
-
-// Asks for the method and the precision, solves, shows the result and draws the run when asked
-// to. Answers the exit status: no result when the solver found none, failure when the picture
-// could not be written or standard input could not be read, otherwise success (end of input at
-// a prompt included).
+// Asks for the method and the precision unless the command line gave them, solves, shows the
+// result and writes the picture and the report when asked to. Answers the exit status: no
+// result when the solver found none, failure when a file could not be written or standard input
+// could not be read, otherwise success (end of input at a prompt included).
 ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
-                             const std::optional<std::string>& plotFile, const Console& console)
+                             const CommandLine& commandLine, const std::vector<RunFile>& files,
+                             const Console& console)
 {
-    const std::optional<Method> algorithm = readMethod(console);
+    const std::optional<Method> algorithm =
+        commandLine.method ? commandLine.method : readMethod(console);
     if (!algorithm)
         return endOfInput(console);
-    const std::optional<double> e = readPrecision(console);
+    const std::optional<double> e =
+        commandLine.precision ? commandLine.precision : readPrecision(console);
     if (!e)
         return endOfInput(console);
 
-    const SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out);
+    SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out, commandLine.digits);
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (result.failure) {
         reportSolveFailure(*result.failure, console);
         returnCode = ExitStatus::NO_RESULT;
     } else {
         std::fputs("Result:\n", console.out);
-        printVector(result.history.back(), console.out);
+        printVector(result.history.back(), console.out, commandLine.digits);
     }
-    if (plotFile && !writePlot(*plotFile, *algorithm, matrix, b, result, *e, console))
+    if (!files.empty() &&
+        !writeRunFiles(files, recordRun(*algorithm, matrix, b, std::move(result), *e), returnCode,
+                       console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }
@@ -187,17 +152,15 @@ std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix,
     return filePath;
 }
 
-// From the loaded system on: the dialogue, unless the picture would overwrite the system file.
+// From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
-                           const std::string& filePath, const std::optional<std::string>& plotFile,
-                           const Console& console)
+                           const std::string& filePath, const CommandLine& commandLine,
+                           const std::vector<RunFile>& files, const Console& console)
 {
-    if (plotFile && plotIsTheSystemFile(*plotFile, filePath)) {
-        reportPlotProblem(*plotFile, "it is the system file", console);
+    if (!checkRunFilesSpare(files, filePath, console))
         return ExitStatus::FAILURE;
-    }
-    showSystem(matrix, b, x, console.out);
-    return runSolverDialogue(matrix, b, x, plotFile, console);
+    showSystem(matrix, b, x, commandLine.digits, console.out);
+    return runSolverDialogue(matrix, b, x, commandLine, files, console);
 }
 
 } // namespace
@@ -218,11 +181,9 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     case CommandLine::Action::RUN:
         break;
     }
-    if (commandLine.plotFile)
-        if (const std::optional<std::string> problem = plotProblemAtStart(*commandLine.plotFile)) {
-            reportPlotProblem(*commandLine.plotFile, problem->c_str(), console);
-            return exitCode(ExitStatus::FAILURE);
-        }
+    const std::vector<RunFile> files = runFilesOf(commandLine);
+    if (!checkRunFilesAtStart(files, console))
+        return exitCode(ExitStatus::FAILURE);
 
     std::string filePath;
     if (commandLine.path) {
@@ -246,7 +207,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     ExitStatus returnCode = ExitStatus::FAILURE;
     if (const std::optional<std::string> loaded =
             loadWithRetries(std::move(filePath), matrix, b, x, console))
-        returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine.plotFile, console);
+        returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine, files, console);
     else
         reportInputFailure(console); // giving up is status 1 either way
 

@@ -25,7 +25,7 @@ double largestChange(const Vector& prev, const Vector& cur)
 }
 
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
-                  std::FILE* out)
+                  std::FILE* out, int digits)
 {
     SolveResult result;
     History& history = result.history;
@@ -49,7 +49,7 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
             break;
         }
         delta = largestChange(prev, cur);
-        printVector(cur, out);
+        printVector(cur, out, digits);
         std::fflush(out); // each iterate is seen the moment it exists
         history.push_back(std::move(cur));
     } while (delta > e);

@@ -3,6 +3,7 @@
 
 #include "linear_system.h"
 #include "method.h"
+#include "number_writer.h"
 
 #include <cstdio>
 #include <optional>
@@ -29,9 +30,10 @@ struct SolveResult {
 };
 
 // Sweeps from the initial guess x until no value changes by more than e, writing every iterate
-// to `out` as soon as it is computed. Only the first n columns of A are used.
+// to `out` (with `digits` significant digits) as soon as it is computed. Only the first n
+// columns of A are used.
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
-                  std::FILE* out = stdout);
+                  std::FILE* out = stdout, int digits = DEFAULT_DIGITS);
 
 // The largest absolute change of any value; a change that is not a number counts as none.
 double largestChange(const Vector& prev, const Vector& cur);

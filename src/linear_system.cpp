@@ -8,16 +8,15 @@
 
 namespace {
 
-// The longest "%le, " text.
-constexpr int MAX_VALUE_TEXT = MAX_NUMBER_TEXT + 2;
-
-void printValues(const double* values, int count, std::FILE* out)
+// The usual seven digits take the fast writer of their own.
+void printValues(const double* values, int count, std::FILE* out, int digits)
 {
-    const auto line = std::make_unique_for_overwrite<char[]>(
-        static_cast<std::size_t>(count) * MAX_VALUE_TEXT + 1);
+    const int longest = (digits == DEFAULT_DIGITS ? MAX_NUMBER_TEXT : MAX_LONG_NUMBER_TEXT) + 2; // and ", "
+    const auto line =
+        std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(count) * longest + 1);
     char* next = line.get();
     for (int i = 0; i < count; ++i) {
-        next = writeNumber(next, values[i]);
+        next = digits == DEFAULT_DIGITS ? writeNumber(next, values[i]) : writeNumber(next, values[i], digits);
         *next++ = ',';
         *next++ = ' ';
     }
@@ -42,13 +41,17 @@ void initVector(Vector& vector, int size) { vector.data.assign(size, 0.0); }
 
 void freeVector(Vector& vector) { vector = Vector{}; }
 
-void printMatrix(const Matrix& matrix, std::FILE* out)
+void printMatrix(const Matrix& matrix, std::FILE* out, int digits)
 {
     for (const std::vector<double>& row : matrix.data)
-        printValues(row.data(), matrix.n(), out);
+        printValues(row.data(), matrix.n(), out, digits);
 }
 
-void printVector(const Vector& vector, std::FILE* out)
+void printVector(const Vector& vector, std::FILE* out, int digits)
 {
-    printValues(vector.data.data(), vector.n(), out);
+    printValues(vector.data.data(), vector.n(), out, digits);
 }
+
+void printMatrix(const Matrix& matrix, std::FILE* out) { printMatrix(matrix, out, DEFAULT_DIGITS); }
+
+void printVector(const Vector& vector, std::FILE* out) { printVector(vector, out, DEFAULT_DIGITS); }

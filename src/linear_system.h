@@ -46,7 +46,10 @@ Vector createVector();
 void initVector(Vector& vector, int size);
 void freeVector(Vector& vector);
 
-// One line per row, the first n values of each in the "%le, " form.
+// One line per row, the first n values of each in the "%le, " form, or with `digits`
+// significant digits in the same exponent form, "%.{digits-1}e, ".
 void printMatrix(const Matrix& matrix, std::FILE* out = stdout);
-// One line: every value in the "%le, " form, then a line feed.
+void printMatrix(const Matrix& matrix, std::FILE* out, int digits);
+// One line: every value in the "%le, " form (or with `digits` digits), then a line feed.
 void printVector(const Vector& vector, std::FILE* out = stdout);
+void printVector(const Vector& vector, std::FILE* out, int digits);

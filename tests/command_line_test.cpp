@@ -2,6 +2,9 @@
 
 #include "support/case_names.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -75,6 +78,96 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseCommandLine, testing::Values(
     CommandLineCase{"PlotTakesHelpAsItsName", {"--plot", "--help"}, Action::USAGE_ERROR, std::nullopt, std::nullopt,
                     NOT_SVG + "'--help'"},
     CommandLineCase{"HelpBeforeAPlotProblem", {"--help", "--plot", "s.txt"}, Action::HELP, std::nullopt, std::nullopt}),
+    case_names::byName);
+// clang-format on
+
+// The options that answer the dialogue's questions and shape the output: every form they are
+// accepted in, and every refusal with its message.
+struct AnswerCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    std::optional<Method> method = std::nullopt;
+    std::optional<double> precision = std::nullopt;
+    int digits = DEFAULT_DIGITS;
+    std::optional<std::string> reportFile = std::nullopt;
+    std::string usageError = "";
+};
+
+class ParseAnswers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ParseAnswers, TakesEachValueOrSaysWhatIsWrong)
+{
+    const AnswerCase& c = GetParam();
+    std::vector<const char*> argv = {"itersolve"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    argv.push_back(nullptr);
+    const CommandLine commandLine =
+        parseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    EXPECT_EQ(commandLine.usageError, c.usageError);
+    EXPECT_EQ(commandLine.action, c.usageError.empty() ? Action::RUN : Action::USAGE_ERROR);
+    if (!c.usageError.empty())
+        return;
+    EXPECT_EQ(commandLine.path, "s.txt");
+    EXPECT_EQ(commandLine.method, c.method);
+    EXPECT_EQ(commandLine.precision.has_value(), c.precision.has_value());
+    if (c.precision && commandLine.precision) // bit for bit, the sign of a zero included
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*commandLine.precision),
+                  std::bit_cast<std::uint64_t>(*c.precision));
+    EXPECT_EQ(commandLine.digits, c.digits);
+    EXPECT_EQ(commandLine.reportFile, c.reportFile);
+}
+
+const std::string BAD_METHOD = "the method must be one of jacobi (0), gauss-seidel (1): ";
+const std::string BAD_PRECISION = "the precision must be a number of at least 0: ";
+const std::string BAD_DIGITS = "the digits must be a whole number from 1 to 17: ";
+const std::string NOT_A_REPORT = "the report's name must end in .json or .csv: ";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Options, ParseAnswers, testing::Values(
+    AnswerCase{"NoneOfThem", {"s.txt"}},
+    AnswerCase{"MethodByName", {"--method=jacobi", "s.txt"}, Method::JACOBI},
+    AnswerCase{"MethodSeparate", {"--method", "gauss-seidel", "s.txt"}, Method::GAUSS_SEIDEL},
+    AnswerCase{"MethodByMenuNumber", {"s.txt", "--method=1"}, Method::GAUSS_SEIDEL},
+    AnswerCase{"MethodZero", {"--method", "0", "s.txt"}, Method::JACOBI},
+    AnswerCase{"TheLastMethodCounts", {"--method=0", "s.txt", "--method=gauss-seidel"}, Method::GAUSS_SEIDEL},
+    AnswerCase{"MethodInAnotherCase", {"--method=Jacobi", "s.txt"}, {}, {}, 7, {}, BAD_METHOD + "'Jacobi'"},
+    AnswerCase{"MethodOutsideTheMenu", {"--method=2", "s.txt"}, {}, {}, 7, {}, BAD_METHOD + "'2'"},
+    AnswerCase{"MethodEmpty", {"--method=", "s.txt"}, {}, {}, 7, {}, BAD_METHOD + "''"},
+    AnswerCase{"MethodWithoutItsName", {"s.txt", "--method"}, {}, {}, 7, {}, "option '--method' requires an argument"},
+    AnswerCase{"Precision", {"--precision=1e-6", "s.txt"}, {}, 1e-6},
+    AnswerCase{"PrecisionSeparate", {"--precision", "0.001", "s.txt"}, {}, 0.001},
+    AnswerCase{"PrecisionZero", {"--precision=0", "s.txt"}, {}, 0.0},
+    AnswerCase{"PrecisionNegativeZero", {"--precision=-0", "s.txt"}, {}, -0.0},
+    AnswerCase{"PrecisionInfinite", {"--precision=inf", "s.txt"}, {}, HUGE_VAL},
+    AnswerCase{"PrecisionHexadecimal", {"--precision=0x1p-10", "s.txt"}, {}, 0x1p-10},
+    AnswerCase{"PrecisionAsThePromptReadsADanglingExponent", {"--precision=1e", "s.txt"}, {}, 1.0},
+    AnswerCase{"PrecisionLeadingBlanksAsThePromptSkipsThem", {"--precision= 0.5", "s.txt"}, {}, 0.5},
+    AnswerCase{"PrecisionWithMoreAfterIt", {"--precision=1e-3abc", "s.txt"}, {}, {}, 7, {}, BAD_PRECISION + "'1e-3abc'"},
+    AnswerCase{"PrecisionWithADecimalComma", {"--precision=0,001", "s.txt"}, {}, {}, 7, {}, BAD_PRECISION + "'0,001'"},
+    AnswerCase{"PrecisionEmpty", {"--precision=", "s.txt"}, {}, {}, 7, {}, BAD_PRECISION + "''"},
+    AnswerCase{"PrecisionTrailingBlank", {"--precision", "1e-3 ", "s.txt"}, {}, {}, 7, {}, BAD_PRECISION + "'1e-3 '"},
+    AnswerCase{"PrecisionNegative", {"--precision=-1e-3", "s.txt"}, {}, {}, 7, {}, BAD_PRECISION + "'-1e-3'"},
+    AnswerCase{"PrecisionNotANumber", {"--precision=nan", "s.txt"}, {}, {}, 7, {}, BAD_PRECISION + "'nan'"},
+    AnswerCase{"PrecisionMinusInfinity", {"--precision=-inf", "s.txt"}, {}, {}, 7, {}, BAD_PRECISION + "'-inf'"},
+    AnswerCase{"PrecisionWithoutItsValue", {"s.txt", "--precision"}, {}, {}, 7, {}, "option '--precision' requires an argument"},
+    AnswerCase{"DigitsOne", {"--digits=1", "s.txt"}, {}, {}, 1},
+    AnswerCase{"DigitsSeventeen", {"--digits", "17", "s.txt"}, {}, {}, 17},
+    AnswerCase{"DigitsWithALeadingZero", {"--digits=07", "s.txt"}, {}, {}, 7},
+    AnswerCase{"DigitsZero", {"--digits=0", "s.txt"}, {}, {}, 7, {}, BAD_DIGITS + "'0'"},
+    AnswerCase{"DigitsEighteen", {"--digits=18", "s.txt"}, {}, {}, 7, {}, BAD_DIGITS + "'18'"},
+    AnswerCase{"DigitsNegative", {"--digits=-3", "s.txt"}, {}, {}, 7, {}, BAD_DIGITS + "'-3'"},
+    AnswerCase{"DigitsNotWhole", {"--digits=7.5", "s.txt"}, {}, {}, 7, {}, BAD_DIGITS + "'7.5'"},
+    AnswerCase{"DigitsWithASign", {"--digits=+7", "s.txt"}, {}, {}, 7, {}, BAD_DIGITS + "'+7'"},
+    AnswerCase{"DigitsEmpty", {"--digits=", "s.txt"}, {}, {}, 7, {}, BAD_DIGITS + "''"},
+    AnswerCase{"DigitsWithoutItsValue", {"s.txt", "--digits"}, {}, {}, 7, {}, "option '--digits' requires an argument"},
+    AnswerCase{"ReportJson", {"--report=run.json", "s.txt"}, {}, {}, 7, "run.json"},
+    AnswerCase{"ReportCsvInAnyCase", {"--report", "RUN.CsV", "s.txt"}, {}, {}, 7, "RUN.CsV"},
+    AnswerCase{"ReportOfAnotherKind", {"--report=run.txt", "s.txt"}, {}, {}, 7, {}, NOT_A_REPORT + "'run.txt'"},
+    AnswerCase{"ReportThatIsOnlyTheSuffix", {"--report=json", "s.txt"}, {}, {}, 7, {}, NOT_A_REPORT + "'json'"},
+    AnswerCase{"ReportWithoutItsFile", {"s.txt", "--report"}, {}, {}, 7, {}, "option '--report' requires an argument"},
+    AnswerCase{"EveryOneAtOnce", {"--method=1", "--precision=1e-10", "--digits=17", "--report=r.json", "s.txt"},
+               Method::GAUSS_SEIDEL, 1e-10, 17, "r.json"},
+    AnswerCase{"NamesThatAreNotTheseOptions", {"s.txt", "--methods=1", "--precisionx"}}),
     case_names::byName);
 // clang-format on
 

@@ -1,0 +1,47 @@
+// The record of a run, made once it is over and only when a picture or a report asks for it:
+// every sweep's largest change, largest residual and estimated error beside the iterates, so
+// that the picture and the reports, all read from it, always agree.
+#pragma once
+
+#include "iterative_solver.h"
+#include "linear_system.h"
+#include "method.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+// A sweep's quantity, told apart by kind where it cannot stand on a logarithmic axis.
+struct LogPoint {
+    enum class Kind { VALUE, ZERO, NOT_FINITE };
+    int sweep;
+    double value;
+    Kind kind;
+};
+
+struct RunRecord {
+    Method method;
+    double precision;
+    SolveResult result; // entry 0 of the history is the initial guess
+    // The largest change of each sweep (1 to the last), the value compared with the precision.
+    std::vector<LogPoint> changes;
+    // The largest residual max |b - A x| of each iterate (0, the initial guess, to the last).
+    std::vector<LogPoint> residuals;
+    // The distance to the solution that the change's shrinking suggests, change × r / (1 - r),
+    // from the sweep where the rate r is first known, and only while r < 1.
+    std::vector<LogPoint> estimatedErrors;
+    std::optional<double> rate; // the change's shrinking per sweep at the last sweep
+};
+
+RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e);
+
+// The number of sweeps that ran.
+int sweepsOf(const RunRecord& run);
+
+// The estimated error of the last sweep, when there is one.
+std::optional<double> lastEstimatedError(const RunRecord& run);
+
+// The change's shrinking per sweep at sweep s (counted from 1): the geometric mean of its ratio
+// over the last ten sweeps, or all of them if fewer. None before sweep 2 or where a change is
+// not a positive finite number.
+std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t s);
