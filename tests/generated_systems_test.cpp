@@ -2,9 +2,13 @@
 // iterates that converge, overflow or hit 0/0. On their own these runs check that every run
 // ends with a result or with the solver's failure; with a counterpart build (another processor,
 // see support/run_binary.h) they compare the two builds' bytes.
+#include "iterative_solver.h"
+#include "reference/reference_forms.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
+#include "system_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -104,6 +108,91 @@ std::vector<Generated> generatedSystems()
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsAndMethods, GeneratedSystems,
                          testing::ValuesIn(generatedSystems()), [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+// printf's "%.16e, " for every value, the text that --digits=17 must write.
+std::string seventeenDigits(const Vector& values)
+{
+    std::string line;
+    for (const double value : values.data) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.16e, ", value);
+        line += text;
+    }
+    return line + "\n";
+}
+
+// The whole standard output of a run with --digits=17, worked out with the plain forms: the
+// file read as fscanf reads it, the plain sweeps, one printf per value.
+std::string plainRunWithSeventeenDigits(const std::string& path, Method method, double e)
+{
+    Matrix A;
+    Vector b;
+    Vector x;
+    std::FILE* const quiet = std::fopen("/dev/null", "w");
+    const bool loaded = load(path.c_str(), A, b, x, Console{stdin, quiet, quiet});
+    std::fclose(quiet);
+    EXPECT_TRUE(loaded);
+    std::string out = A.n() + 2 == static_cast<int>(A.data[0].size())
+                          ? "Optional parameters are being used\n"
+                          : "";
+    out += "Data successfully loaded\nMatrix A:\n";
+    for (const std::vector<double>& row : A.data)
+        out += seventeenDigits(Vector{std::vector<double>(row.begin(), row.begin() + A.n())});
+    out += "Vector b:\n" + seventeenDigits(b) + "Vector x:\n" + seventeenDigits(x);
+    Vector prev = x;
+    double delta = 0;
+    int sweeps = 0;
+    do {
+        Vector cur{std::vector<double>(prev.data.size())};
+        if (method == Method::GAUSS_SEIDEL)
+            referenceSweepGaussSeidel(A, b, prev, cur);
+        else
+            referenceSweepJacobi(A, b, prev, cur);
+        delta = largestChange(prev, cur);
+        out += seventeenDigits(cur);
+        prev = std::move(cur);
+    } while (++sweeps < MAX_SWEEPS && delta > e);
+    bool finite = true;
+    for (const double value : prev.data)
+        finite = finite && std::isfinite(value);
+    const bool result = finite && !(delta > e);
+    if (result)
+        out += "Result:\n" + seventeenDigits(prev);
+    return out + "\nReturning with code " + (result ? "0" : "100") + "\n";
+}
+
+class SeventeenDigits : public testing::TestWithParam<Generated> {};
+
+// Every number the program writes with --digits=17 reads back as the very double the plain
+// forms compute: the shown system, every iterate and the result.
+TEST_P(SeventeenDigits, WriteThePlainFormsDoubles)
+{
+    const Generated& c = GetParam();
+    const TempFile system(systemText(c));
+    const Method method = c.seed % 2 ? Method::GAUSS_SEIDEL : Method::JACOBI;
+    const RunResult run = runItersolve({"--digits=17", "--method=" + std::to_string(c.seed % 2),
+                                        "--precision=1e-9", system.path()},
+                                       "");
+    EXPECT_EQ(run.out, plainRunWithSeventeenDigits(system.path(), method, 1e-9));
+}
+
+std::vector<Generated> largestSystems()
+{
+    std::vector<Generated> systems;
+    for (Kind kind : {Kind::DOMINANT, Kind::SPECIALS})
+        for (int seed = 0; seed < 2; ++seed) {
+            systems.push_back({501, kind, false, seed});
+            systems.push_back({500, kind, true, seed});
+        }
+    return systems;
+}
+
+INSTANTIATE_TEST_SUITE_P(LargestSystems, SeventeenDigits, testing::ValuesIn(largestSystems()),
+                         [](const auto& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);
                              return name.str();

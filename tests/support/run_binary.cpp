@@ -34,7 +34,7 @@ std::vector<std::string> programWords()
 
 // Where the program's three streams come from and go to.
 struct Streams {
-    std::string in;
+    std::string in;  // empty: standard input is closed
     std::string out;
     std::string err; // empty: into standard output
 };
@@ -49,7 +49,10 @@ struct Streams {
             _exit(126);
         close(opened);
     };
-    redirect(streams.in, O_RDONLY, 0);
+    if (streams.in.empty())
+        close(0);
+    else
+        redirect(streams.in, O_RDONLY, 0);
     redirect(streams.out, O_WRONLY | O_CREAT | O_TRUNC, 1);
     if (streams.err.empty())
         dup2(1, 2);
@@ -95,7 +98,9 @@ RunResult capture(const std::vector<std::string>& words, const std::vector<std::
     const TempFile in(input);
     const TempFile out("");
     const TempFile err("");
-    const Streams streams{setting.inputPath.empty() ? in.path() : setting.inputPath,
+    const Streams streams{setting.inputClosed         ? ""
+                          : setting.inputPath.empty() ? in.path()
+                                                      : setting.inputPath,
                           setting.outputPath.empty() ? out.path() : setting.outputPath,
                           merged ? "" : err.path()};
     RunResult result = run(words, arguments, streams, setting.limit);

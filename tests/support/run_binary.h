@@ -39,6 +39,7 @@ struct RunSetting {
     std::string inputPath = "";  // standard input from this file (a folder, say), not `input`
     std::string outputPath = ""; // standard output into this file, left there, not read back
     std::optional<ResourceLimit> limit = std::nullopt;
+    bool inputClosed = false; // no standard input at all
 };
 
 RunResult runItersolveWith(const RunSetting& setting, const std::vector<std::string>& arguments,

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Runs the program with --report on every example and on hostile systems, reads each report with
+Python's own strict JSON and CSV readers, and checks it against what the same run wrote: every
+iterate and the result against standard output's 17 digits, the sweeps and the exit status
+against the run, the CSV against the JSON, and the picture's title and rate against both.
+
+Usage: check_reports.py ITERSOLVE EXAMPLES_DIR"""
+import csv
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HOSTILE = {
+    "zero_diagonal.txt": "0 1 1 2\n1 4 1 6\n1 1 4 6\n",  # Jacobi: infinities, then nans
+    "one_sweep.txt": "2 4 2\n",  # the first sweep changes nothing
+    "overflow.txt": "1 1e308 1e308\n1e308 1 1e308\n",
+    "specials.txt": "4 nan 1\n1 3 inf\n",
+}
+
+
+def strict_number(text):
+    """The JSON value of a number field: a number, or one of the three strings."""
+    if isinstance(text, str):
+        assert text in ("inf", "-inf", "nan"), text
+        return float(text)
+    return float(text)
+
+
+def reject_constant(name):
+    raise ValueError(f"not strict JSON: {name}")
+
+
+def same(a, b):
+    return (math.isnan(a) and math.isnan(b)) or a == b
+
+
+def iterates_on_stdout(out):
+    """The lines of numbers after the shown x: every iterate, then the result's line."""
+    lines = out.splitlines()
+    start = lines.index("Vector x:") + 2
+    rows = []
+    for line in lines[start:]:
+        if not line.endswith(", "):
+            continue
+        rows.append([float(v) for v in line[:-2].split(", ")])
+    return rows
+
+
+def check_run(itersolve, work, system, method, precision, via_prompt=False):
+    report = os.path.join(work, "run.json")
+    table = os.path.join(work, "run.csv")
+    picture = os.path.join(work, "run.svg")
+    for path in (report, table, picture):
+        if os.path.exists(path):
+            os.unlink(path)
+    answers = ["--method=" + method, "--precision=" + precision]
+    stdin = ""
+    if via_prompt:
+        answers, stdin = [], f"{method}\n{precision}\n"
+    runs = []
+    for name in (report, table):
+        runs.append(subprocess.run(
+            [itersolve, "--digits=17", "--report", name, "--plot", picture] + answers + [system],
+            input=stdin, capture_output=True, text=True))
+    assert runs[0].stdout == runs[1].stdout and runs[0].returncode == runs[1].returncode
+    run = runs[0]
+    where = f"{os.path.basename(system)}, method {method}, precision {precision}"
+
+    data = json.load(open(report), parse_constant=reject_constant)
+    rows = iterates_on_stdout(run.stdout)
+    iterations = data["iterations"]
+    assert data["exit_status"] == run.returncode, where
+    assert data["sweeps"] == len(iterations) - 1, where
+    has_result = run.returncode == 0
+    assert (data["result"] is not None) == has_result, where
+    assert data["outcome"] == {0: "precision met"}.get(run.returncode, data["outcome"]), where
+    if run.returncode == 100:
+        reason = run.stderr.splitlines()[-1]
+        expected = "iteration limit" if "No convergence" in reason else "not finite"
+        assert data["outcome"] == expected, (where, data["outcome"], reason)
+    assert data["equations"] == len(iterations[0]["x"]), where
+    assert data["method"] in ("jacobi", "gauss-seidel"), where
+    assert len(rows) == data["sweeps"] + has_result, (where, len(rows), data["sweeps"])
+    for sweep, row in zip(iterations[1:], rows):
+        assert all(same(strict_number(a), b) for a, b in zip(sweep["x"], row)), (where, sweep)
+    if has_result:
+        assert all(same(strict_number(a), b) for a, b in zip(data["result"], rows[-1])), where
+    assert iterations[0]["change"] is None and iterations[0]["estimated_error"] is None, where
+
+    with open(table, newline="") as handle:
+        lines = list(csv.reader(handle))
+    header = ["sweep", "change", "residual", "estimated_error"]
+    header += [f"x{k + 1}" for k in range(data["equations"])]
+    assert lines[0] == header, (where, lines[0])
+    assert len(lines) == len(iterations) + 1, where
+    for line, sweep in zip(lines[1:], iterations):
+        assert int(line[0]) == sweep["sweep"], where
+        for field, key in ((line[1], "change"), (line[2], "residual"),
+                           (line[3], "estimated_error")):
+            if sweep[key] is None:
+                assert field == "", (where, key)
+            else:
+                assert same(float(field), strict_number(sweep[key])), (where, key, field)
+        assert all(same(float(a), strict_number(b)) for a, b in zip(line[4:], sweep["x"]))
+
+    svg = open(picture).read()
+    counted = re.search(r"(?:after|within) (\d+) sweeps?", svg)
+    if counted:
+        assert int(counted.group(1)) == data["sweeps"], where
+    shrinks = re.search("change shrinks \u00d7([0-9.]+) a sweep", svg)
+    assert (shrinks is not None) == (data["rate"] is not None and data["rate"] < 1), where
+    if shrinks:
+        assert shrinks.group(1) == f"{data['rate']:.3f}", (where, shrinks.group(1))
+
+
+def main():
+    itersolve, examples = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as work:
+        systems = [os.path.join(examples, name) for name in sorted(os.listdir(examples))
+                   if name != "defect_short_row.txt"]
+        for name, text in HOSTILE.items():
+            path = os.path.join(work, name)
+            with open(path, "w") as handle:
+                handle.write(text)
+            systems.append(path)
+        checked = 0
+        for system in systems:
+            for method in ("0", "1"):
+                for precision in ("1e-3", "1e-12", "0"):
+                    check_run(itersolve, work, system, method, precision)
+                    checked += 1
+            check_run(itersolve, work, system, "1", "nan", via_prompt=True)
+            check_run(itersolve, work, system, "0", "-1", via_prompt=True)
+            checked += 2
+        print(f"{checked} runs: every report agrees with its run")
+
+
+if __name__ == "__main__":
+    main()

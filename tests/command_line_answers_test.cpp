@@ -1,0 +1,145 @@
+// The answers given on the command line instead of at the prompts, the digits of the output and
+// the report, run through the real binary.
+#include "support/case_names.h"
+#include "support/run_binary.h"
+#include "support/streams.h"
+#include "support/transcripts.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using case_names::PrintTo;
+
+// `text` without the first occurrence of `part`, which it must hold.
+std::string without(std::string text, const std::string& part)
+{
+    const std::size_t at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    if (at != std::string::npos)
+        text.erase(at, part.size());
+    return text;
+}
+
+struct AnsweredCase {
+    const char* name;
+    std::string example;
+    std::string method;    // as typed at the menu
+    std::string precision; // as typed at the prompt
+};
+
+class AnsweredOnTheCommandLine : public testing::TestWithParam<AnsweredCase> {};
+
+// The same run as the dialogue's with both answers, less the prompts, whichever way the options
+// are written and whatever standard input holds, closed included.
+TEST_P(AnsweredOnTheCommandLine, LeavesOutExactlyThePrompts)
+{
+    const AnsweredCase& c = GetParam();
+    const std::string file = examplePath(c.example);
+    const RunResult dialogue = runItersolve({file}, c.method + "\n" + c.precision + "\n");
+    const std::string expected = without(without(dialogue.out, MENU), PRECISION_PROMPT);
+    const std::vector<std::vector<std::string>> forms = {
+        {"--method=" + c.method, "--precision=" + c.precision, file},
+        {file, "--precision", c.precision, "--method", c.method}};
+    for (const auto& arguments : forms)
+        for (const std::string& input : {std::string(), std::string("1\n1e-9\n")}) {
+            const RunResult answered = runItersolve(arguments, input);
+            EXPECT_EQ(answered.out, expected);
+            EXPECT_EQ(answered.err, dialogue.err);
+            EXPECT_EQ(answered.status, dialogue.status);
+        }
+    RunSetting closed;
+    closed.inputClosed = true;
+    const RunResult answered = runItersolveWith(closed, forms[0], "");
+    EXPECT_EQ(answered.out, expected);
+    EXPECT_EQ(answered.err, dialogue.err);
+    EXPECT_EQ(answered.status, dialogue.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, AnsweredOnTheCommandLine,
+    testing::Values(AnsweredCase{"GaussSeidel", "plain_2x2.txt", "1", "0.001"},
+                    AnsweredCase{"JacobiWithAGuess", "initial_guess_2x2.txt", "0", "1e-6"},
+                    AnsweredCase{"ThreeEquations", "three_equations.txt", "1", "1e-12"},
+                    AnsweredCase{"BeyondTheLimit", "beyond_iteration_limit.txt", "0", "1e-6"},
+                    AnsweredCase{"Diverging", "gauss_seidel_only.txt", "0", "1e-6"},
+                    AnsweredCase{"PrecisionZero", "plain_2x2.txt", "1", "0"}),
+    case_names::byName);
+
+TEST(Options, MethodAloneLeavesOutTheMenuOnly)
+{
+    const RunResult dialogue = runItersolve({PLAIN_2X2}, "1\n0.001\n");
+    const RunResult answered = runItersolve({"--method=gauss-seidel", PLAIN_2X2}, "0.001\n");
+    EXPECT_EQ(answered.out, without(dialogue.out, MENU));
+    EXPECT_EQ(answered.status, 0);
+}
+
+TEST(Options, PrecisionAloneLeavesOutItsPromptOnly)
+{
+    const RunResult dialogue = runItersolve({PLAIN_2X2}, "\n0.001\n");
+    const RunResult answered = runItersolve({"--precision=0.001", PLAIN_2X2}, "\n");
+    EXPECT_EQ(answered.out, without(dialogue.out, PRECISION_PROMPT));
+    EXPECT_EQ(answered.status, 0);
+}
+
+// Refused before anything is read or written: the message, the hint at --help, status 2.
+TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--method=sor", PLAIN_2X2}, "the method must be one of jacobi (0), gauss-seidel (1): 'sor'"},
+        {{"--precision=-1", PLAIN_2X2}, "the precision must be a number of at least 0: '-1'"},
+        {{"--digits=18", PLAIN_2X2}, "the digits must be a whole number from 1 to 17: '18'"},
+        {{"--report=run.txt", PLAIN_2X2}, "the report's name must end in .json or .csv: 'run.txt'"},
+    };
+    for (const auto& [arguments, problem] : cases)
+        EXPECT_EQ(runItersolve(arguments, "1\n0.001\n").err,
+                  "itersolve: " + problem + "\nTry 'itersolve --help' for more information.\n");
+    const RunResult run = runItersolve({"--method", "x", PLAIN_2X2}, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 2);
+}
+
+// Every number on standard output with the digits asked for, as printf's "%.{N-1}e" writes
+// them, on the values where a printer is hardest: nans and infinities of both signs, zeros of
+// both signs, subnormals, the largest double and ties at every width.
+TEST(Options, DigitsWriteWhatPrintfWrites)
+{
+    const std::vector<std::string> texts = {"nan", "-nan", "inf", "-inf", "0", "-0", "4.9e-324",
+                                            "-2.2250738585072009e-308", "1.7976931348623157e308",
+                                            "0.125", "2.5", "9.5", "0.3", "99999999999999999"};
+    const std::size_t n = texts.size();
+    std::string file; // every value in every row: row k starts at the k-th
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t j = 0; j <= n; ++j)
+            file += texts[(k + j) % n] + " ";
+        file.back() = '\n';
+    }
+    const TempFile system(file);
+    for (const int digits : {1, 2, 6, 7, 8, 16, 17}) {
+        const auto printed = [digits](const std::string& text) {
+            char out[64];
+            std::snprintf(out, sizeof out, "%.*e, ", digits - 1, std::strtod(text.c_str(), nullptr));
+            return std::string(out);
+        };
+        std::string expected = "Data successfully loaded\nMatrix A:\n";
+        std::string b;
+        std::string x;
+        for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t j = 0; j < n; ++j)
+                expected += printed(texts[(k + j) % n]);
+            expected += "\n";
+            b += printed(texts[(k + n) % n]);
+            x += printed("0");
+        }
+        expected += "Vector b:\n" + b + "\nVector x:\n" + x + "\n";
+        const RunResult run = runItersolve(
+            {"--digits=" + std::to_string(digits), "--method=0", "--precision=1", system.path()}, "");
+        EXPECT_EQ(run.out.substr(0, expected.size()), expected) << digits;
+    }
+}
+
+} // namespace
