@@ -97,8 +97,7 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
         // Where no line can be mistyped, a precision that can never be met is a mistake too.
         if (!commandLine.precision || std::isnan(*commandLine.precision) ||
             *commandLine.precision < 0)
-            return "the precision must be a number of at least 0: " +
-                   quoted(values.at(PRECISION));
+            return "the precision must be a number of at least 0: " + quoted(values.at(PRECISION));
     }
     if (values.contains(DIGITS)) {
         const std::optional<int> digits = digitsOf(values.at(DIGITS));

@@ -11,12 +11,14 @@ namespace {
 // The usual seven digits take the fast writer of their own.
 void printValues(const double* values, int count, std::FILE* out, int digits)
 {
-    const int longest = (digits == DEFAULT_DIGITS ? MAX_NUMBER_TEXT : MAX_LONG_NUMBER_TEXT) + 2; // and ", "
+    const int longest =
+        (digits == DEFAULT_DIGITS ? MAX_NUMBER_TEXT : MAX_LONG_NUMBER_TEXT) + 2; // and ", "
     const auto line =
         std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(count) * longest + 1);
     char* next = line.get();
     for (int i = 0; i < count; ++i) {
-        next = digits == DEFAULT_DIGITS ? writeNumber(next, values[i]) : writeNumber(next, values[i], digits);
+        next = digits == DEFAULT_DIGITS ? writeNumber(next, values[i])
+                                        : writeNumber(next, values[i], digits);
         *next++ = ',';
         *next++ = ' ';
     }

@@ -7,33 +7,47 @@
 
 namespace {
 
-// The shortest text that reads back as `value`; inf, -inf and nan for the others.
-std::string shortest(double value)
+// The shortest text that reads back as `value`; inf, -inf and nan for the others. Appended, since
+// a report holds every value of every iterate.
+void appendShortest(std::string& text, double value)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    if (std::isnan(value)) {
+        text += "nan";
+    } else if (std::isinf(value)) {
+        text += value < 0 ? "-inf" : "inf";
+    } else {
+        char digits[32];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
 }
 
-std::string jsonNumber(double value)
+void appendJsonNumber(std::string& text, double value)
 {
-    return std::isfinite(value) ? shortest(value) : "\"" + shortest(value) + "\"";
+    const bool quoted = !std::isfinite(value);
+    if (quoted)
+        text += '"';
+    appendShortest(text, value);
+    if (quoted)
+        text += '"';
 }
 
-std::string jsonNumber(const std::optional<double>& value)
+void appendJsonNumber(std::string& text, const std::optional<double>& value)
 {
-    return value ? jsonNumber(*value) : "null";
+    if (value)
+        appendJsonNumber(text, *value);
+    else
+        text += "null";
 }
 
-std::string jsonArray(const Vector& values)
+void appendJsonArray(std::string& text, const Vector& values)
 {
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.data.size(); ++i)
-        text += (i == 0 ? "" : ", ") + jsonNumber(values.data[i]);
-    return text + "]";
+    text += '[';
+    for (std::size_t i = 0; i < values.data.size(); ++i) {
+        if (i != 0)
+            text += ", ";
+        appendJsonNumber(text, values.data[i]);
+    }
+    text += ']';
 }
 
 std::string outcomeOf(const RunRecord& run)
@@ -72,30 +86,49 @@ SweepQuantities quantitiesOf(const RunRecord& run)
     return quantities;
 }
 
+// Room for a report: the longest number is 24 characters and its separator 2, and a sweep's other
+// fields take about 150.
+std::size_t roomFor(const History& history)
+{
+    return (history.size() + 1) * (history.front().data.size() * 26 + 150);
+}
+
 } // namespace
 
 std::string jsonReport(const RunRecord& run, ExitStatus status)
 {
     const History& history = run.result.history;
-    std::string text = "{\n";
+    std::string text;
+    text.reserve(roomFor(history));
+    text += "{\n";
     text += "  \"method\": \"" + std::string(namesOf(run.method).option) + "\",\n";
     text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
-    text += "  \"precision\": " + jsonNumber(run.precision) + ",\n";
-    text += "  \"outcome\": \"" + outcomeOf(run) + "\",\n";
+    text += "  \"precision\": ";
+    appendJsonNumber(text, run.precision);
+    text += ",\n  \"outcome\": \"" + outcomeOf(run) + "\",\n";
     text += "  \"exit_status\": " + std::to_string(exitCode(status)) + ",\n";
     text += "  \"sweeps\": " + std::to_string(sweepsOf(run)) + ",\n";
-    text += "  \"result\": " + (run.result.failure ? "null" : jsonArray(history.back())) + ",\n";
-    text += "  \"rate\": " + jsonNumber(run.rate) + ",\n";
-    text += "  \"estimated_error\": " + jsonNumber(lastEstimatedError(run)) + ",\n";
-    text += "  \"iterations\": [\n";
+    text += "  \"result\": ";
+    if (run.result.failure)
+        text += "null";
+    else
+        appendJsonArray(text, history.back());
+    text += ",\n  \"rate\": ";
+    appendJsonNumber(text, run.rate);
+    text += ",\n  \"estimated_error\": ";
+    appendJsonNumber(text, lastEstimatedError(run));
+    text += ",\n  \"iterations\": [\n";
     const SweepQuantities quantities = quantitiesOf(run);
     for (std::size_t s = 0; s < history.size(); ++s) {
-        text += "    {\"sweep\": " + std::to_string(s) +
-                ", \"change\": " + jsonNumber(quantities.changes[s]) +
-                ", \"residual\": " + jsonNumber(quantities.residuals[s]) +
-                ", \"estimated_error\": " + jsonNumber(quantities.estimatedErrors[s]) +
-                ", \"x\": " + jsonArray(history[s]) + "}";
-        text += s + 1 < history.size() ? ",\n" : "\n";
+        text += "    {\"sweep\": " + std::to_string(s) + ", \"change\": ";
+        appendJsonNumber(text, quantities.changes[s]);
+        text += ", \"residual\": ";
+        appendJsonNumber(text, quantities.residuals[s]);
+        text += ", \"estimated_error\": ";
+        appendJsonNumber(text, quantities.estimatedErrors[s]);
+        text += ", \"x\": ";
+        appendJsonArray(text, history[s]);
+        text += s + 1 < history.size() ? "},\n" : "}\n";
     }
     return text + "  ]\n}\n";
 }
@@ -103,20 +136,26 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
 std::string csvReport(const RunRecord& run)
 {
     const History& history = run.result.history;
-    std::string text = "sweep,change,residual,estimated_error";
+    std::string text;
+    text.reserve(roomFor(history));
+    text += "sweep,change,residual,estimated_error";
     for (int k = 1; k <= history.front().n(); ++k)
         text += ",x" + std::to_string(k);
     text += "\n";
-    const auto field = [](const std::optional<double>& value) {
-        return value ? shortest(*value) : std::string();
+    const auto appendField = [&text](const std::optional<double>& value) {
+        text += ',';
+        if (value)
+            appendShortest(text, *value);
     };
     const SweepQuantities quantities = quantitiesOf(run);
     for (std::size_t s = 0; s < history.size(); ++s) {
-        text += std::to_string(s) + "," + field(quantities.changes[s]) + "," +
-                shortest(quantities.residuals[s]) + "," + field(quantities.estimatedErrors[s]);
+        text += std::to_string(s);
+        appendField(quantities.changes[s]);
+        appendField(quantities.residuals[s]);
+        appendField(quantities.estimatedErrors[s]);
         for (const double value : history[s].data)
-            text += "," + shortest(value);
-        text += "\n";
+            appendField(value);
+        text += '\n';
     }
     return text;
 }

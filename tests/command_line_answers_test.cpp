@@ -90,7 +90,8 @@ TEST(Options, PrecisionAloneLeavesOutItsPromptOnly)
 TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--method=sor", PLAIN_2X2}, "the method must be one of jacobi (0), gauss-seidel (1): 'sor'"},
+        {{"--method=sor", PLAIN_2X2},
+         "the method must be one of jacobi (0), gauss-seidel (1): 'sor'"},
         {{"--precision=-1", PLAIN_2X2}, "the precision must be a number of at least 0: '-1'"},
         {{"--digits=18", PLAIN_2X2}, "the digits must be a whole number from 1 to 17: '18'"},
         {{"--report=run.txt", PLAIN_2X2}, "the report's name must end in .json or .csv: 'run.txt'"},
@@ -108,9 +109,20 @@ TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
 // both signs, subnormals, the largest double and ties at every width.
 TEST(Options, DigitsWriteWhatPrintfWrites)
 {
-    const std::vector<std::string> texts = {"nan", "-nan", "inf", "-inf", "0", "-0", "4.9e-324",
-                                            "-2.2250738585072009e-308", "1.7976931348623157e308",
-                                            "0.125", "2.5", "9.5", "0.3", "99999999999999999"};
+    const std::vector<std::string> texts = {"nan",
+                                            "-nan",
+                                            "inf",
+                                            "-inf",
+                                            "0",
+                                            "-0",
+                                            "4.9e-324",
+                                            "-2.2250738585072009e-308",
+                                            "1.7976931348623157e308",
+                                            "0.125",
+                                            "2.5",
+                                            "9.5",
+                                            "0.3",
+                                            "99999999999999999"};
     const std::size_t n = texts.size();
     std::string file; // every value in every row: row k starts at the k-th
     for (std::size_t k = 0; k < n; ++k) {
@@ -122,7 +134,8 @@ TEST(Options, DigitsWriteWhatPrintfWrites)
     for (const int digits : {1, 2, 6, 7, 8, 16, 17}) {
         const auto printed = [digits](const std::string& text) {
             char out[64];
-            std::snprintf(out, sizeof out, "%.*e, ", digits - 1, std::strtod(text.c_str(), nullptr));
+            std::snprintf(out, sizeof out, "%.*e, ", digits - 1,
+                          std::strtod(text.c_str(), nullptr));
             return std::string(out);
         };
         std::string expected = "Data successfully loaded\nMatrix A:\n";
@@ -137,7 +150,8 @@ TEST(Options, DigitsWriteWhatPrintfWrites)
         }
         expected += "Vector b:\n" + b + "\nVector x:\n" + x + "\n";
         const RunResult run = runItersolve(
-            {"--digits=" + std::to_string(digits), "--method=0", "--precision=1", system.path()}, "");
+            {"--digits=" + std::to_string(digits), "--method=0", "--precision=1", system.path()},
+            "");
         EXPECT_EQ(run.out.substr(0, expected.size()), expected) << digits;
     }
 }

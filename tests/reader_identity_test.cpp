@@ -405,8 +405,8 @@ TEST(ReaderIdentity, SameAsFscanfForEveryByteAfterANumber)
     std::vector<std::string> endings;
     for (int c = 1; c < 256; ++c)
         endings.emplace_back(1, static_cast<char>(c));
-    expectEachSameAsFscanf({"1", "0", "12.5", "1.2345678901234567e-01", "1e5", "1.", ".5", "1e", "0x",
-                            "1e+", "123456789012345678901234567890"},
+    expectEachSameAsFscanf({"1", "0", "12.5", "1.2345678901234567e-01", "1e5", "1.", ".5", "1e",
+                            "0x", "1e+", "123456789012345678901234567890"},
                            endings, {std::size_t{1} << 16, 3});
 }
 

@@ -34,7 +34,7 @@ std::vector<std::string> programWords()
 
 // Where the program's three streams come from and go to.
 struct Streams {
-    std::string in;  // empty: standard input is closed
+    std::string in; // empty: standard input is closed
     std::string out;
     std::string err; // empty: into standard output
 };

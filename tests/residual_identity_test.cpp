@@ -1,0 +1,72 @@
+// The run record's residuals, formed for several rows at once, against the plain loop over each
+// iterate's rows and columns: the same magnitudes, the first one that is not finite included.
+#include "reference/reference_forms.h"
+#include "run_record.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// max_k |b(k) - (A x)(k)|, one row after the other: the first magnitude that is not finite ends it.
+double plainLargestResidual(const Matrix& A, const Vector& b, const Vector& x)
+{
+    double largest = 0;
+    for (int k = 0; k < A.n(); ++k) {
+        double residual = b.data[k];
+        for (int j = 0; j < A.n(); ++j)
+            residual = residual - A.data[k][j] * x.data[j];
+        residual = std::fabs(residual);
+        if (!std::isfinite(residual))
+            return residual;
+        largest = std::max(largest, residual);
+    }
+    return largest;
+}
+
+bool sameMagnitude(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) ||
+           std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Sizes on both sides of every block of rows, ordinary values and now and then an infinity, a
+// nan or a value that overflows once multiplied; iterates of every kind.
+TEST(ResidualIdentity, SameMagnitudesAsThePlainLoop)
+{
+    std::mt19937_64 random(11);
+    const auto value = [&random](int specialEvery) {
+        static const double specials[] = {inf, -inf, nan, 1e308, -1e308, 0.0, -0.0, 5e-324};
+        if (specialEvery > 0 && random() % specialEvery == 0)
+            return specials[random() % std::size(specials)];
+        return std::uniform_real_distribution<double>(-10.0, 10.0)(random);
+    };
+    for (const int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101})
+        for (const int specialEvery : {0, 5, 60}) {
+            LinearSystem system = systemOf(n, [&] { return value(specialEvery); });
+            SolveResult result;
+            for (int s = 0; s < 13; ++s) { // across the blocks of iterates too
+                Vector iterate{std::vector<double>(n)};
+                for (double& v : iterate.data)
+                    v = value(s % 3 == 0 ? 0 : specialEvery);
+                result.history.push_back(iterate);
+            }
+            const RunRecord run = recordRun(Method::JACOBI, system.A, system.b, result, 1e-3);
+            ASSERT_EQ(run.residuals.size(), result.history.size());
+            for (std::size_t s = 0; s < result.history.size(); ++s)
+                EXPECT_TRUE(
+                    sameMagnitude(run.residuals[s].value,
+                                  plainLargestResidual(system.A, system.b, result.history[s])))
+                    << "n " << n << " specials every " << specialEvery << " iterate " << s;
+        }
+}
+
+} // namespace
