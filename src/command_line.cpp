@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "number_reader.h"
+#include "sor_sweep.h"
 #include "version.h"
 
 #include <cctype>
@@ -19,7 +20,9 @@ constexpr std::string_view REPORT = "--report";
 constexpr std::string_view METHOD = "--method";
 constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
-constexpr std::string_view OPTIONS_WITH_A_VALUE[] = {PLOT, REPORT, METHOD, PRECISION, DIGITS};
+constexpr std::string_view OMEGA = "--omega";
+constexpr std::string_view OPTIONS_WITH_A_VALUE[] = {PLOT,      REPORT, METHOD,
+                                                     PRECISION, DIGITS, OMEGA};
 
 // Whether `name` ends in one of `suffixes`, in any case.
 bool endsInSuffix(const std::string& name, std::initializer_list<std::string_view> suffixes)
@@ -68,6 +71,27 @@ std::optional<int> digitsOf(const std::string& text)
     return digits;
 }
 
+// The relaxation factor goes with the method that takes one, and with no other: the menu's
+// methods would ignore it, and that method cannot do without it.
+std::optional<std::string> takeOmega(const std::map<std::string_view, std::string>& values,
+                                     CommandLine& commandLine)
+{
+    const bool takesIt = commandLine.method && takesOmega(*commandLine.method);
+    if (!values.contains(OMEGA))
+        return takesIt ? std::optional<std::string>(
+                             "the method " + std::string(namesOf(*commandLine.method).option) +
+                             " needs its factor: --omega=W, 0 < W < 2")
+                       : std::nullopt;
+    if (!takesIt)
+        return "--omega goes with --method=sor only";
+    const std::optional<double> omega = wholeNumber(values.at(OMEGA));
+    if (!omega || !(*omega > MIN_OMEGA && *omega < MAX_OMEGA))
+        return "the factor must be a number between 0 and 2, both excluded: " +
+               quoted(values.at(OMEGA));
+    commandLine.omega = *omega;
+    return std::nullopt;
+}
+
 // Checks the values given to the options and puts them into the command line; answers the
 // usage error of the first that is wrong.
 std::optional<std::string> takeValues(const std::map<std::string_view, std::string>& values,
@@ -99,6 +123,8 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             *commandLine.precision < 0)
             return "the precision must be a number of at least 0: " + quoted(values.at(PRECISION));
     }
+    if (const std::optional<std::string> problem = takeOmega(values, commandLine))
+        return problem;
     if (values.contains(DIGITS)) {
         const std::optional<int> digits = digitsOf(values.at(DIGITS));
         if (!digits)
@@ -157,8 +183,9 @@ void writeUsage(std::FILE* out)
                "  or:  itersolve --help\n"
                "  or:  itersolve --version\n"
                "Solve the square linear system A x = b held in FILE by the Jacobi or the\n"
-               "Gauss-Seidel method, asking for the method and the precision on standard input\n"
-               "and writing every iterate and the result. Without FILE, its path is asked for.\n"
+               "Gauss-Seidel method (or, by --method=sor, successive over-relaxation), asking\n"
+               "for the method and the precision on standard input and writing every iterate\n"
+               "and the result. Without FILE, its path is asked for.\n"
                "\n"
                "FILE holds one row of the system per line: the row's coefficients of A, then its\n"
                "value of b, and optionally one more column, the initial guess (otherwise zero);\n"
@@ -171,6 +198,8 @@ void writeUsage(std::FILE* out)
                out);
     std::fputs(methodOptionNames().c_str(), out);
     std::fputs("\n"
+               "      --omega W           the relaxation factor of sor, 0 < W < 2 (needed by sor,\n"
+               "                          taken by no other method)\n"
                "      --precision E       stop once no value changes by more than E (a number of\n"
                "                          at least 0) instead of asking for it\n"
                "      --digits N          write every number with N significant digits, 1 to 17\n"

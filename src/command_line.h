@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::string> reportFile; // where --report writes the run as JSON or CSV
     std::optional<Method> method;          // none: asked for at the method prompt
     std::optional<double> precision;       // none: asked for at the precision prompt
+    double omega = 1;                      // the relaxation factor, for the methods that take one
     int digits = DEFAULT_DIGITS;
     std::string usageError; // what is wrong with a command line that cannot run
 };

@@ -20,6 +20,14 @@ std::string plural(int count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A relaxation factor as the user would write it: up to four significant digits, 1.56 or 1.5.
+std::string readableFactor(double omega)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", omega);
+    return text;
+}
+
 int firstNotFiniteSweep(const History& history)
 {
     for (std::size_t s = 1; s < history.size(); ++s)
@@ -58,8 +66,10 @@ std::string titleOf(const RunRecord& run)
     const SolveResult& result = run.result;
     const double e = run.precision;
     const int sweeps = sweepsOf(run);
-    std::string title = std::string(namesOf(run.method).title) + ", " +
-                        plural(result.history.front().n(), "equation", "equations") + ": ";
+    std::string title = std::string(namesOf(run.method).title);
+    if (takesOmega(run.method))
+        title += " (\u03c9 = " + readableFactor(run.omega) + ")";
+    title += ", " + plural(result.history.front().n(), "equation", "equations") + ": ";
     if (result.failure == SolveFailure::NO_CONVERGENCE)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");
     if (result.failure == SolveFailure::NOT_FINITE)

@@ -119,7 +119,8 @@ ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector
     if (!e)
         return endOfInput(console);
 
-    SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out, commandLine.digits);
+    SolveResult result =
+        solve(*algorithm, matrix, b, x, *e, console.out, commandLine.digits, commandLine.omega);
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (result.failure) {
         reportSolveFailure(*result.failure, console);
@@ -129,8 +130,9 @@ ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector
         printVector(result.history.back(), console.out, commandLine.digits);
     }
     if (!files.empty() &&
-        !writeRunFiles(files, recordRun(*algorithm, matrix, b, std::move(result), *e), returnCode,
-                       console))
+        !writeRunFiles(files,
+                       recordRun(*algorithm, matrix, b, std::move(result), *e, commandLine.omega),
+                       returnCode, console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }

@@ -2,6 +2,7 @@
 
 #include "gauss_seidel_sweep.h"
 #include "jacobi_sweep.h"
+#include "sor_sweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ double largestChange(const Vector& prev, const Vector& cur)
 }
 
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
-                  std::FILE* out, int digits)
+                  std::FILE* out, int digits, double omega)
 {
     SolveResult result;
     History& history = result.history;
@@ -46,6 +47,9 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
             break;
         case Method::GAUSS_SEIDEL:
             sweepGaussSeidel(A, b, prev, cur);
+            break;
+        case Method::SOR:
+            sweepSor(A, b, prev, cur, omega);
             break;
         }
         delta = largestChange(prev, cur);

@@ -31,9 +31,9 @@ struct SolveResult {
 
 // Sweeps from the initial guess x until no value changes by more than e, writing every iterate
 // to `out` (with `digits` significant digits) as soon as it is computed. Only the first n
-// columns of A are used.
+// columns of A are used. `omega` is the relaxation factor of the methods that take one.
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
-                  std::FILE* out = stdout, int digits = DEFAULT_DIGITS);
+                  std::FILE* out = stdout, int digits = DEFAULT_DIGITS, double omega = 1);
 
 // The largest absolute change of any value; a change that is not a number counts as none.
 double largestChange(const Vector& prev, const Vector& cur);

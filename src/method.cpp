@@ -2,15 +2,23 @@
 
 namespace {
 
-constexpr bool listedInMenuOrder()
+constexpr bool listedInOrder()
 {
     for (std::size_t i = 0; i < METHODS.size(); ++i)
-        if (static_cast<std::size_t>(METHODS[i].method) != i)
+        if (static_cast<std::size_t>(METHODS[i].method) != i ||
+            (i > 0 && METHODS[i].menuLabel.empty() < METHODS[i - 1].menuLabel.empty()))
             return false;
     return true;
 }
-static_assert(listedInMenuOrder(), "a method's place in METHODS is its number in the menu");
-static_assert(METHODS.size() <= 10, "the menu takes one digit");
+static_assert(listedInOrder(), "a method's place in METHODS is its number, the menu's first");
+
+constexpr std::size_t MENU_SIZE = [] {
+    std::size_t size = 0;
+    while (size < METHODS.size() && !METHODS[size].menuLabel.empty())
+        ++size;
+    return size;
+}();
+static_assert(MENU_SIZE <= 10, "the menu takes one digit");
 
 } // namespace
 
@@ -20,14 +28,27 @@ const MethodNames& namesOf(Method method)
     switch (method) {
     case Method::JACOBI:
     case Method::GAUSS_SEIDEL:
+    case Method::SOR:
         return METHODS[static_cast<std::size_t>(method)];
     }
     return METHODS[0]; // not reached: every method is listed above
 }
 
+bool takesOmega(Method method)
+{
+    switch (method) {
+    case Method::JACOBI:
+    case Method::GAUSS_SEIDEL:
+        return false;
+    case Method::SOR:
+        return true;
+    }
+    return false;
+}
+
 std::optional<Method> methodOfMenuDigit(int digit)
 {
-    if (digit < 0 || static_cast<std::size_t>(digit) >= METHODS.size())
+    if (digit < 0 || static_cast<std::size_t>(digit) >= MENU_SIZE)
         return std::nullopt;
     return METHODS[static_cast<std::size_t>(digit)].method;
 }
@@ -35,7 +56,7 @@ std::optional<Method> methodOfMenuDigit(int digit)
 std::optional<Method> methodOfOption(std::string_view name)
 {
     for (std::size_t i = 0; i < METHODS.size(); ++i)
-        if (name == METHODS[i].option || name == std::to_string(i))
+        if (name == METHODS[i].option || (i < MENU_SIZE && name == std::to_string(i)))
             return METHODS[i].method;
     return std::nullopt;
 }
@@ -43,7 +64,7 @@ std::optional<Method> methodOfOption(std::string_view name)
 std::string methodMenu()
 {
     std::string menu;
-    for (std::size_t i = 0; i < METHODS.size(); ++i) {
+    for (std::size_t i = 0; i < MENU_SIZE; ++i) {
         menu += "\t" + std::to_string(i) + ": " + std::string(METHODS[i].menuLabel);
         menu += METHODS[i].method == DEFAULT_METHOD ? " (default)\n" : "\n";
     }
@@ -53,7 +74,7 @@ std::string methodMenu()
 std::string menuNumbers()
 {
     std::string numbers;
-    for (std::size_t i = 0; i < METHODS.size(); ++i)
+    for (std::size_t i = 0; i < MENU_SIZE; ++i)
         numbers += (i == 0 ? "" : ", ") + std::to_string(i);
     return numbers;
 }
@@ -61,8 +82,10 @@ std::string menuNumbers()
 std::string methodOptionNames()
 {
     std::string names;
-    for (std::size_t i = 0; i < METHODS.size(); ++i)
-        names +=
-            (i == 0 ? "" : ", ") + std::string(METHODS[i].option) + " (" + std::to_string(i) + ")";
+    for (std::size_t i = 0; i < METHODS.size(); ++i) {
+        names += (i == 0 ? "" : ", ") + std::string(METHODS[i].option);
+        if (i < MENU_SIZE)
+            names += " (" + std::to_string(i) + ")";
+    }
     return names;
 }

@@ -115,9 +115,10 @@ std::vector<LogPoint> estimatedErrorsOf(const std::vector<LogPoint>& changes)
 
 } // namespace
 
-RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e)
+RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e,
+                    double omega)
 {
-    RunRecord run{method, e, std::move(result), {}, {}, {}, std::nullopt};
+    RunRecord run{method, omega, e, std::move(result), {}, {}, {}, std::nullopt};
     const History& history = run.result.history;
     for (std::size_t s = 1; s < history.size(); ++s)
         run.changes.push_back(

@@ -21,6 +21,7 @@ struct LogPoint {
 
 struct RunRecord {
     Method method;
+    double omega; // the relaxation factor, where the method takes one
     double precision;
     SolveResult result; // entry 0 of the history is the initial guess
     // The largest change of each sweep (1 to the last), the value compared with the precision.
@@ -33,7 +34,8 @@ struct RunRecord {
     std::optional<double> rate; // the change's shrinking per sweep at the last sweep
 };
 
-RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e);
+RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e,
+                    double omega = 1);
 
 // The number of sweeps that ran.
 int sweepsOf(const RunRecord& run);

@@ -102,6 +102,11 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
     text.reserve(roomFor(history));
     text += "{\n";
     text += "  \"method\": \"" + std::string(namesOf(run.method).option) + "\",\n";
+    if (takesOmega(run.method)) {
+        text += "  \"omega\": ";
+        appendJsonNumber(text, run.omega);
+        text += ",\n";
+    }
     text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
     text += "  \"precision\": ";
     appendJsonNumber(text, run.precision);

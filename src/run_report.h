@@ -7,10 +7,11 @@
 
 #include <string>
 
-// One object: the method, the size, the precision, the outcome and exit status, the number of
-// sweeps, the result (or null), the rate and estimated error where known, and every sweep from
-// 0 (the initial guess) with its change, largest residual, estimated error and iterate. Values
-// that are not finite are the strings "inf", "-inf" and "nan", so the file stays strict JSON.
+// One object: the method (and its factor omega, for the one that takes it), the size, the
+// precision, the outcome and exit status, the number of sweeps, the result (or null), the rate and
+// estimated error where known, and every sweep from 0 (the initial guess) with its change, largest
+// residual, estimated error and iterate. Values that are not finite are the strings "inf", "-inf"
+// and "nan", so the file stays strict JSON.
 std::string jsonReport(const RunRecord& run, ExitStatus status);
 
 // A header line, then a row for every sweep from 0: sweep,change,residual,estimated_error,x1,...,xn

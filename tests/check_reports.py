@@ -58,6 +58,8 @@ def check_run(itersolve, work, system, method, precision, via_prompt=False):
         if os.path.exists(path):
             os.unlink(path)
     answers = ["--method=" + method, "--precision=" + precision]
+    if method.startswith("sor"):
+        answers = ["--method=sor", "--omega=" + method[3:], "--precision=" + precision]
     stdin = ""
     if via_prompt:
         answers, stdin = [], f"{method}\n{precision}\n"
@@ -83,7 +85,8 @@ def check_run(itersolve, work, system, method, precision, via_prompt=False):
         expected = "iteration limit" if "No convergence" in reason else "not finite"
         assert data["outcome"] == expected, (where, data["outcome"], reason)
     assert data["equations"] == len(iterations[0]["x"]), where
-    assert data["method"] in ("jacobi", "gauss-seidel"), where
+    assert data["method"] in ("jacobi", "gauss-seidel", "sor"), where
+    assert ("omega" in data) == (data["method"] == "sor"), where
     assert len(rows) == data["sweeps"] + has_result, (where, len(rows), data["sweeps"])
     for sweep, row in zip(iterations[1:], rows):
         assert all(same(strict_number(a), b) for a, b in zip(sweep["x"], row)), (where, sweep)
@@ -129,7 +132,7 @@ def main():
             systems.append(path)
         checked = 0
         for system in systems:
-            for method in ("0", "1"):
+            for method in ("0", "1", "sor0.8", "sor1.6"):
                 for precision in ("1e-3", "1e-12", "0"):
                     check_run(itersolve, work, system, method, precision)
                     checked += 1

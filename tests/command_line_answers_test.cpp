@@ -5,6 +5,7 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -90,8 +91,12 @@ TEST(Options, PrecisionAloneLeavesOutItsPromptOnly)
 TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--method=sor", PLAIN_2X2},
-         "the method must be one of jacobi (0), gauss-seidel (1): 'sor'"},
+        {{"--method=SOR", PLAIN_2X2},
+         "the method must be one of jacobi (0), gauss-seidel (1), sor: 'SOR'"},
+        {{"--method=sor", PLAIN_2X2}, "the method sor needs its factor: --omega=W, 0 < W < 2"},
+        {{"--method=sor", "--omega=3", PLAIN_2X2},
+         "the factor must be a number between 0 and 2, both excluded: '3'"},
+        {{"--method=1", "--omega=1", PLAIN_2X2}, "--omega goes with --method=sor only"},
         {{"--precision=-1", PLAIN_2X2}, "the precision must be a number of at least 0: '-1'"},
         {{"--digits=18", PLAIN_2X2}, "the digits must be a whole number from 1 to 17: '18'"},
         {{"--report=run.txt", PLAIN_2X2}, "the report's name must end in .json or .csv: 'run.txt'"},
@@ -154,6 +159,34 @@ TEST(Options, DigitsWriteWhatPrintfWrites)
             "");
         EXPECT_EQ(run.out.substr(0, expected.size()), expected) << digits;
     }
+}
+
+// A whole run by over-relaxation on the 2×2 example, its iterates worked out here by the
+// formula: each row's Gauss-Seidel value, then (1 - omega) prev + omega value.
+TEST(Options, OverRelaxationTranscript)
+{
+    const double omega = 1.1;
+    double x0 = 0;
+    double x1 = 0;
+    std::string iterates;
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        const double new0 = (1 - omega) * x0 + omega * ((1 - 1 * x1) / 4);
+        const double new1 = (1 - omega) * x1 + omega * ((2 - 1 * new0) / 3);
+        char line[64];
+        std::snprintf(line, sizeof line, "%le, %le, \n", new0, new1);
+        iterates += line;
+        const double change = std::fmax(std::fabs(new0 - x0), std::fabs(new1 - x1));
+        x0 = new0;
+        x1 = new1;
+        if (!(change > 1e-3))
+            break;
+    }
+    const std::string last = iterates.substr(iterates.rfind(", \n", iterates.size() - 4) + 3);
+    const RunResult run =
+        runItersolve({"--method=sor", "--omega=1.1", "--precision=1e-3", PLAIN_2X2}, "");
+    EXPECT_EQ(run.out, SHOWN_2X2 + iterates + "Result:\n" + last + CLOSING_0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
 }
 
 } // namespace

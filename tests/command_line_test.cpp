@@ -91,6 +91,7 @@ struct AnswerCase {
     int digits = DEFAULT_DIGITS;
     std::optional<std::string> reportFile = std::nullopt;
     std::string usageError = "";
+    double omega = 1;
 };
 
 class ParseAnswers : public testing::TestWithParam<AnswerCase> {};
@@ -110,14 +111,17 @@ TEST_P(ParseAnswers, TakesEachValueOrSaysWhatIsWrong)
     EXPECT_EQ(commandLine.path, "s.txt");
     EXPECT_EQ(commandLine.method, c.method);
     EXPECT_EQ(commandLine.precision.has_value(), c.precision.has_value());
-    if (c.precision && commandLine.precision) // bit for bit, the sign of a zero included
+    if (c.precision && commandLine.precision) { // bit for bit, the sign of a zero included
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*commandLine.precision),
                   std::bit_cast<std::uint64_t>(*c.precision));
+    }
     EXPECT_EQ(commandLine.digits, c.digits);
     EXPECT_EQ(commandLine.reportFile, c.reportFile);
+    EXPECT_EQ(commandLine.omega, c.omega);
 }
 
-const std::string BAD_METHOD = "the method must be one of jacobi (0), gauss-seidel (1): ";
+const std::string BAD_METHOD = "the method must be one of jacobi (0), gauss-seidel (1), sor: ";
+const std::string BAD_OMEGA = "the factor must be a number between 0 and 2, both excluded: ";
 const std::string BAD_PRECISION = "the precision must be a number of at least 0: ";
 const std::string BAD_DIGITS = "the digits must be a whole number from 1 to 17: ";
 const std::string NOT_A_REPORT = "the report's name must end in .json or .csv: ";
@@ -167,7 +171,19 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseAnswers, testing::Values(
     AnswerCase{"ReportWithoutItsFile", {"s.txt", "--report"}, {}, {}, 7, {}, "option '--report' requires an argument"},
     AnswerCase{"EveryOneAtOnce", {"--method=1", "--precision=1e-10", "--digits=17", "--report=r.json", "s.txt"},
                Method::GAUSS_SEIDEL, 1e-10, 17, "r.json"},
-    AnswerCase{"NamesThatAreNotTheseOptions", {"s.txt", "--methods=1", "--precisionx"}}),
+    AnswerCase{"NamesThatAreNotTheseOptions", {"s.txt", "--methods=1", "--precisionx"}},
+    AnswerCase{"SorWithItsFactor", {"--method=sor", "--omega=1.5", "s.txt"}, Method::SOR, {}, 7, {}, "", 1.5},
+    AnswerCase{"SorWithItsFactorSeparate", {"--omega", "0.25", "s.txt", "--method", "sor"}, Method::SOR, {}, 7, {}, "", 0.25},
+    AnswerCase{"SorHasNoMenuNumber", {"--method=2", "--omega=1.5", "s.txt"}, {}, {}, 7, {}, BAD_METHOD + "'2'"},
+    AnswerCase{"SorWithoutItsFactor", {"--method=sor", "s.txt"}, {}, {}, 7, {}, "the method sor needs its factor: --omega=W, 0 < W < 2"},
+    AnswerCase{"FactorWithAnotherMethod", {"--method=1", "--omega=1.5", "s.txt"}, {}, {}, 7, {}, "--omega goes with --method=sor only"},
+    AnswerCase{"FactorWithTheMethodAskedFor", {"--omega=1.5", "s.txt"}, {}, {}, 7, {}, "--omega goes with --method=sor only"},
+    AnswerCase{"FactorZero", {"--method=sor", "--omega=0", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'0'"},
+    AnswerCase{"FactorTwo", {"--method=sor", "--omega=2", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'2'"},
+    AnswerCase{"FactorNegative", {"--method=sor", "--omega=-1", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'-1'"},
+    AnswerCase{"FactorNotANumber", {"--method=sor", "--omega=nan", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'nan'"},
+    AnswerCase{"FactorWithMoreAfterIt", {"--method=sor", "--omega=1.5x", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'1.5x'"},
+    AnswerCase{"FactorWithoutItsValue", {"--method=sor", "s.txt", "--omega"}, {}, {}, 7, {}, "option '--omega' requires an argument"}),
     case_names::byName);
 // clang-format on
 

@@ -354,8 +354,9 @@ TEST(Options, HelpWritesTheUsageAndStartsNothing)
     const RunResult run = runItersolve({"--help"}, PLAIN_2X2 + "\n");
     EXPECT_EQ(run.out.rfind("Usage: itersolve [OPTION]... [FILE]\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("  or:  itersolve --version\n"), std::string::npos);
-    for (const char* option : {"--method NAME", "--precision E", "--digits N", "--plot PICTURE.svg",
-                               "--report RUN.json", "jacobi (0), gauss-seidel (1)"})
+    for (const char* option :
+         {"--method NAME", "--precision E", "--digits N", "--plot PICTURE.svg", "--report RUN.json",
+          "jacobi (0), gauss-seidel (1), sor", "--omega W"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("  100  the iteration found no result\n"), std::string::npos);
     EXPECT_NE(run.out.find("Full documentation: man itersolve\n"), std::string::npos);

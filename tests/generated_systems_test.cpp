@@ -89,6 +89,30 @@ TEST_P(GeneratedSystems, EndWithAResultOrTheSolversFailure)
     EXPECT_EQ(run.out.find("Result:") != std::string::npos, run.status == 0);
 }
 
+class OverRelaxedSystems : public testing::TestWithParam<Generated> {};
+
+// The same systems by over-relaxation, at factors below, at and above 1, run by the real binary:
+// the same ends; with a counterpart build, the same bytes.
+TEST_P(OverRelaxedSystems, EndWithAResultOrTheSolversFailure)
+{
+    const Generated& c = GetParam();
+    const TempFile system(systemText(c));
+    const char* omegas[] = {"0.5", "1", "1.5", "1.9"};
+    const char* precisions[] = {"1e-9", "0", "1e-3", "inf"};
+    const RunResult run =
+        runItersolve({"--method=sor", std::string("--omega=") + omegas[c.seed % 4],
+                      std::string("--precision=") + precisions[(c.seed + c.n) % 4], system.path()},
+                     "");
+    const std::string closing = "\nReturning with code " + std::to_string(run.status) + "\n";
+    ASSERT_GE(run.out.size(), closing.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing);
+    if (run.status == 0)
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_EQ(run.status, 100);
+    EXPECT_EQ(run.out.find("Result:") != std::string::npos, run.status == 0);
+}
+
 std::vector<Generated> generatedSystems()
 {
     std::vector<Generated> systems;
@@ -105,6 +129,13 @@ std::vector<Generated> generatedSystems()
         }
     return systems;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, OverRelaxedSystems, testing::ValuesIn(generatedSystems()),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsAndMethods, GeneratedSystems,
                          testing::ValuesIn(generatedSystems()), [](const auto& info) {

@@ -41,7 +41,9 @@ TEST(Methods, NamesForTheTitleAndTheOption)
 {
     EXPECT_EQ(namesOf(Method::GAUSS_SEIDEL).title, "Gauss\u2013Seidel");
     EXPECT_EQ(namesOf(Method::JACOBI).option, "jacobi");
-    EXPECT_EQ(methodOptionNames(), "jacobi (0), gauss-seidel (1)");
+    EXPECT_EQ(methodOptionNames(), "jacobi (0), gauss-seidel (1), sor");
+    EXPECT_TRUE(takesOmega(Method::SOR));
+    EXPECT_FALSE(takesOmega(Method::GAUSS_SEIDEL));
 }
 
 } // namespace
