@@ -1,12 +1,12 @@
 #include "sor_sweep.h"
 
+#include "gauss_seidel_order.h"
 #include "sweep_terms.h"
 
 void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur, double omega)
 {
     const double keep = 1 - omega;
-    for (int k = 0; k < A.n(); ++k) {
-        const double value = rowValue(A, b, k, cur, prev);
-        cur.data[k] = apart(keep * prev.data[k]) + apart(omega * value);
-    }
+    sweepInGaussSeidelOrder(A, b, prev, cur, [keep, omega](double value, double previous) {
+        return apart(keep * previous) + apart(omega * value);
+    });
 }

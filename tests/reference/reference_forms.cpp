@@ -2,6 +2,7 @@
 
 #include "gauss_seidel_sweep.h"
 #include "iterative_solver.h"
+#include "sor_sweep.h"
 #include "support/streams.h"
 #include "system_file.h"
 
@@ -72,6 +73,17 @@ void referenceSweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& p
 {
     for (int k = 0; k < A.n(); ++k)
         cur.data[k] = referenceRowValue(A, b, k, cur, prev);
+}
+
+void referenceSweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                       double omega)
+{
+    for (int k = 0; k < A.n(); ++k) {
+        const double value = referenceRowValue(A, b, k, cur, prev);
+        const double kept = (1 - omega) * prev.data[k];
+        const double moved = omega * value;
+        cur.data[k] = kept + moved;
+    }
 }
 
 void referencePrintVector(const Vector& vector, std::FILE* out)
@@ -155,8 +167,21 @@ std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector&
             !difference.empty())
             return difference;
     }
-    return firstDifference(
-        "Gauss-Seidel", [&](const Vector& prev, Vector& cur) { sweepGaussSeidel(A, b, prev, cur); },
-        [&](const Vector& prev, Vector& cur) { referenceSweepGaussSeidel(A, b, prev, cur); }, x,
-        sweeps);
+    if (std::string difference = firstDifference(
+            "Gauss-Seidel",
+            [&](const Vector& prev, Vector& cur) { sweepGaussSeidel(A, b, prev, cur); },
+            [&](const Vector& prev, Vector& cur) { referenceSweepGaussSeidel(A, b, prev, cur); }, x,
+            sweeps);
+        !difference.empty())
+        return difference;
+    for (const double omega : {0.3, 1.0, 1.7}) {
+        const std::string name = "SOR (omega " + std::to_string(omega) + ")";
+        if (std::string difference = firstDifference(
+                name, [&](const Vector& prev, Vector& cur) { sweepSor(A, b, prev, cur, omega); },
+                [&](const Vector& prev, Vector& cur) { referenceSweepSor(A, b, prev, cur, omega); },
+                x, sweeps);
+            !difference.empty())
+            return difference;
+    }
+    return "";
 }

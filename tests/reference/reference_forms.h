@@ -18,6 +18,10 @@ int referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine);
 // numbers, the coefficient's nan is the result.
 void referenceSweepJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
 void referenceSweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur);
+// Over-relaxation as the formula reads: the Gauss-Seidel value, then
+// (1 - omega) prev(k) + omega value, each product on its own.
+void referenceSweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                       double omega);
 
 // printVector with one fprintf("%le, ") per value.
 void referencePrintVector(const Vector& vector, std::FILE* out);
