@@ -1,13 +1,37 @@
-// Writing a whole file so that readers see either the old file or the complete new one.
+// Replacing a whole file so that readers see either the old file or the complete new one, and
+// nothing is left behind whatever happens in between.
 #pragma once
 
 #include <string>
 
-// Writes `text` into a new file in the folder of `path`, flushes it to the disk and renames it
-// onto `path`. A link at `path` is replaced, not followed. When anything fails, the new file is
-// removed and whatever `path` held stays as it was. Answers 0, or the errno of what failed.
-int replaceFile(const std::string& path, const std::string& text);
+// A file about to be replaced. Its temporary is made in the file's folder at once, so that
+// whatever keeps a file from being put there (a missing or read-only folder, a name too long, a
+// file system that takes none, another user's file in a sticky folder) is known before anything
+// else happens. commit() writes the new text into it, flushes it to the disk, closes it and
+// renames it onto the file, which then keeps its permissions and, where the user may set it, its
+// group (a new file gets 0666 less the umask). A link at the name is replaced, not followed.
+// Without a commit that succeeds the temporary is removed, also when a signal ends the program,
+// and whatever the name held stays as it was.
+class PendingReplacement {
+  public:
+    explicit PendingReplacement(std::string path);
+    ~PendingReplacement();
+    PendingReplacement(PendingReplacement&& other) noexcept;
+    PendingReplacement& operator=(PendingReplacement&&) = delete;
+    PendingReplacement(const PendingReplacement&) = delete;
+    PendingReplacement& operator=(const PendingReplacement&) = delete;
 
-// Whether a file could be put at `path` by replaceFile: its folder exists, is a folder and can
-// be written, and `path` itself is not a folder. Answers 0, or the errno that says why not.
-int checkReplaceable(const std::string& path);
+    // 0 when the file can be replaced, or the errno that says why not.
+    int error() const { return error_; }
+
+    // Answers 0, or the errno of what failed; the temporary is gone either way.
+    int commit(const std::string& text);
+
+  private:
+    void discard();
+
+    std::string path_;
+    std::string temporary_; // empty once renamed or removed
+    int fd_ = -1;
+    int error_ = 0;
+};

@@ -107,7 +107,7 @@ void reportSolveFailure(SolveFailure failure, const Console& console)
 // result when the solver found none, failure when a file could not be written or standard input
 // could not be read, otherwise success (end of input at a prompt included).
 ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
-                             const CommandLine& commandLine, const std::vector<RunFile>& files,
+                             const CommandLine& commandLine, std::vector<RunFile>& files,
                              const Console& console)
 {
     const std::optional<Method> algorithm =
@@ -157,7 +157,7 @@ std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix,
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
                            const std::string& filePath, const CommandLine& commandLine,
-                           const std::vector<RunFile>& files, const Console& console)
+                           std::vector<RunFile>& files, const Console& console)
 {
     if (!checkRunFilesSpare(files, filePath, console))
         return ExitStatus::FAILURE;
@@ -183,8 +183,8 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     case CommandLine::Action::RUN:
         break;
     }
-    const std::vector<RunFile> files = runFilesOf(commandLine);
-    if (!checkRunFilesAtStart(files, console))
+    std::optional<std::vector<RunFile>> files = openRunFiles(commandLine, console);
+    if (!files)
         return exitCode(ExitStatus::FAILURE);
 
     std::string filePath;
@@ -209,7 +209,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     ExitStatus returnCode = ExitStatus::FAILURE;
     if (const std::optional<std::string> loaded =
             loadWithRetries(std::move(filePath), matrix, b, x, console))
-        returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine, files, console);
+        returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine, *files, console);
     else
         reportInputFailure(console); // giving up is status 1 either way
 

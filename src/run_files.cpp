@@ -1,6 +1,5 @@
 #include "run_files.h"
 
-#include "atomic_file.h"
 #include "convergence_plot.h"
 #include "file_identity.h"
 #include "run_report.h"
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -18,18 +18,31 @@ void reportFileProblem(const RunFile& file, const char* problem, const Console& 
     reportError(console, "Failed to write the %s \"%s\": %s\n", what, file.path.c_str(), problem);
 }
 
-// What keeps a file from being written where the user asked, known before anything is read:
-// its name stands for one of the program's own output streams, or no file can be put there.
-std::optional<std::string> problemAtStart(const std::string& path)
+// The file's name stands for one of the program's own output streams.
+std::optional<std::string> outputStreamAt(const std::string& path)
 {
     const std::optional<FileIdentity> file = identityOfPath(path);
     if (file && file == identityOfDescriptor(STDOUT_FILENO))
         return "it is the standard output";
     if (file && file == identityOfDescriptor(STDERR_FILENO))
         return "it is the standard error";
-    if (const int error = checkReplaceable(path))
-        return std::strerror(error);
     return std::nullopt;
+}
+
+// The file's temporary, made now, or what keeps it from being made.
+std::optional<RunFile> openRunFile(RunFile::Kind kind, const std::string& path,
+                                   const Console& console)
+{
+    RunFile file{kind, path, PendingReplacement(path)};
+    if (const std::optional<std::string> stream = outputStreamAt(path)) {
+        reportFileProblem(file, stream->c_str(), console);
+        return std::nullopt;
+    }
+    if (file.replacement.error() != 0) {
+        reportFileProblem(file, std::strerror(file.replacement.error()), console);
+        return std::nullopt;
+    }
+    return file;
 }
 
 std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus status)
@@ -47,26 +60,24 @@ std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus sta
 
 } // namespace
 
-std::vector<RunFile> runFilesOf(const CommandLine& commandLine)
+std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
+                                                 const Console& console)
 {
-    std::vector<RunFile> files;
+    std::vector<std::pair<RunFile::Kind, std::string>> asked;
     if (commandLine.plotFile)
-        files.push_back({RunFile::Kind::PICTURE, *commandLine.plotFile});
+        asked.emplace_back(RunFile::Kind::PICTURE, *commandLine.plotFile);
     if (commandLine.reportFile)
-        files.push_back({isCsvReport(*commandLine.reportFile) ? RunFile::Kind::CSV_REPORT
-                                                              : RunFile::Kind::JSON_REPORT,
-                         *commandLine.reportFile});
+        asked.emplace_back(isCsvReport(*commandLine.reportFile) ? RunFile::Kind::CSV_REPORT
+                                                                : RunFile::Kind::JSON_REPORT,
+                           *commandLine.reportFile);
+    std::vector<RunFile> files;
+    for (const auto& [kind, path] : asked) {
+        std::optional<RunFile> file = openRunFile(kind, path, console);
+        if (!file)
+            return std::nullopt;
+        files.push_back(std::move(*file));
+    }
     return files;
-}
-
-bool checkRunFilesAtStart(const std::vector<RunFile>& files, const Console& console)
-{
-    for (const RunFile& file : files)
-        if (const std::optional<std::string> problem = problemAtStart(file.path)) {
-            reportFileProblem(file, problem->c_str(), console);
-            return false;
-        }
-    return true;
 }
 
 bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& systemFile,
@@ -82,12 +93,12 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
     return true;
 }
 
-bool writeRunFiles(const std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
+bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
                    const Console& console)
 {
     bool allWritten = true;
-    for (const RunFile& file : files)
-        if (const int error = replaceFile(file.path, contentsOf(file, run, status))) {
+    for (RunFile& file : files)
+        if (const int error = file.replacement.commit(contentsOf(file, run, status))) {
             reportFileProblem(file, std::strerror(error), console);
             allWritten = false;
         }

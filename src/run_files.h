@@ -1,13 +1,15 @@
-// The files a run writes besides its output streams, the picture and the report: checked before
-// anything is read, spared where they would replace the system file, and written as a whole
-// once the run is over.
+// The files a run writes besides its output streams, the picture and the report: their
+// temporaries made before anything is read, spared where they would replace the system file,
+// and written as a whole once the run is over.
 #pragma once
 
+#include "atomic_file.h"
 #include "command_line.h"
 #include "console.h"
 #include "exit_status.h"
 #include "run_record.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,14 @@ struct RunFile {
     enum class Kind { PICTURE, JSON_REPORT, CSV_REPORT };
     Kind kind;
     std::string path;
+    PendingReplacement replacement;
 };
 
-// The files the command line asks for, the picture first.
-std::vector<RunFile> runFilesOf(const CommandLine& commandLine);
-
-// Whether every file can be written where the user asked, as far as that is known before
-// anything is read: not one of the program's own output streams, in a folder that takes it.
-// Writes a diagnostic for the first that cannot.
-bool checkRunFilesAtStart(const std::vector<RunFile>& files, const Console& console);
+// The files the command line asks for, the picture first, each ready to be replaced: not one of
+// the program's own output streams, and its temporary made beside it. Nothing, with a diagnostic
+// for the first that cannot be written where the user asked, when any cannot.
+std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
+                                                 const Console& console);
 
 // Whether no file would replace the system file just loaded, under whatever name; writes a
 // diagnostic for the first that would.
@@ -33,5 +34,5 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 // Writes every file from the run's record, each replacing its old self as a whole; false, with
 // a diagnostic for each that could not be written, when any failed. `status` is what the run
 // answers when every file is written.
-bool writeRunFiles(const std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
+bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
                    const Console& console);

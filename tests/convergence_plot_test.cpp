@@ -4,6 +4,7 @@
 #include "support/streams.h"
 #include "svg_plot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -219,6 +220,8 @@ TEST(PlotModel, RateIsTheGeometricMeanOverTheLastTenSweeps)
     EXPECT_DOUBLE_EQ(*rateAt(changes, 1), 0.5);
     EXPECT_DOUBLE_EQ(*rateAt(changes, 14), 0.5) << "sweep 3 lies outside the last ten";
     EXPECT_DOUBLE_EQ(*rateAt(changes, 2), 1.0) << "the change grew fourfold at sweep 3";
+    EXPECT_DOUBLE_EQ(*rateAt(changes, 12), 0.5 * std::pow(4.0, -0.1))
+        << "sweep 3 is the first of the last ten at sweep 13";
     changes[9].kind = Kind::ZERO;
     EXPECT_FALSE(rateAt(changes, 9).has_value());
 }
@@ -351,6 +354,50 @@ TEST(SvgPlot, EscapesMarkupInItsTexts)
     const std::string svg = drawSvg(plot);
     EXPECT_NE(svg.find(">a &lt;b&gt; &amp; c</text>"), std::string::npos);
     EXPECT_EQ(svg.find("<b>"), std::string::npos);
+}
+
+// The value axis turns symmetric-logarithmic past a thousandfold span, not at it.
+TEST(PlotModel, ValueAxisTurnsLogarithmicOnlyPastAThousandfoldSpan)
+{
+    const ConvergencePlot atTheSpan =
+        makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf({1, 1000}, std::nullopt), 1e-3);
+    EXPECT_TRUE(atTheSpan.valueAxis.has_value());
+    EXPECT_FALSE(atTheSpan.symlogAxis.has_value());
+    const ConvergencePlot pastIt = makeConvergencePlot(
+        Method::JACOBI, ONE, ZERO, runOf({1, std::nextafter(1000.0, 2000.0)}, std::nullopt), 1e-3);
+    EXPECT_FALSE(pastIt.valueAxis.has_value());
+    EXPECT_TRUE(pastIt.symlogAxis.has_value());
+}
+
+// The y coordinates of the black triangles that stand for values off the logarithmic axis.
+std::vector<double> blackTriangleTops(const std::string& svg)
+{
+    std::vector<double> tops;
+    for (std::size_t at = svg.find("<polygon points=\""); at != std::string::npos;
+         at = svg.find("<polygon points=\"", at + 1)) {
+        const std::size_t end = svg.find("/>", at);
+        const std::string element = svg.substr(at, end - at);
+        if (element.find("fill=\"#000000\"") == std::string::npos)
+            continue;
+        const std::size_t comma = element.find(',');
+        tops.push_back(std::stod(element.substr(comma + 1)));
+    }
+    return tops;
+}
+
+// A change that is not finite sits on the change panel's upper edge (its top at 60, a triangle
+// reaching 4 above it), a zero change on its lower edge (320 with the value panel below it).
+TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
+{
+    const std::string notFinite = drawSvg(makeConvergencePlot(
+        Method::JACOBI, ONE, ZERO, runOf({4, inf, inf}, SolveFailure::NOT_FINITE), 1));
+    std::vector<double> tops = blackTriangleTops(notFinite);
+    EXPECT_NE(std::find(tops.begin(), tops.end(), 56.0), tops.end()) << notFinite;
+    const std::string zero =
+        drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf({2, 2}, std::nullopt), 0));
+    tops = blackTriangleTops(zero);
+    EXPECT_NE(std::find(tops.begin(), tops.end(), 316.0), tops.end()) << zero;
+    EXPECT_EQ(std::find(tops.begin(), tops.end(), 56.0), tops.end()) << zero;
 }
 
 } // namespace

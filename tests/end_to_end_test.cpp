@@ -365,6 +365,17 @@ TEST(Options, HelpWritesTheUsageAndStartsNothing)
     EXPECT_EQ(run.status, 0);
 }
 
+// What --help and --version write is output like any other: lost on a full device, it is a
+// failure, not a silent success.
+TEST(Options, HelpAndVersionOnAFullDeviceFail)
+{
+    for (const char* option : {"--help", "--version"}) {
+        const RunResult run = runItersolveWritingTo("/dev/full", {option}, "");
+        EXPECT_EQ(run.err, "Failed to write the output: No space left on device\n") << option;
+        EXPECT_EQ(run.status, 1) << option;
+    }
+}
+
 TEST(Options, VersionWritesTheVersionAndTheLicence)
 {
     const RunResult run = runItersolve({"--version"}, "");

@@ -7,6 +7,7 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +100,8 @@ struct LostCase {
     std::string err;
     int status;
     std::map<std::string, Matcher<std::string>> after; // every file of the folder afterwards
+    std::map<std::string, mode_t> modesBefore = {};    // given to files before the run
+    std::map<std::string, mode_t> modesAfter = {};     // their permission bits afterwards
 };
 
 // Resource limits cannot be set around a memory checker or an emulator the same way: they need
@@ -129,6 +134,8 @@ TEST_P(NothingLost, WritesSaysAndKeepsWhatItShould)
             fs::create_hard_link(d + "/" + link.target, d + "/" + link.name);
         else
             fs::create_symlink(d + "/" + link.target, d + "/" + link.name);
+    for (const auto& [name, mode] : c.modesBefore)
+        ASSERT_EQ(chmod((d + "/" + name).c_str(), mode), 0) << name;
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments)
         arguments.push_back(inFolder(argument, d));
@@ -153,6 +160,11 @@ TEST_P(NothingLost, WritesSaysAndKeepsWhatItShould)
     }
     for (const auto& [name, text] : found)
         ADD_FAILURE() << "left behind: " << name;
+    for (const auto& [name, mode] : c.modesAfter) {
+        struct stat status {};
+        ASSERT_EQ(stat((d + "/" + name).c_str(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 07777, mode) << name;
+    }
 }
 
 // 255 bytes, the most a file name may have: the new picture's temporary name must not grow
@@ -241,9 +253,76 @@ INSTANTIATE_TEST_SUITE_P(Driver, NothingLost, testing::Values(
              {"--report", "$D/r.json", PLAIN_2X2}, "1\n1e-3\n", {"", "", ResourceLimit{RLIMIT_FSIZE, 1024}},
              SOLVED_2X2 + CLOSING_1, "Failed to write the report \"$D/r.json\": File too large\n", 1,
              {{"r.json", "old report"}}},
+    LostCase{"PicturePrivateStaysPrivate", {{"p.svg", "old"}}, {}, {"--plot", "$D/p.svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{"p.svg", A_PICTURE}}, {{"p.svg", 0600}}, {{"p.svg", 0600}}},
+    LostCase{"ReportKeepsItsMode", {{"r.csv", "old"}}, {}, {"--report", "$D/r.csv", PLAIN_2X2}, "1\n1e-3\n", {},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{"r.csv", StartsWith("sweep,")}}, {{"r.csv", 0640}}, {{"r.csv", 0640}}},
+    LostCase{"NewPictureTakesTheUmask", {}, {}, {"--plot", "$D/p.svg", PLAIN_2X2}, "1\n1e-3\n", {"", "", {}, false, 0, "", 022},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{"p.svg", A_PICTURE}}, {}, {{"p.svg", 0644}}},
+    LostCase{"NewPictureTakesAnotherUmask", {}, {}, {"--plot", "$D/p.svg", PLAIN_2X2}, "1\n1e-3\n", {"", "", {}, false, 0, "", 077},
+             SOLVED_2X2 + CLOSING_0, "", 0, {{"p.svg", A_PICTURE}}, {}, {{"p.svg", 0600}}},
+    LostCase{"SystemFileThroughASymbolicLink", {{"s.txt", SYSTEM}}, {{"l.svg", "s.txt", false}},
+             {"--plot", "$D/l.svg", "$D/s.txt"}, "1\n1e-3\n", {},
+             CLOSING_1, "Failed to write the plot \"$D/l.svg\": it is the system file\n", 1,
+             {{"s.txt", SYSTEM}, {"l.svg", SYSTEM}}},
+    LostCase{"PictureNameTooLongIsRefusedAtTheStart", {}, {}, {"--plot", "$D/" + std::string(252, 'p') + ".svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             "", "Failed to write the plot \"$D/" + std::string(252, 'p') + ".svg\": File name too long\n", 1, {}},
+    LostCase{"PictureInProcIsRefusedAtTheStart", {}, {}, {"--plot", "/proc/x.svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             "", "Failed to write the plot \"/proc/x.svg\": Operation not permitted\n", 1, {}},
+    LostCase{"PictureInProcSelfIsRefusedAtTheStart", {}, {}, {"--plot", "/proc/self/x.svg", PLAIN_2X2}, "1\n1e-3\n", {},
+             "", "Failed to write the plot \"/proc/self/x.svg\": Operation not permitted\n", 1, {}},
+    LostCase{"SigtermAtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGTERM, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGTERM, {}},
+    LostCase{"SigintAtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGINT, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGINT, {}},
+    LostCase{"SighupAtThePathPromptKeepsTheOldPicture", {{"p.svg", "old"}}, {}, {"--plot", "$D/p.svg"}, "",
+             {"", "", {}, false, SIGHUP, PATH_PROMPT}, PATH_PROMPT, "", 128 + SIGHUP, {{"p.svg", "old"}}},
     LostCase{"NoReportWhenNoSweepRan", {}, {}, {"--report", "$D/r.json", PLAIN_2X2}, "1\n", {},
              SHOWN_2X2 + MENU + PRECISION_PROMPT + CLOSING_0, "", 0, {}}),
     case_names::byName);
 // clang-format on
+
+// The place of the first line of `log` (strace's) from `from` on that traces a call of `call` on
+// `argument` that succeeded; the log's size where there is none.
+std::size_t placeOf(const std::vector<std::string>& log, const std::string& call,
+                    const std::string& argument, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < log.size(); ++i)
+        if (log[i].find(" " + call + "(") != std::string::npos &&
+            log[i].find(argument) != std::string::npos && log[i].find("= -1") == std::string::npos)
+            return i;
+    return log.size();
+}
+
+// The new picture reaches the disk before it takes the old one's name: written, flushed, closed
+// (where a network file system reports its late errors) and only then renamed.
+TEST(FileWriting, FlushesAndClosesTheNewFileBeforeTheRename)
+{
+    const std::string strace = STRACE_PROGRAM;
+    if (strace.empty())
+        GTEST_SKIP() << "strace is missing (Debian: strace)";
+    const Folder folder;
+    const std::string log = folder.path() + "/trace.log";
+    const std::string command =
+        "'" + strace + "' -f -qq -e trace=openat,fsync,close,rename,renameat,renameat2 -o '" + log +
+        "' '" + ITERSOLVE_BINARY + "' --method=1 --precision=1e-3 --plot '" + folder.path() +
+        "/p.svg' '" + PLAIN_2X2 + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> lines;
+    std::istringstream traced(contentsOf(log));
+    for (std::string line; std::getline(traced, line);)
+        lines.push_back(line);
+    const std::size_t opened = placeOf(lines, "openat", ".itersolve-");
+    ASSERT_LT(opened, lines.size()) << contentsOf(log);
+    // openat(AT_FDCWD, ".../.itersolve-XXXXXX", ...) = FD
+    const std::string fd = lines[opened].substr(lines[opened].rfind("= ") + 2);
+    const std::size_t flushed = placeOf(lines, "fsync", "(" + fd + ")", opened);
+    const std::size_t closed = placeOf(lines, "close", "(" + fd + ")", opened);
+    const std::size_t renamed = placeOf(lines, "rename", "p.svg", opened);
+    EXPECT_LT(opened, flushed) << contentsOf(log);
+    EXPECT_LT(flushed, closed) << contentsOf(log);
+    EXPECT_LT(closed, renamed) << contentsOf(log);
+    EXPECT_LT(renamed, lines.size()) << contentsOf(log);
+}
 
 } // namespace

@@ -13,7 +13,7 @@ packages_of() {
   build) echo cmake make ninja-build g++ libfast-float-dev ;;
   test)
     packages_of build
-    echo libgtest-dev libgmock-dev valgrind groff-base dpkg-dev lintian python3 librsvg2-bin \
+    echo libgtest-dev libgmock-dev valgrind groff-base dpkg-dev lintian python3 librsvg2-bin strace \
       qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
       g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
     ;;

@@ -4,6 +4,7 @@
 #include "streams.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,20 +41,28 @@ struct Streams {
     std::string err; // empty: into standard output
 };
 
-// In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void startChild(const Streams& streams, const std::optional<ResourceLimit>& limit,
+// In the child, between fork and exec: only calls that are safe there. `input`, when not -1, is
+// the descriptor standard input comes from instead of streams.in.
+[[noreturn]] void startChild(const Streams& streams, const RunSetting& setting, int input,
                              char* const* argv)
 {
+    const std::optional<ResourceLimit>& limit = setting.limit;
+    if (setting.umask)
+        umask(*setting.umask);
     const auto redirect = [](const std::string& path, int flags, int fd) {
         const int opened = open(path.c_str(), flags, 0644);
         if (opened < 0 || dup2(opened, fd) < 0)
             _exit(126);
         close(opened);
     };
-    if (streams.in.empty())
+    if (input >= 0) {
+        dup2(input, 0);
+        close(input);
+    } else if (streams.in.empty()) {
         close(0);
-    else
+    } else {
         redirect(streams.in, O_RDONLY, 0);
+    }
     redirect(streams.out, O_WRONLY | O_CREAT | O_TRUNC, 1);
     if (streams.err.empty())
         dup2(1, 2);
@@ -67,9 +77,18 @@ struct Streams {
     _exit(127);
 }
 
+// Waits until the file at `path` holds `text` (or some 60 seconds, for a slow emulator), then
+// sends the signal.
+void signalOnceWritten(pid_t pid, const std::string& path, const std::string& text, int signal)
+{
+    for (int wait = 0; wait < 6000 && contentsOf(path).find(text) == std::string::npos; ++wait)
+        usleep(10'000);
+    kill(pid, signal);
+}
+
 // Runs the program and waits for it.
 RunResult run(std::vector<std::string> words, const std::vector<std::string>& arguments,
-              const Streams& streams, const std::optional<ResourceLimit>& limit)
+              const Streams& streams, const RunSetting& setting)
 {
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -77,14 +96,26 @@ RunResult run(std::vector<std::string> words, const std::vector<std::string>& ar
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    int waiting[2] = {-1, -1}; // a standard input that gives nothing until the signal
+    if (setting.signal != 0 && pipe(waiting) != 0)
+        throw std::runtime_error("cannot make a pipe");
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("cannot start " + words.front());
-    if (pid == 0)
-        startChild(streams, limit, argv.data());
+    if (pid == 0) {
+        if (waiting[1] >= 0)
+            close(waiting[1]);
+        startChild(streams, setting, waiting[0], argv.data());
+    }
+    if (setting.signal != 0) {
+        close(waiting[0]);
+        signalOnceWritten(pid, streams.out, setting.signalAfter, setting.signal);
+    }
 
     int waitStatus = 0;
     waitpid(pid, &waitStatus, 0);
+    if (waiting[1] >= 0)
+        close(waiting[1]);
     RunResult result;
     result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
     return result;
@@ -103,7 +134,7 @@ RunResult capture(const std::vector<std::string>& words, const std::vector<std::
                                                       : setting.inputPath,
                           setting.outputPath.empty() ? out.path() : setting.outputPath,
                           merged ? "" : err.path()};
-    RunResult result = run(words, arguments, streams, setting.limit);
+    RunResult result = run(words, arguments, streams, setting);
     result.out = contentsOf(out.path());
     result.err = contentsOf(err.path());
     return result;

@@ -40,6 +40,11 @@ struct RunSetting {
     std::string outputPath = ""; // standard output into this file, left there, not read back
     std::optional<ResourceLimit> limit = std::nullopt;
     bool inputClosed = false; // no standard input at all
+    // Sent once standard output holds `signalAfter`, with standard input a pipe that stays open
+    // and gives nothing, so that the program waits at its prompt; 0: none.
+    int signal = 0;
+    std::string signalAfter = "";
+    std::optional<mode_t> umask = std::nullopt; // the program's umask, if not the test's own
 };
 
 RunResult runItersolveWith(const RunSetting& setting, const std::vector<std::string>& arguments,
