@@ -1,9 +1,12 @@
 // Arbitrary bytes as the system file and as standard input for a whole run, now and then with a
 // picture of the convergence: the run always ends with its closing line and status 0, 100, or 1
-// when the user gave up on loading, and a failed solve says why.
+// when the user gave up on loading, and a failed solve says why. Three mutations in four keep
+// the system file's shape (its text runs up to the first backslash), so that most runs get past
+// the load to the prompts and the sweeps.
 #include "front_end.h"
 #include "fuzz_check.h"
 #include "support/streams.h"
+#include "system_shape.h"
 
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -48,4 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "The iteration produced a value that is not a finite number\n"));
     }
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned seed)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = input.find('\\');
+    if (seed % 4 != 0 && end != std::string::npos) {
+        const std::string text =
+            system_shape::mutated(input.substr(0, end), seed) + input.substr(end);
+        if (text.size() > input.size() - end && text.size() <= maxSize) {
+            std::copy(text.begin(), text.end(), data);
+            return text.size();
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
 }

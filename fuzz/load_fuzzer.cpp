@@ -1,8 +1,11 @@
 // Arbitrary bytes as a system file: load either fills the records exactly as the layout says
-// or writes one diagnostic line and leaves them empty, and the same records load again.
+// or writes one diagnostic line and leaves them empty, and the same records load again. Three
+// mutations in four keep the system's shape, so that most inputs load; the fourth changes bytes
+// as they come, for the reader's error paths.
 #include "fuzz_check.h"
 #include "support/streams.h"
 #include "system_file.h"
+#include "system_shape.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,4 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkLoadsAgain(A, b, x);
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned seed)
+{
+    if (seed % 4 != 0) {
+        const std::string text =
+            system_shape::mutated(std::string(reinterpret_cast<const char*>(data), size), seed);
+        if (!text.empty() && text.size() <= maxSize) {
+            std::copy(text.begin(), text.end(), data);
+            return text.size();
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
 }

@@ -1,8 +1,10 @@
 // Arbitrary bytes read line by line by the program's reader and by fscanf: every answer and
 // every value must be the same, bit for bit, whatever the block size the file is read in. The
-// precision prompt's reading is held to fscanf on the same bytes too. A byte 0x01 followed by
-// two more stands for the first of them repeated up to 102,400 times, so that numbers of any
-// length (long runs of digits, of zeros, of exponent digits) come up.
+// precision prompt's reading is held to fscanf on the same bytes too. In one input of 32 (the
+// second byte 0xf8 or more), a byte 0x01 followed by two more stands for the first of them
+// repeated up to 102,400 times, so that numbers of any length (long runs of digits, of zeros, of
+// exponent digits) come up, read in blocks of 256 bytes or more; the other inputs, read as they
+// are, keep the target fast.
 #include "fuzz_check.h"
 #include "prompt_input.h"
 #include "reference/reference_forms.h"
@@ -81,10 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     // The first byte chooses the block size (small ones put numbers across block ends), the
-    // second the room for the lines after the first.
-    const std::size_t blockSize = data[0] < 128 ? data[0] % 16 + 1 : 1 << 16;
+    // second the room for the lines after the first and whether runs are expanded.
+    const bool expanded = data[1] >= 0xf8;
+    const std::size_t smallBlock = (data[0] % 16 + 1) * (expanded ? 256 : 1);
+    const std::size_t blockSize = data[0] < 128 ? smallBlock : 1 << 16;
     const int maxCols = data[1] % 8 + 1;
-    const std::string text = expandRuns(data + 2, size - 2);
+    const std::string text = expanded
+                                 ? expandRuns(data + 2, size - 2)
+                                 : std::string(reinterpret_cast<const char*>(data + 2), size - 2);
     checkLines(text, blockSize, maxCols);
     checkPrompt(text);
     return 0;

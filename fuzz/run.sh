@@ -13,7 +13,11 @@ for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer; do
   log="$build_dir/$target.log"
   mkdir -p "$corpus" "$build_dir/artifacts"
   echo "== $target for ${seconds}s"
+  # Systems of 64 equations and more, as their seeds are, for the targets that take whole files.
+  max_len=()
+  case $name in load | dialogue) max_len=(-max_len=131072) ;; esac
   if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "${max_len[@]}" \
     -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$target-" \
     "$corpus" "$source_dir/corpus/$name" >"$log" 2>&1; then
     tail -n 40 "$log" >&2

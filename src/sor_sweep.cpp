@@ -7,6 +7,6 @@ void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
 {
     const double keep = 1 - omega;
     sweepInGaussSeidelOrder(A, b, prev, cur, [keep, omega](double value, double previous) {
-        return apart(keep * previous) + apart(omega * value);
+        return sum(apart(keep * previous), apart(omega * value));
     });
 }

@@ -33,6 +33,11 @@ inline double product(double a, double y) { return apart(std::isnan(a) ? a : a *
 // is the result whichever comes first.
 inline double productWithNumber(double a, double y) { return apart(a * y); }
 
+// a + b. When both are not numbers, the processor gives the first one's sign and payload, and
+// the compiler may put either first, since the sum is the same either way for every number; the
+// first's is taken, so that the printed sign of a nan does not depend on how it was compiled.
+inline double sum(double a, double b) { return std::isnan(a) ? a : a + b; }
+
 using Multiply = double (*)(double, double);
 
 // Whether any of the values is not a number: a sweep takes the cheaper products only where

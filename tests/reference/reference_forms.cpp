@@ -82,7 +82,7 @@ void referenceSweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vec
         const double value = referenceRowValue(A, b, k, cur, prev);
         const double kept = (1 - omega) * prev.data[k];
         const double moved = omega * value;
-        cur.data[k] = kept + moved;
+        cur.data[k] = std::isnan(kept) ? kept : kept + moved; // the first nan, were both
     }
 }
 
