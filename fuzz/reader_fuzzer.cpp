@@ -2,9 +2,10 @@
 // every value must be the same, bit for bit, whatever the block size the file is read in. The
 // precision prompt's reading is held to fscanf on the same bytes too. In one input of 32 (the
 // second byte 0xf8 or more), a byte 0x01 followed by two more stands for the first of them
-// repeated up to 102,400 times, so that numbers of any length (long runs of digits, of zeros, of
-// exponent digits) come up, read in blocks of 256 bytes or more; the other inputs, read as they
-// are, keep the target fast.
+// repeated up to 10,240 times, so that numbers longer than the reader keeps and than its blocks
+// (long runs of digits, of zeros, of exponent digits) come up, read in blocks of 256 bytes or
+// more; the other inputs, read as they are, keep the target fast. The identity tests take
+// numbers of 100,000 digits and more.
 #include "fuzz_check.h"
 #include "prompt_input.h"
 #include "reference/reference_forms.h"
@@ -23,7 +24,7 @@ std::string expandRuns(const std::uint8_t* data, std::size_t size)
     std::string text;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0x01 && i + 2 < size) {
-            text.append((std::size_t{data[i + 2]} + 1) * 400, static_cast<char>(data[i + 1]));
+            text.append((std::size_t{data[i + 2]} + 1) * 40, static_cast<char>(data[i + 1]));
             i += 2;
         } else {
             text.push_back(static_cast<char>(data[i]));
@@ -53,11 +54,13 @@ void checkLines(const std::string& text, std::size_t blockSize, int maxCols)
     }
 }
 
+// In blocks: the rest of an expanded input is long, and read twice a run.
 std::string restOf(std::FILE* stream)
 {
     std::string rest;
-    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
-        rest.push_back(static_cast<char>(c));
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, stream)) > 0;)
+        rest.append(block, got);
     return rest;
 }
 

@@ -24,5 +24,5 @@ for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer; do
     echo "$target failed; the input is in $build_dir/artifacts" >&2
     exit 1
   fi
-  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+  grep -E '^(#[0-9]+\s+DONE|Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
 done

@@ -4,9 +4,11 @@
 // dialogue after the load are reached as often as the reader's error paths.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,9 +18,8 @@ namespace system_shape {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// The rows of numbers in `text`, split at blanks, tabs, commas and line ends; none unless every
-// row is as long as the first and their count fits one of the two layouts.
-inline Rows rowsOf(const std::string& text)
+// The values of every line of `text` that has any, split at blanks, tabs, commas and line ends.
+inline Rows valuesOf(const std::string& text)
 {
     Rows rows;
     std::istringstream lines(text);
@@ -37,6 +38,14 @@ inline Rows rowsOf(const std::string& text)
         if (!values.empty())
             rows.push_back(values);
     }
+    return rows;
+}
+
+// The rows of numbers in `text`; none unless every row is as long as the first and their count
+// fits one of the two layouts.
+inline Rows rowsOf(const std::string& text)
+{
+    const Rows rows = valuesOf(text);
     if (rows.empty())
         return {};
     for (const auto& row : rows)
@@ -79,6 +88,32 @@ inline std::string numberText(std::mt19937_64& random)
     return text;
 }
 
+// Whether the whole of `value` is one number to strtod, as the reader would take it.
+inline bool isNumber(const std::string& value)
+{
+    char* end = nullptr;
+    std::strtod(value.c_str(), &end);
+    return !value.empty() && end == value.c_str() + value.size();
+}
+
+// `text` made into a system of the plain layout that loads: as many rows as its first line's
+// values call for (at most 100), each as long as the first, every value that is not a number
+// replaced by one.
+inline Rows repaired(const std::string& text, std::mt19937_64& random)
+{
+    Rows rows = valuesOf(text);
+    const std::size_t columns =
+        std::clamp<std::size_t>(rows.empty() ? 2 + random() % 8 : rows[0].size(), 2, 101);
+    rows.resize(columns - 1);
+    for (auto& row : rows) {
+        row.resize(columns);
+        for (std::string& value : row)
+            if (!isNumber(value))
+                value = numberText(random);
+    }
+    return rows;
+}
+
 inline std::string textOf(const Rows& rows)
 {
     std::string text;
@@ -91,13 +126,13 @@ inline std::string textOf(const Rows& rows)
 }
 
 // Replaces a value, or grows or shrinks the system by one equation (a column at a place of its
-// own in every row, and a row); answers the new text, or nothing when `text` has no such shape.
+// own in every row, and a row); a text without a system's shape is mended into one first.
 inline std::string mutated(const std::string& text, unsigned seed)
 {
-    Rows rows = rowsOf(text);
-    if (rows.empty())
-        return "";
     std::mt19937_64 random(seed);
+    Rows rows = rowsOf(text);
+    if (rows.empty()) // a shape that a mutation of bytes broke, mended
+        return textOf(repaired(text, random));
     const std::size_t columns = rows[0].size();
     const unsigned action = random() % 8;
     if (action == 0 && rows.size() < 600) { // one equation more

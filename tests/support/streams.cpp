@@ -4,7 +4,25 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <unistd.h>
+
+namespace {
+
+// In memory where the system allows (a fuzz target makes several a run), on the disk otherwise;
+// either way a file with a descriptor of its own, which the reader reads through.
+std::FILE* temporaryStream()
+{
+    const int fd = memfd_create("itersolve-input", MFD_CLOEXEC);
+    if (fd < 0)
+        return std::tmpfile();
+    std::FILE* stream = fdopen(fd, "w+");
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+} // namespace
 
 OutputCapture::OutputCapture() : stream_(open_memstream(&buffer_, &size_))
 {
@@ -24,7 +42,7 @@ std::string OutputCapture::text() const
     return std::string(buffer_, size_);
 }
 
-InputText::InputText(const std::string& text) : stream_(std::tmpfile())
+InputText::InputText(const std::string& text) : stream_(temporaryStream())
 {
     if (!stream_ || std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
         throw std::runtime_error("cannot write a temporary input file");
