@@ -1,5 +1,6 @@
 #include "linear_system.h"
 
+#include "digits_writer.h"
 #include "number_writer.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ void printValues(const double* values, int count, std::FILE* out, int digits)
     char* next = line.get();
     for (int i = 0; i < count; ++i) {
         next = digits == DEFAULT_DIGITS ? writeNumber(next, values[i])
-                                        : writeNumber(next, values[i], digits);
+                                        : writeNumberWithDigits(next, values[i], digits);
         *next++ = ',';
         *next++ = ' ';
     }

@@ -122,12 +122,3 @@ char* writeNumber(char* out, double value)
         return written;
     return std::to_chars(out, out + MAX_NUMBER_TEXT, value, std::chars_format::scientific, 6).ptr;
 }
-
-char* writeNumber(char* out, double value, int digits)
-{
-    if (digits == DEFAULT_DIGITS)
-        return writeNumber(out, value);
-    return std::to_chars(out, out + MAX_LONG_NUMBER_TEXT, value, std::chars_format::scientific,
-                         digits - 1)
-        .ptr;
-}

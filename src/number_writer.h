@@ -9,16 +9,10 @@ inline constexpr int MAX_DIGITS = 17;
 
 // The longest text of one value: "-1.234567e-308".
 inline constexpr int MAX_NUMBER_TEXT = 14;
-// ... and with 17 significant digits, the most there are: "-1.2345678901234567e-308".
-inline constexpr int MAX_LONG_NUMBER_TEXT = 24;
 
 // Writes the "%le" text of `value` at `out`, which has room for MAX_NUMBER_TEXT characters,
 // and answers the end of what was written.
 char* writeNumber(char* out, double value);
-
-// The "%.{digits-1}e" text of `value`, 1 <= digits <= 17, at `out`, which has room for
-// MAX_LONG_NUMBER_TEXT characters; DEFAULT_DIGITS are the fast writer's above.
-char* writeNumber(char* out, double value, int digits);
 
 // The fast path alone: the text of a value whose decimal exponent lies in [-16, 28], written
 // straight from its seven leading digits. Answers nullptr, having written nothing of use, for

@@ -1,6 +1,8 @@
 // The printer's fast path against printf: the same bytes for special values, ties, random bit
 // patterns and values beside every rounding boundary of the seventh digit.
+#include "digits_writer.h"
 #include "linear_system.h"
+#include "number_writer.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
 
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +86,89 @@ TEST(PrintIdentity, SameBytesAsPrintfWhereTheSeventhDigitCarries)
             }
         }
     EXPECT_EQ(printedBy(printVector, values), printedBy(referencePrintVector, values));
+}
+
+// Every value at every width from 1 to 17 digits against printf's "%.{digits-1}e"; answers the
+// first that differs, or an empty text.
+std::string firstDifferenceAtEveryWidth(const std::vector<double>& values)
+{
+    for (int digits = 1; digits <= MAX_DIGITS; ++digits)
+        for (const double value : values) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*e", digits - 1, value);
+            char written[MAX_LONG_NUMBER_TEXT + 1];
+            *writeNumberWithDigits(written, value, digits) = '\0';
+            if (std::string(written) != expected)
+                return std::to_string(digits) + " digits: " + written + " for " + expected;
+        }
+    return "";
+}
+
+// The doubles nearest to d.ddd5 × 10^k, the midpoint between two texts of `digits` digits, and
+// their neighbours: where a printer is hardest to get right, and random values almost never go.
+std::vector<double> besideMidpoints(int digits, std::mt19937_64& random)
+{
+    std::vector<double> values;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = std::to_string(1 + random() % 9) + ".";
+        for (int d = 1; d < digits; ++d)
+            text += std::to_string(random() % 10);
+        text += "5e" + std::to_string(static_cast<int>(random() % 600) - 300);
+        const double near = std::strtod(text.c_str(), nullptr);
+        for (const double v : {near, std::nextafter(near, 0.0), std::nextafter(near, inf)})
+            values.insert(values.end(), {v, -v});
+    }
+    return values;
+}
+
+TEST(PrintIdentity, EveryWidthWritesWhatPrintfWritesForSpecialValues)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  inf,
+                                  -inf,
+                                  nan,
+                                  -nan,
+                                  5e-324,
+                                  -5e-324,
+                                  2.2250738585072009e-308,
+                                  2.2250738585072014e-308,
+                                  std::numeric_limits<double>::max(),
+                                  1e22,
+                                  1e23,
+                                  0.1,
+                                  0.3,
+                                  1.0 / 3};
+    for (int k = -310; k <= 308; ++k) { // powers of ten, and what rounds into the next decade
+        const double power = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+        for (const double v : {power, std::nextafter(power, 0.0), std::nextafter(power, inf)})
+            values.push_back(v);
+    }
+    for (int k = 1; k <= 1074; ++k) // exact ties: every one ends in 5
+        for (const double m : {1.0, 3.0, 5.0, 7.0, 12345.0})
+            values.push_back(std::ldexp(m, -k));
+    EXPECT_EQ(firstDifferenceAtEveryWidth(values), "");
+}
+
+TEST(PrintIdentity, EveryWidthWritesWhatPrintfWritesBesideItsMidpoints)
+{
+    std::mt19937_64 random(17);
+    for (int digits = 1; digits <= MAX_DIGITS; ++digits)
+        EXPECT_EQ(firstDifferenceAtEveryWidth(besideMidpoints(digits, random)), "") << digits;
+}
+
+TEST(PrintIdentity, EveryWidthWritesWhatPrintfWritesForRandomBitPatterns)
+{
+    std::mt19937_64 random(23);
+    std::vector<double> values(20000);
+    for (double& value : values)
+        value = std::bit_cast<double>(random());
+    EXPECT_EQ(firstDifferenceAtEveryWidth(values), "");
+    int fast = 0; // the fast path must be the usual one, not the exact conversion behind it
+    char written[MAX_LONG_NUMBER_TEXT];
+    for (const double value : values)
+        fast += writeDigitsFast(written, value, MAX_DIGITS) != nullptr;
+    EXPECT_GT(fast, 19000);
 }
 
 } // namespace
