@@ -69,6 +69,27 @@ std::string systemText(const Generated& c)
     return text;
 }
 
+// The run ends with its closing line, and with the result and status 0 or with the solver's
+// failure and status 100.
+void expectAResultOrTheSolversFailure(const RunResult& run)
+{
+    const std::string closing = "\nReturning with code " + std::to_string(run.status) + "\n";
+    ASSERT_GE(run.out.size(), closing.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing);
+    if (run.status == 0)
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_EQ(run.status, 100);
+    EXPECT_EQ(run.out.find("Result:") != std::string::npos, run.status == 0);
+}
+
+std::string nameOf(const testing::TestParamInfo<Generated>& info)
+{
+    std::ostringstream name;
+    PrintTo(info.param, &name);
+    return name.str();
+}
+
 class GeneratedSystems : public testing::TestWithParam<Generated> {};
 
 TEST_P(GeneratedSystems, EndWithAResultOrTheSolversFailure)
@@ -79,14 +100,7 @@ TEST_P(GeneratedSystems, EndWithAResultOrTheSolversFailure)
     const std::string input =
         std::to_string(c.seed % 2) + "\n" + precisions[(c.seed + c.n) % 4] + "\n";
     const RunResult run = runItersolve({system.path()}, input);
-    const std::string closing = "\nReturning with code " + std::to_string(run.status) + "\n";
-    ASSERT_GE(run.out.size(), closing.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing);
-    if (run.status == 0)
-        EXPECT_EQ(run.err, "");
-    else
-        EXPECT_EQ(run.status, 100);
-    EXPECT_EQ(run.out.find("Result:") != std::string::npos, run.status == 0);
+    expectAResultOrTheSolversFailure(run);
 }
 
 class OverRelaxedSystems : public testing::TestWithParam<Generated> {};
@@ -103,14 +117,7 @@ TEST_P(OverRelaxedSystems, EndWithAResultOrTheSolversFailure)
         runItersolve({"--method=sor", std::string("--omega=") + omegas[c.seed % 4],
                       std::string("--precision=") + precisions[(c.seed + c.n) % 4], system.path()},
                      "");
-    const std::string closing = "\nReturning with code " + std::to_string(run.status) + "\n";
-    ASSERT_GE(run.out.size(), closing.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing);
-    if (run.status == 0)
-        EXPECT_EQ(run.err, "");
-    else
-        EXPECT_EQ(run.status, 100);
-    EXPECT_EQ(run.out.find("Result:") != std::string::npos, run.status == 0);
+    expectAResultOrTheSolversFailure(run);
 }
 
 std::vector<Generated> generatedSystems()
@@ -131,11 +138,7 @@ std::vector<Generated> generatedSystems()
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, OverRelaxedSystems, testing::ValuesIn(generatedSystems()),
-                         [](const auto& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
+                         nameOf);
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsAndMethods, GeneratedSystems,
                          testing::ValuesIn(generatedSystems()), [](const auto& info) {
@@ -223,10 +226,6 @@ std::vector<Generated> largestSystems()
 }
 
 INSTANTIATE_TEST_SUITE_P(LargestSystems, SeventeenDigits, testing::ValuesIn(largestSystems()),
-                         [](const auto& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
+                         nameOf);
 
 } // namespace
