@@ -19,7 +19,7 @@ using History = std::vector<Vector>;
 
 enum class SolveFailure {
     NO_CONVERGENCE, // the last possible sweep still changed a value by more than the precision
-    NOT_FINITE,     // the iterate that would be the result holds an infinity or a nan
+    NOT_FINITE,     // the last iterate holds an infinity or a nan, whether or not sweeps remained
 };
 
 // Every iterate, whatever the outcome, so that the run can be shown as a whole; the result is

@@ -4,6 +4,7 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sstream>
@@ -190,6 +191,19 @@ INSTANTIATE_TEST_SUITE_P(
                                REFUSED_METHOD + REFUSED_METHOD, GAUSS_SEIDEL_2X2},
                     MethodCase{"RestOfTheLineIsThePrecision", "01e-3\n", "", "", JACOBI_2X2}),
     case_names::byName);
+
+// A zero on the diagonal under Jacobi: the values are infinities and nans long before the sweeps
+// run out, and the reason says so rather than that the precision was not met.
+TEST(Dialogue, ValuesThatAreNotFiniteAtTheLimitAreToldAsSuch)
+{
+    const TempFile system("0 1 1 2\n1 4 1 6\n1 1 4 6\n");
+    const RunResult run = runItersolve({system.path()}, "0\n1e-6\n");
+    EXPECT_EQ(run.err, "Failed to run the algorithm!\n"
+                       "The iteration produced a value that is not a finite number\n");
+    EXPECT_EQ(run.status, 100);
+    // the shown system, the menu and the prompt, every one of the 100 iterates, the closing line
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 9 + 4 + 100 + 2);
+}
 
 TEST(Dialogue, EndOfInputAtTheMethodPrompt)
 {

@@ -204,15 +204,16 @@ const std::vector<SolverCase> SOLVER_CASES = {
      0.001,
      "inf, \ninf, \n",
      SolveFailure::NOT_FINITE},
-    // Overflow: the values swing between inf and -inf, which changes them by inf every sweep.
-    {"DivergingToInfinityRunsIntoTheLimit",
+    // Overflow: the values swing between inf and -inf, which changes them by inf every sweep; at
+    // the limit the last iterate is not finite, and that is what the run is told.
+    {"DivergingToInfinityIsNotFiniteAtTheLimit",
      Method::JACOBI,
      {{1, 1e300}, {1e300, 1}},
      {1, 1},
      {1, 1},
      1,
      line(-1e300, 2) + repeated(line(INFINITY, 2) + line(-INFINITY, 2), 49) + line(INFINITY, 2),
-     SolveFailure::NO_CONVERGENCE},
+     SolveFailure::NOT_FINITE},
 };
 
 class SolverTable : public testing::TestWithParam<SolverCase> {};
