@@ -37,8 +37,8 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
     do {
         if (static_cast<int>(history.size()) == HISTORY_CAPACITY) {
             // Values that are not finite say more about the run than the sweeps running out.
-            result.failure = allFinite(history.back()) ? SolveFailure::NO_CONVERGENCE
-                                                       : SolveFailure::NOT_FINITE;
+            result.failure =
+                allFinite(history.back()) ? SolveFailure::NO_CONVERGENCE : SolveFailure::NOT_FINITE;
             return result;
         }
         const Vector& prev = history.back();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -95,6 +96,16 @@ std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const His
     return largest;
 }
 
+// The sweep's largest change as the stopping rule takes it, but nan where a value's change is not
+// a number: the rule counts that as no change, and the record tells it as what it is.
+double recordedChange(const Vector& prev, const Vector& cur)
+{
+    for (std::size_t k = 0; k < cur.data.size(); ++k)
+        if (std::isnan(cur.data[k] - prev.data[k]))
+            return std::numeric_limits<double>::quiet_NaN();
+    return largestChange(prev, cur);
+}
+
 // change × r / (1 - r) from the first sweep whose rate is known, for as long as r < 1.
 std::vector<LogPoint> estimatedErrorsOf(const std::vector<LogPoint>& changes)
 {
@@ -122,7 +133,7 @@ RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult
     const History& history = run.result.history;
     for (std::size_t s = 1; s < history.size(); ++s)
         run.changes.push_back(
-            logPoint(static_cast<int>(s), largestChange(history[s - 1], history[s])));
+            logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
     const std::vector<double> residuals = largestResiduals(A, b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         run.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));

@@ -24,7 +24,8 @@ struct RunRecord {
     double omega; // the relaxation factor, where the method takes one
     double precision;
     SolveResult result; // entry 0 of the history is the initial guess
-    // The largest change of each sweep (1 to the last), the value compared with the precision.
+    // The largest change of each sweep (1 to the last), the value compared with the precision,
+    // but not finite where a value's change is not a number (which that comparison ignores).
     std::vector<LogPoint> changes;
     // The largest residual max |b - A x| of each iterate (0, the initial guess, to the last).
     std::vector<LogPoint> residuals;

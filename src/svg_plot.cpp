@@ -33,6 +33,10 @@ constexpr std::array DASHES = {"", "7 3", "2 3", "9 3 2 3"};
 enum class Marker { CIRCLE, SQUARE, TRIANGLE, DIAMOND, CROSS };
 constexpr std::array MARKERS = {Marker::CIRCLE, Marker::SQUARE, Marker::TRIANGLE, Marker::DIAMOND,
                                 Marker::CROSS};
+// Black, on a panel's upper edge for a value that is not finite, on its lower one for a zero
+// on the logarithmic axis: each a shape of its own.
+constexpr Marker NOT_FINITE_MARKER = Marker::TRIANGLE;
+constexpr Marker ZERO_MARKER = Marker::SQUARE;
 
 // How a series' line is drawn, in the panel and in the legend.
 std::string lineStyle(const std::string& colour, const std::string& dashes)
@@ -273,7 +277,8 @@ EdgesMet drawLogSeries(Svg& svg, const ConvergencePlot& plot, const Panel& panel
             continue;
         }
         points.emplace_back(std::nullopt);
-        svg.marker(Marker::TRIANGLE, x, y, "#000000");
+        svg.marker(point.kind == LogPoint::Kind::ZERO ? ZERO_MARKER : NOT_FINITE_MARKER, x, y,
+                   "#000000");
         met.zero = met.zero || point.kind == LogPoint::Kind::ZERO;
         met.notFinite = met.notFinite || point.kind == LogPoint::Kind::NOT_FINITE;
     }
@@ -294,11 +299,11 @@ void drawLegendEntry(Svg& svg, double y, const SeriesStyle& style)
     svg.text(RIGHT + 50, y + 4, style.name, "font-size=\"10\"");
 }
 
-// What the black triangles on a panel's upper edge stand for.
-void drawNotFiniteLegend(Svg& svg, double y)
+// What a black marker on a panel's edge stands for.
+void drawEdgeLegend(Svg& svg, double y, Marker marker, const char* meaning)
 {
-    svg.marker(Marker::TRIANGLE, RIGHT + 29, y, "#000000");
-    svg.text(RIGHT + 50, y + 4, "not finite", "font-size=\"10\"");
+    svg.marker(marker, RIGHT + 29, y, "#000000");
+    svg.text(RIGHT + 50, y + 4, meaning, "font-size=\"10\"");
 }
 
 // The precision's label goes at the end of the line where the change is farther from it, on
@@ -346,10 +351,13 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         met.notFinite = met.notFinite || seriesMet.notFinite;
         drawLegendEntry(svg, legendY(panel, k), styles[k]);
     }
-    if (met.zero)
-        svg.text(LEFT - 8, panel.bottom + 4, "0", SMALL + " text-anchor=\"end\"");
+    std::size_t entry = 3;
     if (met.notFinite)
-        drawNotFiniteLegend(svg, legendY(panel, 3));
+        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "not finite");
+    if (met.zero) {
+        svg.text(LEFT - 8, panel.bottom + 4, "0", SMALL + " text-anchor=\"end\"");
+        drawEdgeLegend(svg, legendY(panel, entry), ZERO_MARKER, "zero");
+    }
     // The rate's text, a line for each of its parts, so that it stays inside the panel.
     double lineY = panel.top + 16;
     for (std::size_t from = 0; from < plot.rateText.size(); lineY += 15) {
@@ -408,7 +416,7 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
             const double value = plot.values[k][sweep];
             if (!std::isfinite(value)) { // on the upper edge, apart from every finite value
                 points.emplace_back(std::nullopt);
-                svg.marker(Marker::TRIANGLE, sweepX(plot.sweeps, static_cast<int>(sweep)),
+                svg.marker(NOT_FINITE_MARKER, sweepX(plot.sweeps, static_cast<int>(sweep)),
                            panel.top, "#000000");
                 notFiniteMet = true;
                 continue;
@@ -424,7 +432,7 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                         {"x" + std::to_string(k + 1), colour, dashes, marker});
     }
     if (notFiniteMet)
-        drawNotFiniteLegend(svg, legendY(panel, plot.values.size()));
+        drawEdgeLegend(svg, legendY(panel, plot.values.size()), NOT_FINITE_MARKER, "not finite");
 }
 
 } // namespace

@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, PlotModel, testing::Values(
     PlotCase{"ZeroChange", Method::JACOBI, {2, 2}, std::nullopt, 0,
              "Jacobi, 1 equation: stopped after 2 sweeps, change 0 \u2264 precision 0",
              {Kind::VALUE, Kind::ZERO}, {2}, false},
-    PlotCase{"NanChangeCountsAsNone", Method::JACOBI, {nan}, SolveFailure::NOT_FINITE, 0.1,
-             "Jacobi, 1 equation: sweep 1 gave a value that is not finite", {Kind::ZERO}, {}, true},
+    PlotCase{"NanChangeIsNotFinite", Method::JACOBI, {nan}, SolveFailure::NOT_FINITE, 0.1,
+             "Jacobi, 1 equation: sweep 1 gave a value that is not finite", {Kind::NOT_FINITE}, {}, true},
     PlotCase{"InfiniteChange", Method::JACOBI, {4, inf, inf}, SolveFailure::NOT_FINITE, 1,
              "Jacobi, 1 equation: sweep 2 gave a value that is not finite",
-             {Kind::VALUE, Kind::NOT_FINITE, Kind::ZERO}, {4}, true},
+             {Kind::VALUE, Kind::NOT_FINITE, Kind::NOT_FINITE}, {4}, true},
     PlotCase{"NanPrecision", Method::JACOBI, {0.25}, std::nullopt, nan,
              "Jacobi, 1 equation: stopped after 1 sweep, change 0.25, precision not a number",
              {Kind::VALUE}, {0.25}, false},
@@ -369,35 +369,46 @@ TEST(PlotModel, ValueAxisTurnsLogarithmicOnlyPastAThousandfoldSpan)
     EXPECT_TRUE(pastIt.symlogAxis.has_value());
 }
 
-// The y coordinates of the black triangles that stand for values off the logarithmic axis.
-std::vector<double> blackTriangleTops(const std::string& svg)
+// The first corner's y of every black polygon with `corners` corners: the markers of values off
+// the logarithmic axis (triangles for values that are not finite, squares for zeros).
+std::vector<double> blackMarkerTops(const std::string& svg, std::size_t corners)
 {
     std::vector<double> tops;
     for (std::size_t at = svg.find("<polygon points=\""); at != std::string::npos;
          at = svg.find("<polygon points=\"", at + 1)) {
-        const std::size_t end = svg.find("/>", at);
-        const std::string element = svg.substr(at, end - at);
-        if (element.find("fill=\"#000000\"") == std::string::npos)
+        const std::string element = svg.substr(at, svg.find("/>", at) - at);
+        const std::string points = element.substr(16, element.find('"', 17) - 16);
+        if (element.find("fill=\"#000000\"") == std::string::npos ||
+            static_cast<std::size_t>(std::count(points.begin(), points.end(), ',')) != corners)
             continue;
-        const std::size_t comma = element.find(',');
-        tops.push_back(std::stod(element.substr(comma + 1)));
+        tops.push_back(std::stod(element.substr(element.find(',') + 1)));
     }
     return tops;
 }
 
-// A change that is not finite sits on the change panel's upper edge (its top at 60, a triangle
-// reaching 4 above it), a zero change on its lower edge (320 with the value panel below it).
+bool holds(const std::vector<double>& values, double value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// A change that is not finite, a nan one included, sits on the change panel's upper edge (its
+// top at 60: a triangle reaching 4 above it), a zero change on its lower edge (320 with the
+// value panel below it: a square reaching 3 above it), each with a legend entry of its own. (The
+// guess's residual is 0 in these runs: |0 - 1 × 0|.)
 TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
 {
-    const std::string notFinite = drawSvg(makeConvergencePlot(
-        Method::JACOBI, ONE, ZERO, runOf({4, inf, inf}, SolveFailure::NOT_FINITE), 1));
-    std::vector<double> tops = blackTriangleTops(notFinite);
-    EXPECT_NE(std::find(tops.begin(), tops.end(), 56.0), tops.end()) << notFinite;
+    for (const double notFinite : {inf, nan}) {
+        const std::string svg = drawSvg(makeConvergencePlot(
+            Method::JACOBI, ONE, ZERO, runOf({4, notFinite}, SolveFailure::NOT_FINITE), 1));
+        EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 56.0)) << svg;
+        EXPECT_NE(svg.find(">not finite</text>"), std::string::npos);
+    }
     const std::string zero =
         drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf({2, 2}, std::nullopt), 0));
-    tops = blackTriangleTops(zero);
-    EXPECT_NE(std::find(tops.begin(), tops.end(), 316.0), tops.end()) << zero;
-    EXPECT_EQ(std::find(tops.begin(), tops.end(), 56.0), tops.end()) << zero;
+    EXPECT_TRUE(holds(blackMarkerTops(zero, 4), 317.0)) << zero;
+    EXPECT_FALSE(holds(blackMarkerTops(zero, 3), 56.0)) << zero;
+    EXPECT_NE(zero.find(">zero</text>"), std::string::npos);
+    EXPECT_EQ(zero.find(">not finite</text>"), std::string::npos);
 }
 
 } // namespace
