@@ -123,7 +123,7 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             *commandLine.precision < 0)
             return "the precision must be a number of at least 0: " + quoted(values.at(PRECISION));
     }
-    if (const std::optional<std::string> problem = takeOmega(values, commandLine))
+    if (std::optional<std::string> problem = takeOmega(values, commandLine))
         return problem;
     if (values.contains(DIGITS)) {
         const std::optional<int> digits = digitsOf(values.at(DIGITS));

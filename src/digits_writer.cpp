@@ -68,7 +68,7 @@ std::optional<Scaled> scaled(std::uint64_t m, int q, int p)
 // "00" to "99": two digits a division.
 constexpr auto DIGIT_PAIRS = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
         pairs[2 * i] = static_cast<char>('0' + i / 10);
         pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -80,8 +80,8 @@ void writeEightDigits(char* out, std::uint32_t value)
 {
     const std::uint32_t high = value / 10000;
     const std::uint32_t low = value % 10000;
-    const std::uint32_t pairs[] = {high / 100, high % 100, low / 100, low % 100};
-    for (int i = 0; i < 4; ++i)
+    const std::size_t pairs[] = {high / 100, high % 100, low / 100, low % 100};
+    for (std::size_t i = 0; i < 4; ++i)
         std::memcpy(out + 2 * i, DIGIT_PAIRS.data() + 2 * pairs[i], 2);
 }
 
