@@ -303,10 +303,12 @@ TEST(FileWriting, FlushesAndClosesTheNewFileBeforeTheRename)
         GTEST_SKIP() << "strace is missing (Debian: strace)";
     const Folder folder;
     const std::string log = folder.path() + "/trace.log";
+    // LeakSanitizer cannot run under ptrace: a sanitized build is traced without it.
     const std::string command =
-        "'" + strace + "' -f -qq -e trace=openat,fsync,close,rename,renameat,renameat2 -o '" + log +
-        "' '" + ITERSOLVE_BINARY + "' --method=1 --precision=1e-3 --plot '" + folder.path() +
-        "/p.svg' '" + PLAIN_2X2 + "' > /dev/null";
+        "ASAN_OPTIONS=detect_leaks=0 '" + strace +
+        "' -f -qq -e trace=openat,fsync,close,rename,renameat,renameat2 -o '" + log + "' '" +
+        ITERSOLVE_BINARY + "' --method=1 --precision=1e-3 --plot '" + folder.path() + "/p.svg' '" +
+        PLAIN_2X2 + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<std::string> lines;
     std::istringstream traced(contentsOf(log));
