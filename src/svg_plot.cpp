@@ -369,18 +369,19 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 }
 
 // The values labelled on the value panel's axis: the multiples of a linear axis' step, or 0 and
-// ±threshold × 10^k, every labelStep-th k, on a symmetric logarithmic one. Counted rather than
-// stepped (where a step is lost in the values' rounding, a stepped loop would never end), and never
-// beyond the axis' ends, so each is finite.
+// the powers of ten ±10^j above the threshold, every labelStep-th j, on a symmetric logarithmic
+// one. Counted rather than stepped (where a step is lost in the values' rounding, a stepped loop
+// would never end), and never beyond the axis' ends, so each is finite.
 std::vector<double> valueTicks(const ConvergencePlot& plot)
 {
     std::vector<double> ticks;
     if (plot.symlogAxis) {
         const SymlogAxis& axis = *plot.symlogAxis;
         ticks.push_back(0);
-        // From a step above the threshold on: nearer, a label would crowd the one at 0.
-        for (int k = axis.labelStep; k <= axis.decades; k += axis.labelStep) {
-            const double tick = axis.threshold * std::pow(10.0, k);
+        // From a step above the threshold's decade on: nearer, a label would crowd the one at 0.
+        const int first = static_cast<int>(std::floor(std::log10(axis.threshold))) + axis.labelStep;
+        for (int k = first; k <= first + axis.decades; k += axis.labelStep) {
+            const double tick = std::pow(10.0, k);
             if (!std::isfinite(tick) || symlogPosition(axis, tick) > axis.decades)
                 break;
             ticks.push_back(tick);

@@ -411,4 +411,28 @@ TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
     EXPECT_EQ(zero.find(">not finite</text>"), std::string::npos);
 }
 
+// On a symmetric logarithmic value axis every label but 0 is a power of ten, whatever the smallest
+// magnitude that sets the linear part (here 6, which made 6e3, 6e7, ... before).
+TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
+{
+    const std::string svg = drawSvg(makeConvergencePlot(
+        Method::JACOBI, ONE, ZERO, runOf({6, -6e3, 6e7, -6e11, 6e15}, SolveFailure::NO_CONVERGENCE),
+        1e-6));
+    int labels = 0;
+    const std::string anchor = "text-anchor=\"end\">";
+    for (std::size_t at = svg.find(anchor); at != std::string::npos;
+         at = svg.find(anchor, at + 1)) {
+        const std::size_t from = at + anchor.size();
+        const std::string label = svg.substr(from, svg.find('<', from) - from);
+        if (label.empty() || label == "0" || label.starts_with("precision"))
+            continue; // the change panel's decades are "10" with a raised exponent
+        const std::string magnitude = label[0] == '-' ? label.substr(1) : label;
+        const bool powerOfTen = magnitude == "10" || magnitude == "100" || magnitude == "1" ||
+                                (magnitude.starts_with("1e") && magnitude.size() > 2);
+        EXPECT_TRUE(powerOfTen) << label;
+        ++labels;
+    }
+    EXPECT_GT(labels, 3);
+}
+
 } // namespace
