@@ -37,6 +37,7 @@ constexpr std::array MARKERS = {Marker::CIRCLE, Marker::SQUARE, Marker::TRIANGLE
 // on the logarithmic axis: each a shape of its own.
 constexpr Marker NOT_FINITE_MARKER = Marker::TRIANGLE;
 constexpr Marker ZERO_MARKER = Marker::SQUARE;
+constexpr Marker NAN_MARKER = Marker::CROSS; // on the value panel, apart from the infinities
 
 // How a series' line is drawn, in the panel and in the legend.
 std::string lineStyle(const std::string& colour, const std::string& dashes)
@@ -398,16 +399,52 @@ std::vector<double> valueTicks(const ConvergencePlot& plot)
     return ticks;
 }
 
+// The kinds of value that the value panel's axis cannot hold, each on an edge of the panel and
+// with a black marker and a legend entry of its own.
+struct OffTheAxis {
+    bool plusInfinity = false;
+    bool minusInfinity = false;
+    bool nan = false;
+};
+
+// +inf on the upper edge, -inf on the lower one, nan on the upper one with a marker of its own.
+void drawOffTheAxis(Svg& svg, const Panel& panel, double x, double value, OffTheAxis& met)
+{
+    if (std::isnan(value)) {
+        svg.marker(NAN_MARKER, x, panel.top, "#000000");
+        met.nan = true;
+    } else {
+        svg.marker(NOT_FINITE_MARKER, x, value > 0 ? panel.top : panel.bottom, "#000000");
+        (value > 0 ? met.plusInfinity : met.minusInfinity) = true;
+    }
+}
+
+void drawOffTheAxisLegend(Svg& svg, const Panel& panel, std::size_t entry, const OffTheAxis& met)
+{
+    if (met.plusInfinity)
+        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "+\u221e, upper edge");
+    if (met.minusInfinity)
+        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "\u2212\u221e, lower edge");
+    if (met.nan)
+        drawEdgeLegend(svg, legendY(panel, entry), NAN_MARKER, "not a number");
+}
+
+bool hasValueAxis(const ConvergencePlot& plot) { return plot.valueAxis || plot.symlogAxis; }
+
 void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 {
-    for (const double tick : valueTicks(plot)) {
-        const double y = valueY(plot, panel, tick);
-        svg.line(LEFT, y, RIGHT, y, GRID);
-        svg.text(LEFT - 8, y + 4, tickLabel(tick), SMALL + " text-anchor=\"end\"");
-    }
+    if (hasValueAxis(plot))
+        for (const double tick : valueTicks(plot)) {
+            const double y = valueY(plot, panel, tick);
+            svg.line(LEFT, y, RIGHT, y, GRID);
+            svg.text(LEFT - 8, y + 4, tickLabel(tick), SMALL + " text-anchor=\"end\"");
+        }
+    else
+        svg.text((LEFT + RIGHT) / 2, (panel.top + panel.bottom) / 2, "no value is finite",
+                 SMALL + " text-anchor=\"middle\" fill=\"#555555\"");
     drawFrameAndSweeps(svg, plot.sweeps, panel, "value");
 
-    bool notFiniteMet = false;
+    OffTheAxis met;
     for (std::size_t k = 0; k < plot.values.size(); ++k) {
         const std::string colour = COLOURS[k % COLOURS.size()];
         const Marker marker = MARKERS[k % MARKERS.size()];
@@ -415,14 +452,12 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         std::vector<std::optional<std::pair<double, double>>> points;
         for (std::size_t sweep = 0; sweep < plot.values[k].size(); ++sweep) {
             const double value = plot.values[k][sweep];
-            if (!std::isfinite(value)) { // on the upper edge, apart from every finite value
+            const double x = sweepX(plot.sweeps, static_cast<int>(sweep));
+            if (!std::isfinite(value)) {
                 points.emplace_back(std::nullopt);
-                svg.marker(NOT_FINITE_MARKER, sweepX(plot.sweeps, static_cast<int>(sweep)),
-                           panel.top, "#000000");
-                notFiniteMet = true;
+                drawOffTheAxis(svg, panel, x, value, met);
                 continue;
             }
-            const double x = sweepX(plot.sweeps, static_cast<int>(sweep));
             const double y = valueY(plot, panel, value);
             points.emplace_back(std::pair{x, y});
             if (hasMarker(plot.sweeps, static_cast<int>(sweep)))
@@ -432,8 +467,7 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         drawLegendEntry(svg, legendY(panel, k),
                         {"x" + std::to_string(k + 1), colour, dashes, marker});
     }
-    if (notFiniteMet)
-        drawEdgeLegend(svg, legendY(panel, plot.values.size()), NOT_FINITE_MARKER, "not finite");
+    drawOffTheAxisLegend(svg, panel, plot.values.size(), met);
 }
 
 } // namespace
@@ -447,7 +481,7 @@ std::string drawSvg(const ConvergencePlot& plot)
             coordinate(HEIGHT) + "\" font-family=\"sans-serif\">");
     svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
     svg.text(WIDTH / 2, 32, plot.title, "font-size=\"13\" text-anchor=\"middle\" fill=\"#000000\"");
-    const bool withValues = plot.valueAxis || plot.symlogAxis;
+    const bool withValues = !plot.values.empty();
     const Panel changes{CHANGE_PANEL_TOP,
                         withValues ? CHANGE_PANEL_SHARED_BOTTOM : CHANGE_PANEL_ALONE_BOTTOM};
     drawChangePanel(svg, plot, changes);

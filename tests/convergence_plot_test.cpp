@@ -435,4 +435,28 @@ TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
     EXPECT_GT(labels, 3);
 }
 
+// On the value panel (370 to 550) +inf sits on the upper edge and -inf on the lower one, each a
+// triangle reaching 4 above its place, and nan has a marker of its own; each has its legend entry.
+TEST(SvgPlot, InfinitiesOnTheValuePanelsEdgesNanApart)
+{
+    const std::string svg = drawSvg(makeConvergencePlot(
+        Method::JACOBI, ONE, ZERO, runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3));
+    EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 366.0)) << svg;
+    EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 546.0)) << svg;
+    EXPECT_NE(svg.find(">+\u221e, upper edge</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">\u2212\u221e, lower edge</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">not a number</text>"), std::string::npos);
+}
+
+// A value panel without one finite value says so, where an empty frame would mislead.
+TEST(SvgPlot, AValuePanelWithoutFiniteValuesSaysSo)
+{
+    SolveResult result;
+    result.history = {Vector{{nan}}, Vector{{nan}}};
+    result.failure = SolveFailure::NOT_FINITE;
+    const std::string svg = drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, result, 1e-3));
+    EXPECT_NE(svg.find(">no value is finite</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">value</text>"), std::string::npos) << "the panel is drawn";
+}
+
 } // namespace
