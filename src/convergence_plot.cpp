@@ -41,7 +41,7 @@ std::string rateText(const RunRecord& run)
 {
     const std::optional<double> rate = run.rate;
     if (!rate)
-        return "";
+        return run.changes.size() >= 2 ? "rate not settled yet" : "";
     if (*rate >= 1)
         return "the change does not shrink: the method diverges on this system";
     char shrinking[32];

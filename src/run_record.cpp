@@ -1,14 +1,13 @@
 #include "run_record.h"
 
+#include "error_estimate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace {
-
-// The rate is the change's shrinking over this many sweeps, or over all of them if fewer.
-constexpr std::size_t RATE_SWEEPS = 10;
 
 LogPoint logPoint(int sweep, double value)
 {
@@ -106,21 +105,15 @@ double recordedChange(const Vector& prev, const Vector& cur)
     return largestChange(prev, cur);
 }
 
-// change × r / (1 - r) from the first sweep whose rate is known, for as long as r < 1.
-std::vector<LogPoint> estimatedErrorsOf(const std::vector<LogPoint>& changes)
+// The estimated error of every sweep whose rate has settled.
+std::vector<LogPoint> estimatedErrorsOf(const History& history)
 {
     std::vector<LogPoint> errors;
-    for (std::size_t i = 1; i < changes.size(); ++i) {
-        const std::optional<double> rate = rateAt(changes, i);
-        if (!rate) {
-            if (errors.empty())
-                continue;
-            break;
-        }
-        if (*rate >= 1)
-            break;
-        errors.push_back(logPoint(changes[i].sweep, changes[i].value * *rate / (1 - *rate)));
-    }
+    for (std::size_t s = 2; s < history.size(); ++s)
+        if (settledAt(history, s))
+            if (const std::optional<ErrorEstimate> estimate = estimateAt(history, s);
+                estimate && estimate->error)
+                errors.push_back(logPoint(static_cast<int>(s), *estimate->error));
     return errors;
 }
 
@@ -137,9 +130,11 @@ RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult
     const std::vector<double> residuals = largestResiduals(A, b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         run.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
-    run.estimatedErrors = estimatedErrorsOf(run.changes);
-    if (!run.changes.empty())
-        run.rate = rateAt(run.changes, run.changes.size() - 1);
+    run.estimatedErrors = estimatedErrorsOf(history);
+    const std::size_t last = history.size() - 1;
+    if (settledAt(history, last))
+        if (const std::optional<ErrorEstimate> estimate = estimateAt(history, last))
+            run.rate = estimate->rate;
     return run;
 }
 
@@ -151,14 +146,4 @@ std::optional<double> lastEstimatedError(const RunRecord& run)
         run.estimatedErrors.back().sweep != run.changes.back().sweep)
         return std::nullopt;
     return run.estimatedErrors.back().value;
-}
-
-std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t index)
-{
-    const std::size_t span = std::min(index, RATE_SWEEPS);
-    if (span == 0 || changes[index].kind != LogPoint::Kind::VALUE ||
-        changes[index - span].kind != LogPoint::Kind::VALUE)
-        return std::nullopt;
-    const double ratio = changes[index].value / changes[index - span].value;
-    return std::pow(ratio, 1.0 / static_cast<double>(span));
 }

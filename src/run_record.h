@@ -29,10 +29,10 @@ struct RunRecord {
     std::vector<LogPoint> changes;
     // The largest residual max |b - A x| of each iterate (0, the initial guess, to the last).
     std::vector<LogPoint> residuals;
-    // The distance to the solution that the change's shrinking suggests, change × r / (1 - r),
-    // from the sweep where the rate r is first known, and only while r < 1.
+    // The distance to the solution that the changes' shrinking suggests (error_estimate.h), at
+    // every sweep whose rate has settled, and only where the rate is below 1.
     std::vector<LogPoint> estimatedErrors;
-    std::optional<double> rate; // the change's shrinking per sweep at the last sweep
+    std::optional<double> rate; // the shrinking per sweep at the last sweep, where it has settled
 };
 
 RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e,
@@ -43,8 +43,3 @@ int sweepsOf(const RunRecord& run);
 
 // The estimated error of the last sweep, when there is one.
 std::optional<double> lastEstimatedError(const RunRecord& run);
-
-// The change's shrinking per sweep at sweep s (counted from 1): the geometric mean of its ratio
-// over the last ten sweeps, or all of them if fewer. None before sweep 2 or where a change is
-// not a positive finite number.
-std::optional<double> rateAt(const std::vector<LogPoint>& changes, std::size_t s);

@@ -138,9 +138,17 @@ def main():
         subprocess.run(["rsvg-convert", "-o", png, svg], check=True)
         image = png_pixels(png)
         assert (len(image[0][0]) // image[1], len(image[0])) == (800, 600)
-        # Decades 10^-5 to 10^1 between y = 304 and y = 76; sweeps 0 to 5 between x = 90 and 690.
+        # The decades as the picture labels them (each label 4 below its line); sweeps 0 to 5
+        # between x = 90 and 690.
+        decades = {}
+        for e in root.iter():
+            spans = [c for c in e if c.tag.endswith("tspan")]
+            if e.tag.endswith("text") and (e.text or "") == "10" and spans:
+                decades[int(spans[0].text)] = float(e.attrib["y"]) - 4
+        low, high = min(decades), max(decades)
         def y_of(change):
-            return round(304 - (math.log10(change) + 5) / 6 * 228)
+            share = (math.log10(change) - low) / (high - low)
+            return round(decades[low] - share * (decades[low] - decades[high]))
         # Sweep 1 changes x1 by 7/12, as much as the iterate's residual, whose square hides the
         # change's point; sweep 2 changes x0 by 7/48.
         first = (330, y_of(7 / 48))
