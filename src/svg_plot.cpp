@@ -21,6 +21,8 @@ constexpr double CHANGE_PANEL_ALONE_BOTTOM = 540;
 constexpr double CHANGE_PANEL_SHARED_BOTTOM = 320;
 constexpr double VALUE_PANEL_TOP = 370;
 constexpr double VALUE_PANEL_BOTTOM = 550;
+// The rate's text stands this far above the change panel, below the title.
+constexpr double RATE_TEXT_ABOVE = 9;
 // The legend's entries, one below the other from the panel's top.
 constexpr double LEGEND_FIRST = 12;
 constexpr double LEGEND_SPACING = 18;
@@ -359,14 +361,10 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         svg.text(LEFT - 8, panel.bottom + 4, "0", SMALL + " text-anchor=\"end\"");
         drawEdgeLegend(svg, legendY(panel, entry), ZERO_MARKER, "zero");
     }
-    // The rate's text, a line for each of its parts, so that it stays inside the panel.
-    double lineY = panel.top + 16;
-    for (std::size_t from = 0; from < plot.rateText.size(); lineY += 15) {
-        const std::size_t end = std::min(plot.rateText.find("; ", from), plot.rateText.size());
-        svg.text(LEFT + 8, lineY, plot.rateText.substr(from, end - from),
-                 SMALL + " fill=\"#333333\"");
-        from = end + 2;
-    }
+    // The rate's text in one line above the panel, where no series can pass over it.
+    if (!plot.rateText.empty())
+        svg.text((LEFT + RIGHT) / 2, panel.top - RATE_TEXT_ABOVE, plot.rateText,
+                 "font-size=\"11\" text-anchor=\"middle\" fill=\"#333333\"");
 }
 
 // The values labelled on the value panel's axis: the multiples of a linear axis' step, or 0 and
@@ -422,9 +420,9 @@ void drawOffTheAxis(Svg& svg, const Panel& panel, double x, double value, OffThe
 void drawOffTheAxisLegend(Svg& svg, const Panel& panel, std::size_t entry, const OffTheAxis& met)
 {
     if (met.plusInfinity)
-        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "+\u221e, upper edge");
+        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "+\u221e");
     if (met.minusInfinity)
-        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "\u2212\u221e, lower edge");
+        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "\u2212\u221e");
     if (met.nan)
         drawEdgeLegend(svg, legendY(panel, entry), NAN_MARKER, "not a number");
 }

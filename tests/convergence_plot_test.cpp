@@ -428,8 +428,8 @@ TEST(SvgPlot, InfinitiesOnTheValuePanelsEdgesNanApart)
         Method::JACOBI, ONE, ZERO, runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3));
     EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 366.0)) << svg;
     EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 546.0)) << svg;
-    EXPECT_NE(svg.find(">+\u221e, upper edge</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">\u2212\u221e, lower edge</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">+\u221e</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">\u2212\u221e</text>"), std::string::npos);
     EXPECT_NE(svg.find(">not a number</text>"), std::string::npos);
 }
 
@@ -442,6 +442,21 @@ TEST(SvgPlot, AValuePanelWithoutFiniteValuesSaysSo)
     const std::string svg = drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, result, 1e-3));
     EXPECT_NE(svg.find(">no value is finite</text>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">value</text>"), std::string::npos) << "the panel is drawn";
+}
+
+// What the rate means stands above the change panel (its top at 60), where no series can pass
+// over it.
+TEST(SvgPlot, TheRatesTextStandsAboveThePanel)
+{
+    std::vector<double> iterates;
+    for (int s = 1; s <= 30; ++s)
+        iterates.push_back(1 - std::pow(0.5, s));
+    const std::string svg = drawSvg(
+        makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf(iterates, std::nullopt), 1e-9));
+    const std::size_t text = svg.find(">change shrinks \u00d70.500 a sweep");
+    ASSERT_NE(text, std::string::npos) << svg;
+    const std::size_t y = svg.rfind(" y=\"", text);
+    EXPECT_LT(std::stod(svg.substr(y + 4)), 60.0);
 }
 
 } // namespace
