@@ -394,7 +394,7 @@ TEST(Options, VersionWritesTheVersionAndTheLicence)
 {
     const RunResult run = runItersolve({"--version"}, "");
     EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1) + 1),
-              "itersolve 1.1.0\nCopyright (c) 2026 The itersolve authors\n");
+              "itersolve 1.2.0\nCopyright (c) 2026 The itersolve authors\n");
     EXPECT_NE(run.out.find("License MIT"), std::string::npos);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
