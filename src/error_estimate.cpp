@@ -61,21 +61,29 @@ std::optional<Coefficients> solveSmall(std::array<std::array<double, MOST_TERMS>
     return x;
 }
 
+// The changes d_s, d_(s-1), ... as far back as a fit can use them: MOST_TERMS before d_s.
+using Changes = std::vector<std::vector<double>>;
+
+Changes lastChanges(const History& history, std::size_t s)
+{
+    Changes changes;
+    for (std::size_t i = 0; i <= MOST_TERMS && i < s; ++i)
+        changes.push_back(changeAt(history, s - i));
+    return changes;
+}
+
 // d_s ~ a_1 d_(s-1) + ... + a_m d_(s-m) by least squares, with as many terms as the earlier
 // changes tell apart, the most first.
-std::optional<Coefficients> fit(const History& history, std::size_t s)
+std::optional<Coefficients> fit(const Changes& changes)
 {
-    const std::vector<double> d = changeAt(history, s);
-    std::vector<std::vector<double>> earlier;
-    for (std::size_t i = 1; i <= MOST_TERMS && s - i >= 1; ++i)
-        earlier.push_back(changeAt(history, s - i));
-    for (std::size_t m = std::min(earlier.size(), d.size()); m >= 1; --m) {
+    const std::vector<double>& d = changes[0];
+    for (std::size_t m = std::min(changes.size() - 1, d.size()); m >= 1; --m) {
         std::array<std::array<double, MOST_TERMS>, MOST_TERMS> g{};
         std::array<double, MOST_TERMS> r{};
         for (std::size_t i = 0; i < m; ++i) {
             for (std::size_t j = 0; j < m; ++j)
-                g[i][j] = dot(earlier[i], earlier[j]);
-            r[i] = dot(d, earlier[i]);
+                g[i][j] = dot(changes[i + 1], changes[j + 1]);
+            r[i] = dot(d, changes[i + 1]);
         }
         if (std::optional<Coefficients> a = solveSmall(g, r, m))
             return a;
@@ -105,7 +113,7 @@ double largestRoot(const Coefficients& a)
         for (const double v : state)
             size = std::max(size, std::fabs(v));
         if (!(size > 0) || !std::isfinite(size))
-            return size > 0 ? HUGE_VAL : 0;
+            return size == 0 ? 0 : HUGE_VAL;
         for (double& v : state)
             v /= size;
         if (step >= STEPS - COUNTED)
@@ -120,7 +128,8 @@ std::optional<ErrorEstimate> estimateAt(const History& history, std::size_t s)
 {
     if (s < 2 || s >= history.size())
         return std::nullopt;
-    const std::optional<Coefficients> a = fit(history, s);
+    const Changes changes = lastChanges(history, s);
+    const std::optional<Coefficients> a = fit(changes);
     if (!a)
         return std::nullopt;
     for (const double c : *a)
@@ -132,37 +141,34 @@ std::optional<ErrorEstimate> estimateAt(const History& history, std::size_t s)
         denominator -= c;
     if (!(estimate.rate < 1) || denominator == 0)
         return estimate;
-    std::vector<double> numerator(history[s].data.size(), 0.0);
-    std::vector<double> partial(numerator.size(), 0.0); // d_s + ... + d_(s-i+1)
-    for (std::size_t i = 0; i < a->size(); ++i) {
-        const std::vector<double> d = changeAt(history, s - i);
-        for (std::size_t k = 0; k < numerator.size(); ++k) {
-            partial[k] += d[k];
-            numerator[k] += (*a)[i] * partial[k];
-        }
-    }
+    // The changes to come, sum of a_i (d_s + ... + d_(s-i+1)) over 1 - sum of a_i; and what the
+    // recurrence leaves unexplained of this sweep's change, d_s less sum of a_i d_(s-i), which
+    // goes on shrinking, at best, at the same rate: it is added, so that a young or rough fit
+    // errs on the safe side.
     double error = 0;
-    for (const double v : numerator)
-        error = std::max(error, std::fabs(v / denominator));
-    // What the recurrence leaves unexplained of this sweep's change goes on shrinking, at best,
-    // at the same rate: it is added, so that a young or rough fit errs on the safe side.
-    const std::vector<double> d = changeAt(history, s);
-    std::vector<double> unexplained = d;
-    for (std::size_t i = 0; i < a->size(); ++i) {
-        const std::vector<double> earlier = changeAt(history, s - 1 - i);
-        for (std::size_t k = 0; k < unexplained.size(); ++k)
-            unexplained[k] -= (*a)[i] * earlier[k];
-    }
     double rest = 0;
-    for (const double v : unexplained)
-        rest = std::max(rest, std::fabs(v));
+    for (std::size_t k = 0; k < changes[0].size(); ++k) {
+        double partial = 0; // d_s + ... + d_(s-i+1)
+        double toCome = 0;
+        double unexplained = changes[0][k];
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            partial += changes[i][k];
+            toCome += (*a)[i] * partial;
+            unexplained -= (*a)[i] * changes[i + 1][k];
+        }
+        error = std::max(error, std::fabs(toCome / denominator));
+        rest = std::max(rest, std::fabs(unexplained));
+    }
     estimate.error = error + rest * estimate.rate / (1 - estimate.rate);
     return estimate;
 }
 
+bool settled(const std::optional<ErrorEstimate>& before, const std::optional<ErrorEstimate>& now)
+{
+    return now && before && std::fabs(now->rate - before->rate) <= SETTLED * now->rate;
+}
+
 bool settledAt(const History& history, std::size_t s)
 {
-    const std::optional<ErrorEstimate> now = estimateAt(history, s);
-    const std::optional<ErrorEstimate> before = estimateAt(history, s - 1);
-    return now && before && std::fabs(now->rate - before->rate) <= SETTLED * now->rate;
+    return settled(estimateAt(history, s - 1), estimateAt(history, s));
 }

@@ -23,6 +23,9 @@ struct ErrorEstimate {
 // changes are not finite or are all zero.
 std::optional<ErrorEstimate> estimateAt(const History& history, std::size_t s);
 
-// Whether the rate has settled at sweep s: its estimates at s and at s - 1 agree within 30 %.
-// Only a settled estimate is shown, as one that the next sweep will not contradict tenfold.
+// Whether the rate has settled: its estimates at a sweep and at the one before agree within
+// 30 %. Only a settled estimate is shown, as one that the next sweep will not contradict tenfold.
+bool settled(const std::optional<ErrorEstimate>& before, const std::optional<ErrorEstimate>& now);
+
+// The same at sweep s of the history.
 bool settledAt(const History& history, std::size_t s);

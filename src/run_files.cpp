@@ -12,12 +12,6 @@
 
 namespace {
 
-void reportFileProblem(const RunFile& file, const char* problem, const Console& console)
-{
-    const char* what = file.kind == RunFile::Kind::PICTURE ? "plot" : "report";
-    reportError(console, "Failed to write the %s \"%s\": %s\n", what, file.path.c_str(), problem);
-}
-
 // The file's name stands for one of the program's own output streams.
 std::optional<std::string> outputStreamAt(const std::string& path)
 {
@@ -29,15 +23,28 @@ std::optional<std::string> outputStreamAt(const std::string& path)
     return std::nullopt;
 }
 
-// The file's temporary, made now, or what keeps it from being made.
+void reportFileProblem(RunFile::Kind kind, const std::string& path, const char* problem,
+                       const Console& console)
+{
+    const char* what = kind == RunFile::Kind::PICTURE ? "plot" : "report";
+    reportError(console, "Failed to write the %s \"%s\": %s\n", what, path.c_str(), problem);
+}
+
+void reportFileProblem(const RunFile& file, const char* problem, const Console& console)
+{
+    reportFileProblem(file.kind, file.path, problem, console);
+}
+
+// The file's temporary, made now (but never beside one of the program's own output streams), or
+// what keeps it from being made.
 std::optional<RunFile> openRunFile(RunFile::Kind kind, const std::string& path,
                                    const Console& console)
 {
-    RunFile file{kind, path, PendingReplacement(path)};
     if (const std::optional<std::string> stream = outputStreamAt(path)) {
-        reportFileProblem(file, stream->c_str(), console);
+        reportFileProblem(kind, path, stream->c_str(), console);
         return std::nullopt;
     }
+    RunFile file{kind, path, PendingReplacement(path)};
     if (file.replacement.error() != 0) {
         reportFileProblem(file, std::strerror(file.replacement.error()), console);
         return std::nullopt;

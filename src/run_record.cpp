@@ -105,16 +105,21 @@ double recordedChange(const Vector& prev, const Vector& cur)
     return largestChange(prev, cur);
 }
 
-// The estimated error of every sweep whose rate has settled.
-std::vector<LogPoint> estimatedErrorsOf(const History& history)
+// The estimate at every sweep, each worked out once: where the rate has settled, the estimated
+// error at that sweep and, at the last one, the rate.
+void recordEstimates(RunRecord& run)
 {
-    std::vector<LogPoint> errors;
+    const History& history = run.result.history;
+    std::vector<std::optional<ErrorEstimate>> estimates(history.size());
     for (std::size_t s = 2; s < history.size(); ++s)
-        if (settledAt(history, s))
-            if (const std::optional<ErrorEstimate> estimate = estimateAt(history, s);
-                estimate && estimate->error)
-                errors.push_back(logPoint(static_cast<int>(s), *estimate->error));
-    return errors;
+        estimates[s] = estimateAt(history, s);
+    for (std::size_t s = 3; s < history.size(); ++s)
+        if (settled(estimates[s - 1], estimates[s])) {
+            if (estimates[s]->error)
+                run.estimatedErrors.push_back(logPoint(static_cast<int>(s), *estimates[s]->error));
+            if (s + 1 == history.size())
+                run.rate = estimates[s]->rate;
+        }
 }
 
 } // namespace
@@ -130,11 +135,7 @@ RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult
     const std::vector<double> residuals = largestResiduals(A, b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         run.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
-    run.estimatedErrors = estimatedErrorsOf(history);
-    const std::size_t last = history.size() - 1;
-    if (settledAt(history, last))
-        if (const std::optional<ErrorEstimate> estimate = estimateAt(history, last))
-            run.rate = estimate->rate;
+    recordEstimates(run);
     return run;
 }
 
