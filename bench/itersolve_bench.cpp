@@ -160,7 +160,7 @@ template <bool reference> void BM_ShowMatrix(benchmark::State& state)
             printMatrix(A, devNull);
             continue;
         }
-        for (const std::vector<double>& row : A.data)
+        for (const Row& row : A.data)
             referencePrintVector(Vector{{row.begin(), row.begin() + N}}, devNull);
     }
     std::fclose(devNull);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times the whole program on the largest systems, as a person would run it, against the builds
-named in bench/BASELINE: each is built from its commit, all run in turn on the same input, and
-all must write the same bytes. Prints medians, each build's ratio to this one, the phases (start,
+named in bench/BASELINE and against the plain C program of plain_stdio.c, the fixed yardstick:
+each baseline is built from its commit, all run in turn on the same input, and all must write
+the same bytes. Prints medians, each build's ratio to this one, the phases (start,
 loading, showing) taken as differences within each round, and peak memory.
 
 Usage: run_end_to_end.py BUILD_DIR [--runs N]
@@ -16,6 +17,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 JACOBI_100 = "0\n-1\n"  # a negative precision: all 100 sweeps
 GAUSS_SEIDEL_100 = "1\n-1\n"
+GAUSS_SEIDEL_30 = "1\n0\n"  # on the slow systems the 30th sweep is the first to change nothing
+YARDSTICK = "stdio C"
 
 
 def baselines():
@@ -59,10 +62,11 @@ def make_files(tools, work_dir):
 def cases(files):
     """(label, system file, answers, output to a file rather than /dev/null)."""
     whole = []
-    for method, answers in (("Jacobi", JACOBI_100), ("Gauss-Seidel", GAUSS_SEIDEL_100)):
+    for method, answers in (("Jacobi, 100", JACOBI_100), ("Gauss-Seidel, 30", GAUSS_SEIDEL_30),
+                            ("Gauss-Seidel, 100", GAUSS_SEIDEL_100)):
         for layout in ("plain", "guess"):
             for to_file in (False, True):
-                label = f"{method}, 100 sweeps, {layout}, to {'a file' if to_file else '/dev/null'}"
+                label = f"{method} sweeps, {layout}, to {'a file' if to_file else '/dev/null'}"
                 whole.append((label, files[layout], answers, to_file))
     phases = [("start", files["missing"], "", False),
               ("start and loading", files["broken"], "", False),
@@ -124,7 +128,7 @@ def print_row(label, medians, builds, extra=""):
     now = medians["now"]
     cells = [f"{medians[name] / 1e3:8.2f}" for name, _ in builds]
     ratios = [f"{now / medians[name]:11.2f}" for name, _ in builds[1:]]
-    print(f"{label:48} " + " ".join(cells) + "   " + " ".join(ratios) + extra)
+    print(f"{label:44} " + " ".join(cells) + "   " + " ".join(ratios) + extra)
 
 
 def main():
@@ -142,21 +146,25 @@ def main():
                 trees.append(os.path.join(work_dir, f"baseline{i}"))
                 builds.append((commit[:7], build_commit(commit, trees[-1])))
                 print(f"{commit[:7]}: {label}")
+            builds.append((YARDSTICK, os.path.join(tools, "plain_stdio")))
             files = make_files(tools, work_dir)
             whole, phases = cases(files)
             print(f"Largest systems: 501 equations ({os.path.getsize(files['plain'])} bytes) and "
                   f"500 with an initial guess; {os.cpu_count()} cores; {args.runs} runs each, "
                   "the builds in turn; medians in ms")
             names = [name for name, _ in builds]
-            print(f"{'case':48} " + " ".join(f"{name:>8}" for name in names) + "   " +
+            print(f"{'case':44} " + " ".join(f"{name:>8}" for name in names) + "   " +
                   " ".join(f"{'now/' + name:>11}" for name in names[1:]) + "   peak MB of each build")
             for case in whole:
                 medians, peaks = measure(tools, builds, case, args.runs, work_dir)
                 print_row(case[0], medians, builds,
                           "   " + " ".join(f"{peaks[name] / 1024:.1f}" for name in names))
-            phases_of = measure_phases(tools, builds, phases, args.runs * 2, work_dir)
+            # The yardstick reads sound files only, so it has no phases of its own.
+            programs = [build for build in builds if build[0] != YARDSTICK]
+            phases_of = measure_phases(tools, programs, phases, args.runs * 2, work_dir)
+            print(f"{'phase':44} " + " ".join(f"{name:>8}" for name, _ in programs))
             for label, medians in phases_of:
-                print_row(label, medians, builds)
+                print_row(label, medians, programs)
         finally:
             for tree in trees:
                 subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree],

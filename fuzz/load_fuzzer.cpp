@@ -28,7 +28,7 @@ void checkLoaded(const Matrix& A, const Vector& b, const Vector& x, const std::s
     const std::size_t colsInFile = A.data[0].size();
     FUZZ_REQUIRE(colsInFile == static_cast<std::size_t>(n + (withGuess ? 2 : 1)));
     for (int k = 0; k < n; ++k) {
-        const std::vector<double>& row = A.data[k];
+        const Row& row = A.data[k];
         FUZZ_REQUIRE(row.size() == colsInFile);
         FUZZ_REQUIRE(sameBits(b.data[k], row[n]));
         FUZZ_REQUIRE(sameBits(x.data[k], withGuess ? row[n + 1] : 0.0));
@@ -49,8 +49,8 @@ void checkLoadsAgain(Matrix& A, Vector& b, Vector& x)
     static const TempFile good("4 1 1\n1 3 2\n");
     CapturedConsole captured;
     FUZZ_REQUIRE(load(good.path().c_str(), A, b, x, captured.console()));
-    FUZZ_REQUIRE(A.n() == 2 && A.data[0] == (std::vector<double>{4, 1, 1}) &&
-                 A.data[1] == (std::vector<double>{1, 3, 2}));
+    FUZZ_REQUIRE(A.n() == 2 && A.data[0] == (Row{4, 1, 1}) &&
+                 A.data[1] == (Row{1, 3, 2}));
     FUZZ_REQUIRE(b.data == (std::vector<double>{1, 2}) && x.data == (std::vector<double>{0, 0}));
     FUZZ_REQUIRE(captured.out.text().empty() && captured.err.text().empty());
 }

@@ -1,30 +1,24 @@
 #include "jacobi_sweep.h"
 
+#include "fresh_pages.h"
 #include "sweep_terms.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
 
 // Rows side by side in the lanes' layout.
 constexpr int LANE_ROWS = 32;
 
-// Pages of their own, taken from the system at once: one page fault for each would cost more
-// than copying the matrix into them. Pages are aligned far beyond the widest vector, so that no
-// load of a lane block straddles two cache lines.
-struct UnmapValues {
-    std::size_t bytes = 0;
-    void operator()(double* values) const { munmap(values, bytes); }
-};
-using AlignedValues = std::unique_ptr<double[], UnmapValues>;
-
 // A copy of A's first n columns in blocks of LANE_ROWS rows, each block stored column by
 // column: the coefficients a(k, j) of one column j and the block's rows k lie side by side.
-// Rows past n are zeros; the sweep computes them and throws them away.
+// Rows past n are zeros; the sweep computes them and throws them away. Its pages are fresh
+// ones: aligned far beyond the widest vector, so that no load of a lane block straddles two
+// cache lines, and taken at once, since a page fault for each would cost more than the copy.
 struct ColumnBlocks {
     int n = 0;
-    AlignedValues values;
+    FreshPages pages;
+
+    double* values() const { return static_cast<double*>(pages.get()); }
 };
 
 namespace {
@@ -62,16 +56,6 @@ void sweepJacobiRowBlocks(const Matrix& A, const Vector& b, const Vector& prev, 
 
 constexpr std::size_t VECTOR_ALIGNMENT = 64;
 
-AlignedValues pagesOfZeros(std::size_t count)
-{
-    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(double);
-    void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (pages == MAP_FAILED)
-        throw std::bad_alloc();
-    return AlignedValues(static_cast<double*>(pages), UnmapValues{bytes});
-}
-
 #if defined(__x86_64__)
 
 // One block's rows as the lanes start and end: b(k) for every row of the block, and the
@@ -87,7 +71,7 @@ struct LaneBlock {
 LaneBlock startLaneBlock(const ColumnBlocks& A, const Vector& b, int firstRow)
 {
     LaneBlock block;
-    block.columns = A.values.get() + static_cast<std::size_t>(firstRow) * A.n;
+    block.columns = A.values() + static_cast<std::size_t>(firstRow) * A.n;
     block.firstRow = firstRow;
     block.rows = std::min(LANE_ROWS, A.n - firstRow);
     for (int r = 0; r < LANE_ROWS; ++r) {
@@ -201,13 +185,14 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
     const int blocks = (n + LANE_ROWS - 1) / LANE_ROWS;
     auto columns = std::make_shared<ColumnBlocks>();
     columns->n = n;
-    columns->values = pagesOfZeros(static_cast<std::size_t>(blocks) * LANE_ROWS * n);
+    columns->pages =
+        takeFreshPages(static_cast<std::size_t>(blocks) * LANE_ROWS * n * sizeof(double));
     // Block by block, column by column: the copy is written in order, and the rows past n keep
     // the pages' zeros.
-    double* next = columns->values.get();
+    double* next = columns->values();
     for (int first = 0; first < n; first += LANE_ROWS) {
         const int rows = std::min(LANE_ROWS, n - first);
-        const std::vector<double>* const block = A.data.data() + first;
+        const Row* const block = A.data.data() + first;
         for (int j = 0; j < n; ++j, next += LANE_ROWS)
             for (int r = 0; r < rows; ++r)
                 next[r] = block[r][j];

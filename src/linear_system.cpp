@@ -33,7 +33,15 @@ Matrix createMatrix() { return Matrix{}; }
 
 void createMatrixRows(Matrix& matrix, int rows, int width)
 {
-    matrix.data.assign(rows, std::vector<double>(std::max(rows, width), 0.0));
+    freeMatrix(matrix); // before the new rows are made, so that the old ones never add to them
+    if (rows <= 0)
+        return;
+    const auto values = static_cast<std::size_t>(std::max(rows, width));
+    const RowAllocator<double> fromArena{
+        std::make_shared<RowArena>(static_cast<std::size_t>(rows) * values)};
+    matrix.data.reserve(static_cast<std::size_t>(rows));
+    for (int k = 0; k < rows; ++k)
+        matrix.data.emplace_back(values, 0.0, fromArena);
 }
 
 void freeMatrix(Matrix& matrix) { matrix = Matrix{}; }
@@ -46,7 +54,7 @@ void freeVector(Vector& vector) { vector = Vector{}; }
 
 void printMatrix(const Matrix& matrix, std::FILE* out, int digits)
 {
-    for (const std::vector<double>& row : matrix.data)
+    for (const Row& row : matrix.data)
         printValues(row.data(), matrix.n(), out, digits);
 }
 

@@ -1,6 +1,8 @@
 // Matrix and vector records that carry the system, its initial guess and every iterate.
 #pragma once
 
+#include "row_arena.h"
+
 #include <cfloat>
 #include <cstdio>
 #include <limits>
@@ -24,12 +26,15 @@ struct Vector {
     int n() const { return static_cast<int>(data.size()); }
 };
 
+// A row of the matrix, in the matrix's own pages when createMatrixRows made it.
+using Row = std::vector<double, RowAllocator<double>>;
+
 // A square matrix stored as rows. A row may be wider than n: rows come straight from the
 // system file and keep the right-hand side (and initial guess) behind their first n values.
 // Every row holds at least n values (zeros until written), so the printing and the sweeps may
 // read n values from each; only a caller that writes `data` itself could break that.
 struct Matrix {
-    std::vector<std::vector<double>> data;
+    std::vector<Row> data;
 
     int n() const { return static_cast<int>(data.size()); }
 };

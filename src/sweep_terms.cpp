@@ -10,7 +10,7 @@ bool hasNan(std::span<const double> values)
 
 double rowValue(const Matrix& A, const Vector& b, int k, const Vector& left, const Vector& right)
 {
-    const std::vector<double>& row = A.data[k];
+    const Row& row = A.data[k];
     const int n = A.n();
     double value = b.data[k];
     for (int j = 0; j < k; ++j)

@@ -155,7 +155,7 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     std::copy_n(firstLineBuffer.begin(), colsInFile, matrix.data[0].begin());
 
     for (int i = 1; i < cols; ++i) {
-        std::vector<double>& row = matrix.data[i];
+        Row& row = matrix.data[i];
         const int colsInLine = readMatrixLine(file, row);
         if (colsInLine == LINE_READ_FAILED)
             return false;

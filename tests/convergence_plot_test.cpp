@@ -106,7 +106,7 @@ struct RealRun {
     SolveResult result;
 };
 
-RealRun solved(const std::vector<std::vector<double>>& rows, Method method, double e)
+RealRun solved(const std::vector<Row>& rows, Method method, double e)
 {
     RealRun run;
     const int n = static_cast<int>(rows.size());

@@ -179,7 +179,7 @@ TEST(SolvedApart, FindsKnownSolutions)
 Matrix sized(int n)
 {
     Matrix A;
-    A.data.assign(n, std::vector<double>(n + 1, 0.0));
+    A.data.assign(n, Row(n + 1, 0.0));
     return A;
 }
 

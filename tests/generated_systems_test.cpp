@@ -174,7 +174,7 @@ std::string plainRunWithSeventeenDigits(const std::string& path, Method method, 
                           ? "Optional parameters are being used\n"
                           : "";
     out += "Data successfully loaded\nMatrix A:\n";
-    for (const std::vector<double>& row : A.data)
+    for (const Row& row : A.data)
         out += seventeenDigits(Vector{std::vector<double>(row.begin(), row.begin() + A.n())});
     out += "Vector b:\n" + seventeenDigits(b) + "Vector x:\n" + seventeenDigits(x);
     Vector prev = x;

@@ -16,7 +16,7 @@ namespace {
 
 using case_names::PrintTo;
 
-using Rows = std::vector<std::vector<double>>;
+using Rows = std::vector<Row>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 const double TWO_53 = std::ldexp(1.0, 53);

@@ -40,7 +40,7 @@ TEST(PrintMatrix, WritesTheFirstNColumnsOfEachRow)
         const char* name;
         int rows;
         int width;
-        std::vector<std::vector<double>> filled; // rows given whole; the others stay as made
+        std::vector<Row> filled; // rows given whole; the others stay as made
         std::string printed;
     } cases[] = {
         {"further columns left out",
@@ -73,7 +73,7 @@ TEST(Records, SizingAgainReplacesTheOldContents)
     matrix.data[0] = {1, 2, 3, 4};
     createMatrixRows(matrix, 2);
     EXPECT_EQ(matrix.n(), 2);
-    EXPECT_EQ(matrix.data[0], (std::vector<double>{0, 0}));
+    EXPECT_EQ(matrix.data[0], (Row{0, 0}));
 
     Vector vector = createVector();
     initVector(vector, 3);

@@ -27,7 +27,7 @@ using case_names::PrintTo;
 using testing::NanSensitiveDoubleEq;
 using testing::Pointwise;
 
-using Rows = std::vector<std::vector<double>>;
+using Rows = std::vector<Row>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -187,8 +187,8 @@ TEST(Load, SecondLoadOnTheSameRecordsAfterAFailureHoldsOnlyTheNewSystem)
 
     EXPECT_EQ(captured.err.text(), "Line 3 contains illegal formatting - please fix!\n");
     ASSERT_EQ(A.n(), 2);
-    EXPECT_EQ(A.data[0], (std::vector<double>{4, 1, 1}));
-    EXPECT_EQ(A.data[1], (std::vector<double>{1, 3, 2}));
+    EXPECT_EQ(A.data[0], (Row{4, 1, 1}));
+    EXPECT_EQ(A.data[1], (Row{1, 3, 2}));
     EXPECT_EQ(b.data, (std::vector<double>{1, 2}));
     EXPECT_EQ(x.data, (std::vector<double>{0, 0}));
 }

@@ -36,7 +36,7 @@ double product(double a, double y) { return std::isnan(a) ? a : a * y; }
 double referenceRowValue(const Matrix& A, const Vector& b, int k, const Vector& left,
                          const Vector& right)
 {
-    const std::vector<double>& row = A.data[k];
+    const Row& row = A.data[k];
     double value = b.data[k];
     for (int j = 0; j < k; ++j)
         value = value - product(row[j], left.data[j]);
