@@ -18,14 +18,6 @@ std::vector<double> changeAt(const History& history, std::size_t s)
     return d;
 }
 
-double dot(const std::vector<double>& a, const std::vector<double>& b)
-{
-    double sum = 0;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        sum += a[k] * b[k];
-    return sum;
-}
-
 using Coefficients = std::vector<double>;
 
 // Solves the m × m system g c = r by Gaussian elimination; none where it is (nearly) singular.
@@ -72,18 +64,49 @@ Changes lastChanges(const History& history, std::size_t s)
     return changes;
 }
 
+// Every dot product of two of the changes, changes[a] · changes[b], each summed in the order of
+// the values, all of them side by side in one pass, so that none waits on another.
+using Gram = std::array<std::array<double, MOST_TERMS + 1>, MOST_TERMS + 1>;
+
+template <std::size_t COUNT> Gram gramOf(const Changes& changes)
+{
+    double sums[COUNT][COUNT] = {};
+    for (std::size_t k = 0; k < changes[0].size(); ++k)
+        for (std::size_t a = 0; a < COUNT; ++a)
+            for (std::size_t b = a; b < COUNT; ++b)
+                sums[a][b] += changes[a][k] * changes[b][k];
+    Gram gram{};
+    for (std::size_t a = 0; a < COUNT; ++a)
+        for (std::size_t b = a; b < COUNT; ++b)
+            gram[a][b] = gram[b][a] = sums[a][b];
+    return gram;
+}
+
+Gram gramOf(const Changes& changes)
+{
+    static_assert(MOST_TERMS == 3, "one case for each count of changes");
+    switch (changes.size()) {
+    case 2:
+        return gramOf<2>(changes);
+    case 3:
+        return gramOf<3>(changes);
+    default:
+        return gramOf<4>(changes);
+    }
+}
+
 // d_s ~ a_1 d_(s-1) + ... + a_m d_(s-m) by least squares, with as many terms as the earlier
 // changes tell apart, the most first.
 std::optional<Coefficients> fit(const Changes& changes)
 {
-    const std::vector<double>& d = changes[0];
-    for (std::size_t m = std::min(changes.size() - 1, d.size()); m >= 1; --m) {
+    const Gram gram = gramOf(changes);
+    for (std::size_t m = std::min(changes.size() - 1, changes[0].size()); m >= 1; --m) {
         std::array<std::array<double, MOST_TERMS>, MOST_TERMS> g{};
         std::array<double, MOST_TERMS> r{};
         for (std::size_t i = 0; i < m; ++i) {
             for (std::size_t j = 0; j < m; ++j)
-                g[i][j] = dot(changes[i + 1], changes[j + 1]);
-            r[i] = dot(d, changes[i + 1]);
+                g[i][j] = gram[i + 1][j + 1];
+            r[i] = gram[0][i + 1];
         }
         if (std::optional<Coefficients> a = solveSmall(g, r, m))
             return a;

@@ -25,11 +25,12 @@ class RowArena {
 // A row's allocator: from its arena while there is room (what the arena gave is given back with
 // the arena, when its last row goes), from the free store otherwise and for a row made without
 // one. Each row keeps its arena alive, so no row can outlive its storage, and a row moved or
-// swapped takes its arena along; a copied row is a row of its own on the free store.
+// swapped takes its arena along; a copy keeps the storage it had, or is made on the free
+// store.
 template <typename T> struct RowAllocator {
     static_assert(std::is_same_v<T, double>, "rows hold doubles");
     using value_type = T;
-    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_copy_assignment = std::false_type;
     using propagate_on_container_move_assignment = std::true_type;
     using propagate_on_container_swap = std::true_type;
 

@@ -1,5 +1,7 @@
-// The run record's residuals, formed for several rows at once, against the plain loop over each
-// iterate's rows and columns: the same magnitudes, the first one that is not finite included.
+// The run record's residuals, formed for several rows at once in each form, against the plain
+// loop over each iterate's rows and columns: the same magnitudes, the first one that is not
+// finite included.
+#include "largest_residuals.h"
 #include "reference/reference_forms.h"
 #include "run_record.h"
 
@@ -38,10 +40,16 @@ bool sameMagnitude(double a, double b)
            std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// Sizes on both sides of every block of rows, ordinary values and now and then an infinity, a
-// nan or a value that overflows once multiplied; iterates of every kind.
-TEST(ResidualIdentity, SameMagnitudesAsThePlainLoop)
+// Sizes on both sides of every block of rows (8 and 32), ordinary values and now and then an
+// infinity, a nan or a value that overflows once multiplied; iterates of every kind. A form the
+// processor lacks is reported as skipped, by name.
+class ResidualIdentity : public testing::TestWithParam<ResidualForm> {};
+
+TEST_P(ResidualIdentity, SameMagnitudesAsThePlainLoop)
 {
+    const std::vector<ResidualForm> forms = availableResidualForms();
+    if (std::find(forms.begin(), forms.end(), GetParam()) == forms.end())
+        GTEST_SKIP() << "this processor lacks the form's instructions: it was not compared";
     std::mt19937_64 random(11);
     const auto value = [&random](int specialEvery) {
         static const double specials[] = {inf, -inf, nan, 1e308, -1e308, 0.0, -0.0, 5e-324};
@@ -49,7 +57,7 @@ TEST(ResidualIdentity, SameMagnitudesAsThePlainLoop)
             return specials[random() % std::size(specials)];
         return std::uniform_real_distribution<double>(-10.0, 10.0)(random);
     };
-    for (const int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101})
+    for (const int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 101})
         for (const int specialEvery : {0, 5, 60}) {
             LinearSystem system = systemOf(n, [&] { return value(specialEvery); });
             SolveResult result;
@@ -59,14 +67,37 @@ TEST(ResidualIdentity, SameMagnitudesAsThePlainLoop)
                     v = value(s % 3 == 0 ? 0 : specialEvery);
                 result.history.push_back(iterate);
             }
-            const RunRecord run = recordRun(Method::JACOBI, system.A, system.b, result, 1e-3);
-            ASSERT_EQ(run.residuals.size(), result.history.size());
+            const std::vector<double> residuals =
+                largestResiduals(system.A, system.b, result.history, GetParam());
+            ASSERT_EQ(residuals.size(), result.history.size());
             for (std::size_t s = 0; s < result.history.size(); ++s)
-                EXPECT_TRUE(
-                    sameMagnitude(run.residuals[s].value,
-                                  plainLargestResidual(system.A, system.b, result.history[s])))
+                EXPECT_TRUE(sameMagnitude(
+                    residuals[s], plainLargestResidual(system.A, system.b, result.history[s])))
                     << "n " << n << " specials every " << specialEvery << " iterate " << s;
         }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, ResidualIdentity,
+                         testing::Values(ResidualForm::ROW_PAIRS, ResidualForm::AVX2_LANES),
+                         [](const auto& info) {
+                             return info.param == ResidualForm::ROW_PAIRS ? "RowPairs"
+                                                                          : "AVX2lanes";
+                         });
+
+// The record takes its residuals from the fastest form.
+TEST(RecordedResiduals, AreTheLargestResidualsOfEachIterate)
+{
+    std::mt19937_64 random(5);
+    LinearSystem system =
+        systemOf(40, [&] { return std::uniform_real_distribution<double>(-1, 1)(random); });
+    SolveResult result;
+    for (int s = 0; s < 3; ++s)
+        result.history.push_back(Vector{std::vector<double>(40, 0.25 * s)});
+    const RunRecord run = recordRun(Method::JACOBI, system.A, system.b, result, 1e-3);
+    ASSERT_EQ(run.residuals.size(), 3u);
+    for (std::size_t s = 0; s < 3; ++s)
+        EXPECT_TRUE(sameMagnitude(run.residuals[s].value,
+                                  plainLargestResidual(system.A, system.b, result.history[s])));
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+// The pages that the matrix's rows and the sweeps' copy live in, and the rows' ownership of them.
+#include "fresh_pages.h"
+#include "linear_system.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t MIB = std::size_t{1} << 20;
+
+bool allZeros(const FreshPages& pages, std::size_t bytes)
+{
+    const auto* const first = static_cast<const unsigned char*>(pages.get());
+    return std::all_of(first, first + bytes, [](unsigned char byte) { return byte == 0; });
+}
+
+TEST(FreshPages, ZeroedWritableAndAlignedAsPromised)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const struct {
+        std::size_t bytes;
+        std::uintptr_t alignment;
+    } cases[] = {
+        {0, page},          {1, page},      {page + 1, page},
+        {MIB - 1, page},    {MIB, 2 * MIB}, {2 * MIB + 8, 2 * MIB},
+        {5 * MIB, 2 * MIB},
+    };
+    for (const auto& c : cases) {
+        FreshPages pages = takeFreshPages(c.bytes);
+        ASSERT_NE(pages.get(), nullptr) << c.bytes;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages.get()) % c.alignment, 0u) << c.bytes;
+        EXPECT_TRUE(allZeros(pages, c.bytes)) << c.bytes;
+        std::fill_n(static_cast<unsigned char*>(pages.get()), c.bytes, 0xa5);
+    }
+}
+
+TEST(RowArena, GivesWhatItHasThenNothing)
+{
+    RowArena arena(10);
+    double* const first = arena.take(4);
+    double* const second = arena.take(6);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first + 4);
+    EXPECT_EQ(arena.take(1), nullptr);
+    EXPECT_TRUE(arena.holds(first + 9));
+    EXPECT_FALSE(arena.holds(first + 10));
+    const double elsewhere = 0;
+    EXPECT_FALSE(arena.holds(&elsewhere));
+}
+
+TEST(MatrixRows, LieSideBySideInOneArena)
+{
+    Matrix matrix = createMatrix();
+    createMatrixRows(matrix, 3, 5);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(matrix.data[k].size(), 5u);
+        EXPECT_EQ(matrix.data[k].get_allocator(), matrix.data[0].get_allocator());
+        EXPECT_TRUE(matrix.data[0].get_allocator().arena->holds(matrix.data[k].data()));
+    }
+    EXPECT_EQ(matrix.data[1].data(), matrix.data[0].data() + 5);
+}
+
+// The arena has room for the rows as made; a row that grows, a copy and a row that leaves its
+// matrix each keep values of their own, and the arena lasts as long as a row needs it (the
+// sanitizer and valgrind runs of this test see any use after it is gone).
+TEST(MatrixRows, OutgrowCopyAndOutliveTheirMatrix)
+{
+    Row kept;
+    Matrix copy;
+    {
+        Matrix matrix = createMatrix();
+        createMatrixRows(matrix, 2, 2);
+        const std::shared_ptr<RowArena> arena = matrix.data[1].get_allocator().arena;
+        matrix.data[0] = Row{1, 2};
+        matrix.data[1].resize(1000, 7.0); // beyond the arena: the free store takes it
+        EXPECT_FALSE(arena->holds(matrix.data[1].data()));
+        copy = matrix;
+        kept = std::move(matrix.data[0]);
+        createMatrixRows(matrix, 1);
+        matrix.data[0][0] = 9;
+    }
+    EXPECT_EQ(kept, (Row{1, 2}));
+    EXPECT_EQ(copy.data[1].size(), 1000u);
+    EXPECT_EQ(copy.data[1][999], 7.0);
+    EXPECT_EQ(copy.data[0].get_allocator().arena, nullptr);
+    kept.push_back(3);
+    EXPECT_EQ(kept, (Row{1, 2, 3}));
+}
+
+TEST(MatrixRows, NoneForAnEmptyMatrix)
+{
+    Matrix matrix = createMatrix();
+    createMatrixRows(matrix, 3);
+    createMatrixRows(matrix, 0);
+    EXPECT_EQ(matrix.n(), 0);
+}
+
+} // namespace
