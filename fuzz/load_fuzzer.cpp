@@ -49,8 +49,7 @@ void checkLoadsAgain(Matrix& A, Vector& b, Vector& x)
     static const TempFile good("4 1 1\n1 3 2\n");
     CapturedConsole captured;
     FUZZ_REQUIRE(load(good.path().c_str(), A, b, x, captured.console()));
-    FUZZ_REQUIRE(A.n() == 2 && A.data[0] == (Row{4, 1, 1}) &&
-                 A.data[1] == (Row{1, 3, 2}));
+    FUZZ_REQUIRE(A.n() == 2 && A.data[0] == (Row{4, 1, 1}) && A.data[1] == (Row{1, 3, 2}));
     FUZZ_REQUIRE(b.data == (std::vector<double>{1, 2}) && x.data == (std::vector<double>{0, 0}));
     FUZZ_REQUIRE(captured.out.text().empty() && captured.err.text().empty());
 }

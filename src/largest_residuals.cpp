@@ -79,7 +79,7 @@ __attribute__((target("avx2"))) void avx2Residuals(const double* a, const double
     for (int j = 0; j < n; ++j, a += AVX2_ROWS) {
         const double y0 = y[0][j];
         const double y1 = y[1][j];
-        for (int q = 0; q < VECTORS; ++q) {
+        for (std::ptrdiff_t q = 0; q < VECTORS; ++q) {
             Values coefficients;
             std::memcpy(&coefficients, a + q * 4, sizeof coefficients);
             v[0][q] = v[0][q] - coefficients * y0;
@@ -92,13 +92,16 @@ __attribute__((target("avx2"))) void avx2Residuals(const double* a, const double
 
 #endif
 
-void takeLargest(const double* residual, int rows, double& largest, bool& settled)
+// Takes the block's rows into an iterate's largest magnitude; answers whether it is settled,
+// by a magnitude that is not finite.
+bool takeLargest(const double* residual, int rows, double& largest, bool settled)
 {
     for (int r = 0; r < rows && !settled; ++r) {
         const double magnitude = std::fabs(residual[r]);
         settled = !std::isfinite(magnitude);
         largest = settled ? magnitude : std::max(largest, magnitude);
     }
+    return settled;
 }
 
 // A block of rows, laid out for the lanes, stays in the cache while every iterate passes it, two
@@ -108,7 +111,7 @@ std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const Hi
                                       BlockResiduals blockResiduals)
 {
     std::vector<double> largest(history.size(), 0.0);
-    std::vector<char> settled(history.size(), false); // a magnitude was not finite
+    std::vector<bool> settled(history.size(), false); // a magnitude was not finite
     for (int k = 0; k < A.n(); k += ROWS) {
         const std::vector<double> block = rowBlockByColumn<ROWS>(A, k);
         const int rows = std::min(ROWS, A.n() - k);
@@ -124,14 +127,9 @@ std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const Hi
             const double* const y[2] = {history[s].data.data(), history[t].data.data()};
             double* const residual[2] = {first, second};
             blockResiduals(block.data(), bk, y, A.n(), residual);
-            bool firstSettled = settled[s] != 0;
-            takeLargest(first, rows, largest[s], firstSettled);
-            settled[s] = firstSettled;
-            if (t != s) {
-                bool secondSettled = settled[t] != 0;
-                takeLargest(second, rows, largest[t], secondSettled);
-                settled[t] = secondSettled;
-            }
+            settled[s] = takeLargest(first, rows, largest[s], settled[s]);
+            if (t != s)
+                settled[t] = takeLargest(second, rows, largest[t], settled[t]);
         }
     }
     return largest;

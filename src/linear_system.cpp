@@ -17,11 +17,14 @@ void printValues(const double* values, int count, std::FILE* out, int digits)
     const auto line =
         std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(count) * longest + 1);
     char* next = line.get();
-    for (int i = 0; i < count; ++i) {
-        next = digits == DEFAULT_DIGITS ? writeNumber(next, values[i])
-                                        : writeNumberWithDigits(next, values[i], digits);
-        *next++ = ',';
-        *next++ = ' ';
+    if (digits == DEFAULT_DIGITS) {
+        next = writeNumberList(next, values, count);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            next = writeNumberWithDigits(next, values[i], digits);
+            *next++ = ',';
+            *next++ = ' ';
+        }
     }
     *next++ = '\n';
     std::fwrite(line.get(), 1, static_cast<std::size_t>(next - line.get()), out);

@@ -3,6 +3,8 @@
 // two- or three-digit exponent, and "inf", "-inf", "nan" and "-nan".
 #pragma once
 
+#include <vector>
+
 // Significant digits of a written number: "%le" has seven; 17 give back every double exactly.
 inline constexpr int DEFAULT_DIGITS = 7;
 inline constexpr int MAX_DIGITS = 17;
@@ -19,3 +21,21 @@ char* writeNumber(char* out, double value);
 // every other value and for a value too near a rounding midpoint to be decided this way;
 // writeNumber then takes the exact conversion.
 char* writeCommonNumber(char* out, double value);
+
+// How a list of numbers is written: one after the other, or four at a time in vector lanes,
+// which take the fast path's steps with the same operations and leave a value the fast path
+// refuses to writeNumber. Both write the same bytes; which one runs is chosen from what the
+// processor has.
+enum class NumberListForm {
+    ONE_BY_ONE, // every processor
+    AVX2_LANES, // four values at a time
+};
+
+// The forms this processor can run, ONE_BY_ONE first and the fastest last.
+std::vector<NumberListForm> availableNumberListForms();
+NumberListForm bestNumberListForm();
+
+// Writes each of the `count` values as writeNumber does, each followed by ", ", at `out`, which
+// has room for count × (MAX_NUMBER_TEXT + 2) characters; answers the end of what was written.
+char* writeNumberList(char* out, const double* values, int count,
+                      NumberListForm form = bestNumberListForm());

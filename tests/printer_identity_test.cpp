@@ -6,6 +6,7 @@
 #include "reference/reference_forms.h"
 #include "support/streams.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -170,5 +171,58 @@ TEST(PrintIdentity, EveryWidthWritesWhatPrintfWritesForRandomBitPatterns)
         fast += writeDigitsFast(written, value, MAX_DIGITS) != nullptr;
     EXPECT_GT(fast, 19000);
 }
+
+// Each form of writing a list against writeNumber value by value, on lists of every length
+// around the lanes' groups, where the values the fast path refuses (zeros, subnormals, the
+// largest, infinities, nans, values too near a midpoint) stand in every position of a group,
+// between values it takes that need either scaling, a carry into the next decade or a sign. A
+// form the processor lacks is reported as skipped, by name.
+class NumberListIdentity : public testing::TestWithParam<NumberListForm> {};
+
+std::string writtenOneByOne(const std::vector<double>& values, std::size_t from, std::size_t count)
+{
+    std::string text;
+    char written[MAX_NUMBER_TEXT];
+    for (std::size_t i = from; i < from + count; ++i)
+        text.append(written, writeNumber(written, values[i])).append(", ");
+    return text;
+}
+
+TEST_P(NumberListIdentity, SameBytesAsWritingEachNumber)
+{
+    const std::vector<NumberListForm> forms = availableNumberListForms();
+    if (std::find(forms.begin(), forms.end(), GetParam()) == forms.end())
+        GTEST_SKIP() << "this processor lacks the form's instructions: it was not compared";
+    const std::vector<double> refused = {0.0,   -0.0, 5e-324, -2.2250738585072014e-308,
+                                         1e300, -inf, inf,    nan,
+                                         -nan,  0.5,  2.5,    12345665.0};
+    const std::vector<double> taken = {
+        0.25,        -0.3,  307.91935663938960, 9.9999996, -1.5e-10, 4.2e17, 9.99999951e-3,
+        123456789.0, 1e-16, 9.99999e28,         -7.0,      0.1};
+    std::mt19937_64 random(29);
+    std::vector<double> values;
+    for (int i = 0; i < 4000; ++i) {
+        const std::uint64_t pick = random();
+        values.push_back(pick % 5 == 0 ? refused[pick / 5 % refused.size()]
+                         : pick % 5 == 1
+                             ? std::bit_cast<double>(random())
+                             : taken[pick / 5 % taken.size()] * (1 + (pick % 7) * 1e-3));
+    }
+    for (std::size_t count = 0; count <= 19; ++count)
+        for (std::size_t from = 0; from + count <= values.size(); from += 37 + count) {
+            std::vector<char> text(count * (MAX_NUMBER_TEXT + 2) + 1);
+            char* end = writeNumberList(text.data(), values.data() + from, static_cast<int>(count),
+                                        GetParam());
+            ASSERT_EQ(std::string(text.data(), end), writtenOneByOne(values, from, count))
+                << count << " values from " << from;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, NumberListIdentity,
+                         testing::Values(NumberListForm::ONE_BY_ONE, NumberListForm::AVX2_LANES),
+                         [](const auto& info) {
+                             return info.param == NumberListForm::ONE_BY_ONE ? "OneByOne"
+                                                                             : "AVX2lanes";
+                         });
 
 } // namespace
