@@ -119,8 +119,8 @@ ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector
     if (!e)
         return endOfInput(console);
 
-    SolveResult result =
-        solve(*algorithm, matrix, b, x, *e, console.out, commandLine.digits, commandLine.omega);
+    SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out, commandLine.digits,
+                               commandLine.omega, !files.empty());
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (result.failure) {
         reportSolveFailure(*result.failure, console);

@@ -3,6 +3,7 @@
 #include "gauss_seidel_sweep.h"
 #include "jacobi_sweep.h"
 #include "sor_sweep.h"
+#include "sweep_terms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +27,16 @@ double largestChange(const Vector& prev, const Vector& cur)
 }
 
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
-                  std::FILE* out, int digits, double omega)
+                  std::FILE* out, int digits, double omega, bool withResiduals)
 {
     SolveResult result;
     History& history = result.history;
     history.reserve(HISTORY_CAPACITY);
     history.push_back(x);
     const JacobiPlan jacobi = method == Method::JACOBI ? planJacobi(A) : JacobiPlan{};
+    // The lanes form the residuals beside the products; the row blocks would do the work twice.
+    std::vector<double> residuals(
+        withResiduals && jacobi.form != JacobiForm::ROW_BLOCKS ? x.data.size() : 0);
     double delta = 0;
     do {
         if (static_cast<int>(history.size()) == HISTORY_CAPACITY) {
@@ -45,7 +49,10 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
         Vector cur{std::vector<double>(prev.data.size())};
         switch (method) {
         case Method::JACOBI:
-            sweepJacobi(jacobi, A, b, prev, cur);
+            sweepJacobi(jacobi, A, b, prev, cur, residuals.empty() ? nullptr : residuals.data());
+            if (!residuals.empty())
+                result.largestResiduals.push_back(
+                    largestResidual(residuals.data(), static_cast<int>(residuals.size())));
             break;
         case Method::GAUSS_SEIDEL:
             sweepGaussSeidel(A, b, prev, cur);

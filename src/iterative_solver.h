@@ -27,13 +27,18 @@ enum class SolveFailure {
 struct SolveResult {
     History history;
     std::optional<SolveFailure> failure;
+    // Where asked for and the sweeps form them on their way (the Jacobi sweep's lanes), the
+    // largest residual (largestResidual) of every iterate but the last, by entry of the history.
+    std::vector<double> largestResiduals;
 };
 
 // Sweeps from the initial guess x until no value changes by more than e, writing every iterate
 // to `out` (with `digits` significant digits) as soon as it is computed. Only the first n
 // columns of A are used. `omega` is the relaxation factor of the methods that take one.
+// `withResiduals` asks for the largest residuals where the sweeps can form them.
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
-                  std::FILE* out = stdout, int digits = DEFAULT_DIGITS, double omega = 1);
+                  std::FILE* out = stdout, int digits = DEFAULT_DIGITS, double omega = 1,
+                  bool withResiduals = false);
 
 // The largest absolute change of any value; a change that is not a number counts as none.
 double largestChange(const Vector& prev, const Vector& cur);

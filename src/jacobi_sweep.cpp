@@ -63,6 +63,7 @@ constexpr std::size_t VECTOR_ALIGNMENT = 64;
 struct LaneBlock {
     alignas(VECTOR_ALIGNMENT) double value[LANE_ROWS];
     alignas(VECTOR_ALIGNMENT) double diagonal[LANE_ROWS];
+    alignas(VECTOR_ALIGNMENT) double residual[LANE_ROWS]; // where the sweep forms them
     const double* columns; // the block's columns, LANE_ROWS coefficients each
     int firstRow;
     int rows; // of the block's rows, those inside the system
@@ -98,9 +99,12 @@ template <int WIDTH> struct Lanes {
 // The block's rows in LANE_ROWS / WIDTH vectors of WIDTH lanes. Each lane subtracts its row's
 // products in column order; in the block's own columns, the one lane whose diagonal it is keeps
 // its value. The products follow the program's rule: where y may hold a nan, a coefficient
-// that is one is the product, whatever the processor would pick between two nans. Always
-// inlined, so that it takes the instructions of the function it is written into.
-template <int WIDTH, bool yMayBeNan>
+// that is one is the product, whatever the processor would pick between two nans. With
+// `withResiduals`, every lane also subtracts every product, its diagonal's too, from b(k) in a
+// chain of its own: the row's residual for y, at the price of one subtraction more a product,
+// while the sweep waits on the matrix coming in from memory. Always inlined, so that it takes
+// the instructions of the function it is written into.
+template <int WIDTH, bool yMayBeNan, bool withResiduals>
 [[gnu::always_inline]] inline void sweepLaneBlock(LaneBlock& block, const double* y, int n)
 {
     using Values = typename Lanes<WIDTH>::Values;
@@ -108,6 +112,8 @@ template <int WIDTH, bool yMayBeNan>
     constexpr int VECTORS = LANE_ROWS / WIDTH;
     Values value[VECTORS];
     std::memcpy(value, block.value, sizeof value);
+    Values rest[VECTORS];
+    std::memcpy(rest, block.value, sizeof rest);
     Masks laneIndex{};
     for (int lane = 0; lane < WIDTH; ++lane)
         laneIndex[lane] = lane;
@@ -125,6 +131,8 @@ template <int WIDTH, bool yMayBeNan>
             Values product = a * yj;
             if constexpr (yMayBeNan)
                 product = a != a ? a : product;
+            if constexpr (withResiduals)
+                rest[q] = rest[q] - product;
             const Values next = value[q] - product;
             if (!hasDiagonal) {
                 value[q] = next;
@@ -135,27 +143,29 @@ template <int WIDTH, bool yMayBeNan>
         }
     }
     std::memcpy(block.value, value, sizeof value);
+    if constexpr (withResiduals)
+        std::memcpy(block.residual, rest, sizeof rest);
 }
 
-template <bool yMayBeNan>
+template <bool yMayBeNan, bool withResiduals>
 __attribute__((target("avx512f"))) void avx512Block(LaneBlock& block, const double* y, int n)
 {
-    sweepLaneBlock<8, yMayBeNan>(block, y, n);
+    sweepLaneBlock<8, yMayBeNan, withResiduals>(block, y, n);
 }
 
-template <bool yMayBeNan>
+template <bool yMayBeNan, bool withResiduals>
 __attribute__((target("avx2"))) void avx2Block(LaneBlock& block, const double* y, int n)
 {
-    sweepLaneBlock<4, yMayBeNan>(block, y, n);
+    sweepLaneBlock<4, yMayBeNan, withResiduals>(block, y, n);
 }
 
 using LaneBlockSweep = void (*)(LaneBlock&, const double*, int);
 
-LaneBlockSweep laneBlockSweep(JacobiForm form, bool yMayBeNan)
+template <bool withResiduals> LaneBlockSweep laneBlockSweep(JacobiForm form, bool yMayBeNan)
 {
     if (form == JacobiForm::AVX512_LANES)
-        return yMayBeNan ? avx512Block<true> : avx512Block<false>;
-    return yMayBeNan ? avx2Block<true> : avx2Block<false>;
+        return yMayBeNan ? avx512Block<true, withResiduals> : avx512Block<false, withResiduals>;
+    return yMayBeNan ? avx2Block<true, withResiduals> : avx2Block<false, withResiduals>;
 }
 
 #endif
@@ -202,19 +212,27 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
 }
 
 void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const Vector& b,
-                 const Vector& prev, Vector& cur)
+                 const Vector& prev, Vector& cur, double* residuals)
 {
 #if defined(__x86_64__)
     if (plan.form != JacobiForm::ROW_BLOCKS) {
-        const LaneBlockSweep sweepBlock = laneBlockSweep(plan.form, hasNan(prev.data));
+        const bool yMayBeNan = hasNan(prev.data);
+        const LaneBlockSweep sweepBlock = residuals != nullptr
+                                              ? laneBlockSweep<true>(plan.form, yMayBeNan)
+                                              : laneBlockSweep<false>(plan.form, yMayBeNan);
         const ColumnBlocks& columns = *plan.columns;
         for (int k = 0; k < columns.n; k += LANE_ROWS) {
             LaneBlock block = startLaneBlock(columns, b, k);
             sweepBlock(block, prev.data.data(), columns.n);
             finishLaneBlock(block, cur);
+            if (residuals != nullptr)
+                std::copy_n(block.residual, block.rows, residuals + k);
         }
         return;
     }
 #endif
     sweepJacobiRowBlocks(A, b, prev, cur);
+    if (residuals != nullptr)
+        for (int k = 0; k < A.n(); ++k)
+            residuals[k] = rowResidual(A, b, k, prev);
 }

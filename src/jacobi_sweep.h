@@ -32,6 +32,8 @@ struct JacobiPlan {
 JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
 
 // One sweep from prev into cur, which has prev's size, in the plan's form; A is the matrix the
-// plan was made from.
+// plan was made from. Where `residuals` is given, it receives prev's residual b(k) - (A prev)(k)
+// of every row (rowResidual's bits but, where one is a nan, its sign and payload), which the
+// lane forms take from the products they form anyway.
 void sweepJacobi(const JacobiPlan& plan, const Matrix& A, const Vector& b, const Vector& prev,
-                 Vector& cur);
+                 Vector& cur, double* residuals = nullptr);

@@ -1,5 +1,7 @@
 #include "largest_residuals.h"
 
+#include "sweep_terms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -96,12 +98,15 @@ __attribute__((target("avx2"))) void avx2Residuals(const double* a, const double
 // by a magnitude that is not finite.
 bool takeLargest(const double* residual, int rows, double& largest, bool settled)
 {
-    for (int r = 0; r < rows && !settled; ++r) {
-        const double magnitude = std::fabs(residual[r]);
-        settled = !std::isfinite(magnitude);
-        largest = settled ? magnitude : std::max(largest, magnitude);
+    if (settled)
+        return true;
+    const double blockLargest = largestResidual(residual, rows);
+    if (!std::isfinite(blockLargest)) {
+        largest = blockLargest;
+        return true;
     }
-    return settled;
+    largest = std::max(largest, blockLargest);
+    return false;
 }
 
 // A block of rows, laid out for the lanes, stays in the cache while every iterate passes it, two

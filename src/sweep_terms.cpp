@@ -20,6 +20,27 @@ double rowValue(const Matrix& A, const Vector& b, int k, const Vector& left, con
     return value / row[k];
 }
 
+double rowResidual(const Matrix& A, const Vector& b, int k, const Vector& y)
+{
+    const Row& row = A.data[k];
+    double residual = b.data[k];
+    for (int j = 0; j < A.n(); ++j)
+        residual = residual - row[j] * y.data[j];
+    return residual;
+}
+
+double largestResidual(const double* residuals, int rows)
+{
+    double largest = 0;
+    for (int k = 0; k < rows; ++k) {
+        const double magnitude = std::fabs(residuals[k]);
+        if (!std::isfinite(magnitude))
+            return magnitude;
+        largest = std::max(largest, magnitude);
+    }
+    return largest;
+}
+
 RowBlock startBlock(const Matrix& A, const Vector& b, int k)
 {
     RowBlock block;

@@ -49,6 +49,14 @@ bool hasNan(std::span<const double> values);
 // right of it, in column order, each product rounded on its own; the division comes last.
 double rowValue(const Matrix& A, const Vector& b, int k, const Vector& left, const Vector& right);
 
+// Row k's residual b(k) - (A y)(k): every product, the diagonal's included, subtracted in column
+// order.
+double rowResidual(const Matrix& A, const Vector& b, int k, const Vector& y);
+
+// The largest magnitude of the residuals of an iterate's rows, taken in order: the first one that
+// is not finite, where a row has one.
+double largestResidual(const double* residuals, int rows);
+
 // Rows are taken BLOCK at a time so that their chains of subtractions, each of which has to
 // wait for the one before, overlap. Every row still subtracts its terms in its own order. A
 // block multiplies with `multiply`, which is productWithNumber only where the values it

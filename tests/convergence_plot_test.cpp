@@ -27,7 +27,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 // the guess 0: each iterate's residual is its own magnitude.
 SolveResult runOf(const std::vector<double>& values, std::optional<SolveFailure> failure)
 {
-    SolveResult result{{Vector{{0.0}}}, failure};
+    SolveResult result{{Vector{{0.0}}}, failure, {}};
     for (double value : values)
         result.history.push_back(Vector{{value}});
     return result;
@@ -262,7 +262,7 @@ TEST(PlotModel, ChangeAxisHoldsEveryValueWithFewLabels)
 TEST(PlotModel, LargeSystemsHaveNoValuePanel)
 {
     SolveResult result{{Vector{std::vector<double>(11, 0.0)}, Vector{std::vector<double>(11, 1.0)}},
-                       std::nullopt};
+                       std::nullopt, {}};
     Matrix A;
     createMatrixRows(A, 11);
     const ConvergencePlot plot =

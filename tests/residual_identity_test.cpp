@@ -1,9 +1,12 @@
 // The run record's residuals, formed for several rows at once in each form, against the plain
 // loop over each iterate's rows and columns: the same magnitudes, the first one that is not
 // finite included.
+#include "iterative_solver.h"
+#include "jacobi_sweep.h"
 #include "largest_residuals.h"
 #include "reference/reference_forms.h"
 #include "run_record.h"
+#include "support/streams.h"
 
 #include <algorithm>
 #include <bit>
@@ -83,6 +86,34 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, ResidualIdentity,
                              return info.param == ResidualForm::ROW_PAIRS ? "RowPairs"
                                                                           : "AVX2lanes";
                          });
+
+// The residuals that the Jacobi sweep forms on its way, where the solver is asked for them: every
+// iterate's but the last, the same magnitudes.
+TEST(ResidualIdentity, TheSweepsResidualsAreThePlainLoops)
+{
+    std::mt19937_64 random(41);
+    for (const int n : {1, 31, 32, 33, 70}) {
+        LinearSystem system = systemOf(n, [&] {
+            return random() % 97 == 0 ? inf : std::uniform_real_distribution<double>(-1, 1)(random);
+        });
+        for (int k = 0; k < n; ++k)
+            system.A.data[k][k] = 3.0 * n; // converges, but for the infinities
+        OutputCapture iterates;
+        const SolveResult result = solve(Method::JACOBI, system.A, system.b, system.x, -1,
+                                         iterates.stream(), DEFAULT_DIGITS, 1, true);
+        const bool lanes = bestJacobiForm() != JacobiForm::ROW_BLOCKS;
+        ASSERT_EQ(result.largestResiduals.size(), lanes ? result.history.size() - 1 : 0) << n;
+        for (std::size_t s = 0; s < result.largestResiduals.size(); ++s)
+            EXPECT_TRUE(sameMagnitude(result.largestResiduals[s],
+                                      plainLargestResidual(system.A, system.b, result.history[s])))
+                << "n " << n << " iterate " << s;
+        const RunRecord run = recordRun(Method::JACOBI, system.A, system.b, result, -1);
+        for (std::size_t s = 0; s < result.history.size(); ++s)
+            EXPECT_TRUE(sameMagnitude(run.residuals[s].value,
+                                      plainLargestResidual(system.A, system.b, result.history[s])))
+                << "n " << n << " iterate " << s;
+    }
+}
 
 // The record takes its residuals from the fastest form.
 TEST(RecordedResiduals, AreTheLargestResidualsOfEachIterate)

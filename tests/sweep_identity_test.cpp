@@ -4,6 +4,7 @@
 #include "jacobi_sweep.h"
 #include "reference/reference_forms.h"
 #include "support/case_names.h"
+#include "sweep_terms.h"
 
 #include <algorithm>
 #include <bit>
@@ -175,12 +176,23 @@ TEST_P(JacobiFormIdentity, SameBitsAsThePlainRowLoopOrReportedAsNotRun)
     for (int sweep = 1; sweep <= 3; ++sweep) {
         Vector expected{std::vector<double>(prev.data.size())};
         Vector actual{std::vector<double>(prev.data.size())};
+        Vector withResiduals{std::vector<double>(prev.data.size())};
+        std::vector<double> residuals(prev.data.size());
         referenceSweepJacobi(system.A, system.b, prev, expected);
         sweepJacobi(plan, system.A, system.b, prev, actual);
-        ASSERT_EQ(std::memcmp(expected.data.data(), actual.data.data(),
-                              expected.data.size() * sizeof(double)),
-                  0)
-            << "sweep " << sweep;
+        sweepJacobi(plan, system.A, system.b, prev, withResiduals, residuals.data());
+        for (const Vector* swept : {&actual, &withResiduals})
+            ASSERT_EQ(std::memcmp(expected.data.data(), swept->data.data(),
+                                  expected.data.size() * sizeof(double)),
+                      0)
+                << "sweep " << sweep;
+        for (int k = 0; k < system.A.n(); ++k) { // a nan's sign and payload are of no account
+            const double plain = rowResidual(system.A, system.b, k, prev);
+            EXPECT_TRUE(std::isnan(plain) ? std::isnan(residuals[k])
+                                          : std::bit_cast<std::uint64_t>(plain) ==
+                                                std::bit_cast<std::uint64_t>(residuals[k]))
+                << "sweep " << sweep << " row " << k;
+        }
         prev = std::move(actual);
     }
 }
