@@ -262,7 +262,8 @@ TEST(PlotModel, ChangeAxisHoldsEveryValueWithFewLabels)
 TEST(PlotModel, LargeSystemsHaveNoValuePanel)
 {
     SolveResult result{{Vector{std::vector<double>(11, 0.0)}, Vector{std::vector<double>(11, 1.0)}},
-                       std::nullopt, {}};
+                       std::nullopt,
+                       {}};
     Matrix A;
     createMatrixRows(A, 11);
     const ConvergencePlot plot =
