@@ -135,7 +135,8 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
         appendJsonArray(text, history[s]);
         text += s + 1 < history.size() ? "},\n" : "}\n";
     }
-    return text + "  ]\n}\n";
+    text += "  ]\n}\n";
+    return text;
 }
 
 std::string csvReport(const RunRecord& run)
