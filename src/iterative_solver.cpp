@@ -26,6 +26,23 @@ double largestChange(const Vector& prev, const Vector& cur)
     return delta;
 }
 
+namespace {
+
+// The last iterate's residuals, from one more pass of the lanes whose sweep is thrown away.
+void addLastResiduals(const JacobiPlan& jacobi, const Matrix& A, const Vector& b,
+                      std::vector<double>& residuals, SolveResult& result)
+{
+    if (residuals.empty())
+        return;
+    const Vector& last = result.history.back();
+    Vector unused{std::vector<double>(last.data.size())};
+    sweepJacobi(jacobi, A, b, last, unused, residuals.data());
+    result.largestResiduals.push_back(
+        largestResidual(residuals.data(), static_cast<int>(residuals.size())));
+}
+
+} // namespace
+
 SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
                   std::FILE* out, int digits, double omega, bool withResiduals)
 {
@@ -43,6 +60,7 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
             // Values that are not finite say more about the run than the sweeps running out.
             result.failure =
                 allFinite(history.back()) ? SolveFailure::NO_CONVERGENCE : SolveFailure::NOT_FINITE;
+            addLastResiduals(jacobi, A, b, residuals, result);
             return result;
         }
         const Vector& prev = history.back();
@@ -69,5 +87,6 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
 
     if (!allFinite(history.back()))
         result.failure = SolveFailure::NOT_FINITE;
+    addLastResiduals(jacobi, A, b, residuals, result);
     return result;
 }

@@ -28,7 +28,7 @@ struct SolveResult {
     History history;
     std::optional<SolveFailure> failure;
     // Where asked for and the sweeps form them on their way (the Jacobi sweep's lanes), the
-    // largest residual (largestResidual) of every iterate but the last, by entry of the history.
+    // largest residual (largestResidual) of every iterate, by entry of the history.
     std::vector<double> largestResiduals;
 };
 

@@ -54,11 +54,9 @@ RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult
     for (std::size_t s = 1; s < history.size(); ++s)
         run.changes.push_back(
             logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
-    std::vector<double> residuals = run.result.largestResiduals;
-    if (residuals.size() + 1 == history.size()) // the sweeps gave all but the last iterate's
-        residuals.push_back(largestResiduals(A, b, {history.back()}).front());
-    else
-        residuals = largestResiduals(A, b, history);
+    const std::vector<double> residuals = run.result.largestResiduals.size() == history.size()
+                                              ? run.result.largestResiduals
+                                              : largestResiduals(A, b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         run.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
     recordEstimates(run);

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, ResidualIdentity,
                          });
 
 // The residuals that the Jacobi sweep forms on its way, where the solver is asked for them: every
-// iterate's but the last, the same magnitudes.
+// iterate's, the last one's by a pass of its own, the same magnitudes.
 TEST(ResidualIdentity, TheSweepsResidualsAreThePlainLoops)
 {
     std::mt19937_64 random(41);
@@ -102,7 +102,7 @@ TEST(ResidualIdentity, TheSweepsResidualsAreThePlainLoops)
         const SolveResult result = solve(Method::JACOBI, system.A, system.b, system.x, -1,
                                          iterates.stream(), DEFAULT_DIGITS, 1, true);
         const bool lanes = bestJacobiForm() != JacobiForm::ROW_BLOCKS;
-        ASSERT_EQ(result.largestResiduals.size(), lanes ? result.history.size() - 1 : 0) << n;
+        ASSERT_EQ(result.largestResiduals.size(), lanes ? result.history.size() : 0) << n;
         for (std::size_t s = 0; s < result.largestResiduals.size(); ++s)
             EXPECT_TRUE(sameMagnitude(result.largestResiduals[s],
                                       plainLargestResidual(system.A, system.b, result.history[s])))
