@@ -153,7 +153,7 @@ std::vector<ResidualForm> availableResidualForms()
 }
 
 std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
-                                     ResidualForm form)
+                                     [[maybe_unused]] ResidualForm form)
 {
 #if defined(__x86_64__)
     if (form == ResidualForm::AVX2_LANES)

@@ -321,12 +321,12 @@ NumberListForm bestNumberListForm()
     return NumberListForm::ONE_BY_ONE;
 }
 
-char* writeNumberList(char* out, const double* values, int count, NumberListForm form)
+char* writeNumberList(char* out, const double* values, int count,
+                      [[maybe_unused]] NumberListForm form)
 {
 #if defined(__x86_64__)
     if (form == NumberListForm::AVX2_LANES)
         return writeListInLanes(out, values, count);
 #endif
-    (void)form;
     return writeListOneByOne(out, values, count);
 }
