@@ -59,7 +59,7 @@ check: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE 'memcheck|cross|install'
 
 # Every source as .clang-format has it, and clang-tidy's checks of .clang-tidy on the program.
-SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h')
+SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h' -o -name '*.c')
 lint: build
 	@$(call packages,lint)
 	@clang-format --dry-run --Werror $(SOURCES)

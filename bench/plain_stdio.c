@@ -9,7 +9,7 @@
 
 enum { FIRST_LINE_CAPACITY = 502, HISTORY_CAPACITY = 101 };
 
-static int readMatrixLine(FILE *file, double *line, int maxCols)
+static int readMatrixLine(FILE* file, double* line, int maxCols)
 {
     int col = 0;
     for (;;) {
@@ -25,7 +25,7 @@ static int readMatrixLine(FILE *file, double *line, int maxCols)
     }
 }
 
-static void printValues(const double *values, int n)
+static void printValues(const double* values, int n)
 {
     for (int i = 0; i < n; ++i)
         printf("%le, ", values[i]);
@@ -35,12 +35,12 @@ static void printValues(const double *values, int n)
 /* A, b and x of a loaded system; n == 0 when loading failed. */
 struct System {
     int n;
-    double **rows;
-    double *b;
-    double *x;
+    double** rows;
+    double* b;
+    double* x;
 };
 
-static void freeSystem(struct System *system)
+static void freeSystem(struct System* system)
 {
     for (int i = 0; i < system->n; ++i)
         free(system->rows[i]);
@@ -49,13 +49,13 @@ static void freeSystem(struct System *system)
     free(system->x);
 }
 
-static struct System load(const char *path)
+static struct System load(const char* path)
 {
     struct System system = {0, NULL, NULL, NULL};
-    FILE *file = fopen(path, "r");
+    FILE* file = fopen(path, "r");
     if (file == NULL)
         return system;
-    double *first = malloc(FIRST_LINE_CAPACITY * sizeof *first);
+    double* first = malloc(FIRST_LINE_CAPACITY * sizeof *first);
     const int colsInFile = readMatrixLine(file, first, FIRST_LINE_CAPACITY);
     if (colsInFile < 2) {
         free(first);
@@ -63,7 +63,7 @@ static struct System load(const char *path)
         return system;
     }
     int cols = colsInFile - 1;
-    double **rows = calloc((size_t)cols, sizeof *rows);
+    double** rows = calloc((size_t)cols, sizeof *rows);
     rows[0] = first;
     int rowsRead = 1;
     int withGuess = 0;
@@ -104,19 +104,19 @@ static struct System load(const char *path)
 
 /* Every iterate is kept, as the program's history keeps it; answers the number of sweeps, or 0
  * when the hundredth did not meet the precision. */
-static int solve(int method, const struct System *system, double e, double **history)
+static int solve(int method, const struct System* system, double e, double** history)
 {
     const int n = system->n;
     history[0] = malloc((size_t)n * sizeof **history);
     for (int k = 0; k < n; ++k)
         history[0][k] = system->x[k];
     for (int steps = 1; steps < HISTORY_CAPACITY; ++steps) {
-        const double *prev = history[steps - 1];
-        double *cur = malloc((size_t)n * sizeof *cur);
+        const double* prev = history[steps - 1];
+        double* cur = malloc((size_t)n * sizeof *cur);
         history[steps] = cur;
         double delta = 0;
         for (int k = 0; k < n; ++k) {
-            const double *row = system->rows[k];
+            const double* row = system->rows[k];
             double value = system->b[k];
             for (int j = 0; j < k; ++j)
                 value = value - row[j] * (method == 1 ? cur[j] : prev[j]);
@@ -132,7 +132,7 @@ static int solve(int method, const struct System *system, double e, double **his
     return 0;
 }
 
-static int dialogue(const struct System *system)
+static int dialogue(const struct System* system)
 {
     puts("Please enter the algorithm to use:\n\t0: Jacobi (default)\n\t1: Gauss-Seidel");
     const int choice = getchar();
@@ -143,7 +143,7 @@ static int dialogue(const struct System *system)
     double e;
     if (scanf("%lf", &e) != 1)
         return 0;
-    double *history[HISTORY_CAPACITY] = {NULL};
+    double* history[HISTORY_CAPACITY] = {NULL};
     const int sweeps = solve(method, system, e, history);
     int returnCode = 0;
     if (sweeps == 0) {
@@ -158,7 +158,7 @@ static int dialogue(const struct System *system)
     return returnCode;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
