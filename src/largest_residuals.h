@@ -11,7 +11,7 @@
 
 enum class ResidualForm {
     ROW_PAIRS,  // 8 rows in four 2-lane vectors: every processor
-    AVX2_LANES, // 32 rows in eight 4-lane vectors
+    AVX2_LANES, // 16 rows in four 4-lane vectors, two iterates at a time
 };
 
 // The forms this processor can run, ROW_PAIRS first and the fastest last.

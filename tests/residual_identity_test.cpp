@@ -43,7 +43,7 @@ bool sameMagnitude(double a, double b)
            std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// Sizes on both sides of every block of rows (8 and 32), ordinary values and now and then an
+// Sizes on both sides of every block of rows (8 and 16), ordinary values and now and then an
 // infinity, a nan or a value that overflows once multiplied; iterates of every kind. A form the
 // processor lacks is reported as skipped, by name.
 class ResidualIdentity : public testing::TestWithParam<ResidualForm> {};
