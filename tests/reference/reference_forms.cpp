@@ -4,6 +4,7 @@
 #include "iterative_solver.h"
 #include "sor_sweep.h"
 #include "support/streams.h"
+#include "sweep_terms.h"
 #include "system_file.h"
 
 #include <bit>
@@ -166,6 +167,26 @@ std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector&
         if (std::string difference = firstDifference(name, jacobi, plainJacobi, x, sweeps);
             !difference.empty())
             return difference;
+        // The same sweeps with the residuals of prev formed beside them: a nan's sign and
+        // payload are of no account there.
+        std::string residualDifference;
+        const Sweep withResiduals = [&](const Vector& prev, Vector& cur) {
+            std::vector<double> residuals(prev.data.size());
+            sweepJacobi(plan, A, b, prev, cur, residuals.data());
+            for (int k = 0; k < A.n() && residualDifference.empty(); ++k) {
+                const double plain = rowResidual(A, b, k, prev);
+                if (std::isnan(plain) ? !std::isnan(residuals[k])
+                                      : std::bit_cast<std::uint64_t>(plain) !=
+                                            std::bit_cast<std::uint64_t>(residuals[k]))
+                    residualDifference = name + ", residual of row " + std::to_string(k);
+            }
+        };
+        if (std::string difference =
+                firstDifference(name + " with residuals", withResiduals, plainJacobi, x, sweeps);
+            !difference.empty())
+            return difference;
+        if (!residualDifference.empty())
+            return residualDifference;
     }
     if (std::string difference = firstDifference(
             "Gauss-Seidel",
