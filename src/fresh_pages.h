@@ -17,5 +17,6 @@ using FreshPages = std::unique_ptr<void, UnmapPages>;
 // At least `bytes` zeroed bytes, aligned to a page and already in memory. From 1 MiB on the
 // region is aligned to 2 MiB, rounded up to a whole number of them and offered to transparent
 // huge pages; where the kernel gives none, it is populated in 4 KiB pages all the same, in one
-// call. Throws std::bad_alloc when the system has no room.
+// call, and where the address space has no room for the rounding, it is the bytes asked for in
+// 4 KiB pages. Throws std::bad_alloc when the system has no room for those either.
 FreshPages takeFreshPages(std::size_t bytes);

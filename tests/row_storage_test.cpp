@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,6 +41,51 @@ TEST(FreshPages, ZeroedWritableAndAlignedAsPromised)
         EXPECT_TRUE(allZeros(pages, c.bytes)) << c.bytes;
         std::fill_n(static_cast<unsigned char*>(pages.get()), c.bytes, 0xa5);
     }
+}
+
+// The address space the process has taken so far, from the kernel's account of it.
+std::size_t addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:"))
+            return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// In a child process whose address space is limited to what it has and 3 MiB more: the huge
+// pages' rounding and alignment would take 4 MiB, so 1.5 MiB come in small pages; 8 MiB do not
+// come at all, and say so.
+TEST(FreshPages, WithoutRoomForHugePagesTheBytesAskedForOrBadAlloc)
+{
+#if defined(ITERSOLVE_SANITIZED)
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
+#endif
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{addressSpaceInUse() + 3 * MIB, RLIM_INFINITY};
+        if (limit.rlim_cur == 3 * MIB || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        try {
+            FreshPages pages = takeFreshPages(3 * MIB / 2);
+            if (!allZeros(pages, 3 * MIB / 2))
+                _exit(4);
+            std::fill_n(static_cast<unsigned char*>(pages.get()), 3 * MIB / 2, 0xa5);
+        } catch (const std::bad_alloc&) {
+            _exit(5);
+        }
+        try {
+            const FreshPages pages = takeFreshPages(8 * MIB);
+            _exit(6);
+        } catch (const std::bad_alloc&) {
+            _exit(0);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(RowArena, GivesWhatItHasThenNothing)
