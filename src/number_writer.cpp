@@ -192,8 +192,7 @@ __attribute__((target("avx2"))) __m256d powersOfTen(__m256i p)
 // writeCommonNumber's steps in four lanes, each operation the same as there (a product or a
 // quotient with 1 is the value itself, and is left out where every lane has it), so that a lane
 // ends in the same digits and exponent, or is refused where that function refuses its value.
-[[gnu::always_inline]] inline __attribute__((target("avx2"))) void
-fastPathInLanes(const double* values, LaneTexts& texts)
+__attribute__((target("avx2"))) void fastPathInLanes(const double* values, LaneTexts& texts)
 {
     const __m256d value = _mm256_loadu_pd(values);
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), value);
@@ -264,29 +263,18 @@ fastPathInLanes(const double* values, LaneTexts& texts)
                        _mm256_castpd_si256(_mm256_cmp_pd(value, _mm256_setzero_pd(), _CMP_LT_OQ)));
 }
 
-// Two groups of lanes at once, whose steps the processor overlaps.
-constexpr int GROUPS = 2;
-
-__attribute__((target("avx2"))) void fastPathInGroups(const double* values,
-                                                      LaneTexts (&texts)[GROUPS])
-{
-    for (std::ptrdiff_t group = 0; group < GROUPS; ++group)
-        fastPathInLanes(values + group * LANES, texts[group]);
-}
-
 char* writeListInLanes(char* out, const double* values, int count)
 {
     int i = 0;
-    for (; i + GROUPS * LANES <= count; i += GROUPS * LANES) {
-        LaneTexts groups[GROUPS];
-        fastPathInGroups(values + i, groups);
-        for (int lane = 0; lane < GROUPS * LANES; ++lane) {
-            const LaneTexts& texts = groups[lane / LANES];
-            if (texts.taken[lane % LANES] != 0) {
+    for (; i + LANES <= count; i += LANES) {
+        LaneTexts texts;
+        fastPathInLanes(values + i, texts);
+        for (int lane = 0; lane < LANES; ++lane) {
+            if (texts.taken[lane] != 0) {
                 *out = '-';
-                out += texts.negative[lane % LANES] != 0;
-                storeInTextOrder(out, texts.digits[lane % LANES]);
-                storeInTextOrder(out + 8, texts.exponent[lane % LANES]);
+                out += texts.negative[lane] != 0;
+                storeInTextOrder(out, texts.digits[lane]);
+                storeInTextOrder(out + 8, texts.exponent[lane]);
                 out += 12;
             } else {
                 out = writeNumber(out, values[i + lane]);
@@ -302,16 +290,6 @@ char* writeListInLanes(char* out, const double* values, int count)
 
 } // namespace
 
-std::vector<NumberListForm> availableNumberListForms()
-{
-    std::vector<NumberListForm> forms{NumberListForm::ONE_BY_ONE};
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        forms.push_back(NumberListForm::AVX2_LANES);
-#endif
-    return forms;
-}
-
 NumberListForm bestNumberListForm()
 {
 #if defined(__x86_64__)
@@ -319,6 +297,14 @@ NumberListForm bestNumberListForm()
         return NumberListForm::AVX2_LANES;
 #endif
     return NumberListForm::ONE_BY_ONE;
+}
+
+std::vector<NumberListForm> availableNumberListForms()
+{
+    std::vector<NumberListForm> forms{NumberListForm::ONE_BY_ONE};
+    if (bestNumberListForm() != NumberListForm::ONE_BY_ONE)
+        forms.push_back(bestNumberListForm());
+    return forms;
 }
 
 char* writeNumberList(char* out, const double* values, int count,

@@ -9,9 +9,7 @@
 #include "support/streams.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -35,12 +33,6 @@ double plainLargestResidual(const Matrix& A, const Vector& b, const Vector& x)
         largest = std::max(largest, residual);
     }
     return largest;
-}
-
-bool sameMagnitude(double a, double b)
-{
-    return (std::isnan(a) && std::isnan(b)) ||
-           std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Sizes on both sides of every block of rows (8 and 16), ordinary values and now and then an

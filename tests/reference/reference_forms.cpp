@@ -153,6 +153,12 @@ std::string firstDifference(const std::string& name, const Sweep& fast, const Sw
 
 } // namespace
 
+bool sameMagnitude(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) ||
+           std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector& x, int sweeps)
 {
     const Sweep plainJacobi = [&](const Vector& prev, Vector& cur) {
@@ -175,9 +181,7 @@ std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector&
             sweepJacobi(plan, A, b, prev, cur, residuals.data());
             for (int k = 0; k < A.n() && residualDifference.empty(); ++k) {
                 const double plain = rowResidual(A, b, k, prev);
-                if (std::isnan(plain) ? !std::isnan(residuals[k])
-                                      : std::bit_cast<std::uint64_t>(plain) !=
-                                            std::bit_cast<std::uint64_t>(residuals[k]))
+                if (!sameMagnitude(plain, residuals[k]))
                     residualDifference = name + ", residual of row " + std::to_string(k);
             }
         };

@@ -29,6 +29,10 @@ void referencePrintVector(const Vector& vector, std::FILE* out);
 // What `print` (printVector or referencePrintVector) writes for the vector.
 std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& vector);
 
+// The same value for a residual, which is only ever used as a magnitude: the same bits, or both
+// not numbers, whatever their signs and payloads.
+bool sameMagnitude(double a, double b);
+
 struct LinearSystem {
     Matrix A;
     Vector b;
