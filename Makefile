@@ -63,7 +63,7 @@ SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h' -o -nam
 lint: build
 	@$(call packages,lint)
 	@clang-format --dry-run --Werror $(SOURCES)
-	@clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option $(wildcard src/*.cpp) 2>/dev/null
+	@clang-tidy -p $(BUILD_DIR) --quiet --extra-arg=-Wno-unknown-warning-option $(wildcard src/*/*.cpp) 2>/dev/null
 
 install: program
 	@cmake --install $(BUILD_DIR) --prefix $(call quote,$(PREFIX))

@@ -1,12 +1,12 @@
 // The program's hot paths beside their straightforward forms, so that every figure is a ratio
 // taken in one run: reading the largest system file, one sweep of each method at n = 501, and
 // printing one iterate of 501 values.
-#include "gauss_seidel_sweep.h"
-#include "iterative_solver.h"
-#include "jacobi_sweep.h"
+#include "solver/gauss_seidel_sweep.h"
+#include "solver/iterative_solver.h"
+#include "solver/jacobi_sweep.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
-#include "system_file.h"
+#include "reading/system_file.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // when the user gave up on loading, and a failed solve says why. Three mutations in four keep
 // the system file's shape (its text runs up to the first backslash), so that most runs get past
 // the load to the prompts and the sweeps.
-#include "front_end.h"
+#include "dialogue/front_end.h"
 #include "fuzz_check.h"
 #include "support/streams.h"
 #include "system_shape.h"

@@ -4,7 +4,7 @@
 // as they come, for the reader's error paths.
 #include "fuzz_check.h"
 #include "support/streams.h"
-#include "system_file.h"
+#include "reading/system_file.h"
 #include "system_shape.h"
 
 #include <algorithm>

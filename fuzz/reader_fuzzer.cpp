@@ -7,10 +7,10 @@
 // more; the other inputs, read as they are, keep the target fast. The identity tests take
 // numbers of 100,000 digits and more.
 #include "fuzz_check.h"
-#include "prompt_input.h"
+#include "dialogue/prompt_input.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
-#include "system_file.h"
+#include "reading/system_file.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // plain row loop's bits, infinities and nans included, sweep after sweep, and every iterate must
 // print as printf prints it.
 #include "fuzz_check.h"
-#include "iterative_solver.h"
+#include "solver/iterative_solver.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
 

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "dialogue/command_line.h"
 
 #include "support/case_names.h"
 

@@ -1,8 +1,8 @@
-#include "convergence_plot.h"
+#include "run/convergence_plot.h"
 
 #include "support/case_names.h"
 #include "support/streams.h"
-#include "svg_plot.h"
+#include "run/svg_plot.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The estimated error against what it is: sequences whose error is known by construction, and
 // generated systems of six kinds whose solution is worked out apart, in long double arithmetic
 // with iterative refinement.
-#include "error_estimate.h"
+#include "run/error_estimate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Which file a name stands for: links of both kinds lead to the file itself, and two files are
 // one only when both device and inode agree.
-#include "file_identity.h"
+#include "files/file_identity.h"
 
 #include "support/streams.h"
 

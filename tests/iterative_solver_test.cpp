@@ -1,4 +1,4 @@
-#include "iterative_solver.h"
+#include "solver/iterative_solver.h"
 
 #include "support/case_names.h"
 #include "support/streams.h"

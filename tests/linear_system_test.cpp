@@ -1,4 +1,4 @@
-#include "linear_system.h"
+#include "records/linear_system.h"
 
 #include "support/streams.h"
 

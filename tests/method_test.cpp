@@ -1,5 +1,5 @@
 // The one list of methods, as the menu, --method and its diagnostics read it.
-#include "method.h"
+#include "solver/method.h"
 
 #include <gtest/gtest.h>
 

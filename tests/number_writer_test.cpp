@@ -1,7 +1,7 @@
 // The printer's fast path against printf where a printer is hardest to get right: the doubles
 // nearest to every rounding midpoint d.dddddd5 × 10^k of the seventh digit in the range the
 // path handles, and their neighbours. Random values almost never come that close.
-#include "number_writer.h"
+#include "records/number_writer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 // The printer's fast path against printf: the same bytes for special values, ties, random bit
 // patterns and values beside every rounding boundary of the seventh digit.
-#include "digits_writer.h"
-#include "linear_system.h"
-#include "number_writer.h"
+#include "records/digits_writer.h"
+#include "records/linear_system.h"
+#include "records/number_writer.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
 

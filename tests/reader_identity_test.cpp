@@ -1,10 +1,10 @@
 // The reader's fast paths and the precision prompt's reading against fscanf: the same answers,
 // the same bits and the same input left behind, for the texts where the conversion's rules are
 // subtle and for numbers of any length.
-#include "prompt_input.h"
+#include "dialogue/prompt_input.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
-#include "system_file.h"
+#include "reading/system_file.h"
 
 #include <algorithm>
 #include <bit>

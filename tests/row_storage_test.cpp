@@ -1,6 +1,6 @@
 // The pages that the matrix's rows and the sweeps' copy live in, and the rows' ownership of them.
-#include "fresh_pages.h"
-#include "linear_system.h"
+#include "platform/fresh_pages.h"
+#include "records/linear_system.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Successive over-relaxation against what it is worked out to be: Gauss-Seidel's iterates at
 // omega = 1 (and the two places where they part), the textbook formula on a small system, and
 // the rate the theory gives on the model problem at the best factor.
-#include "iterative_solver.h"
+#include "solver/iterative_solver.h"
 #include "reference/reference_forms.h"
-#include "sor_sweep.h"
+#include "solver/sor_sweep.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "system_file.h"
+#include "reading/system_file.h"
 
 #include "support/case_names.h"
 #include "support/streams.h"

@@ -1,11 +1,11 @@
 #include "reference_forms.h"
 
-#include "gauss_seidel_sweep.h"
-#include "iterative_solver.h"
-#include "sor_sweep.h"
+#include "solver/gauss_seidel_sweep.h"
+#include "solver/iterative_solver.h"
+#include "solver/sor_sweep.h"
 #include "support/streams.h"
-#include "sweep_terms.h"
-#include "system_file.h"
+#include "solver/sweep_terms.h"
+#include "reading/system_file.h"
 
 #include <bit>
 #include <cmath>

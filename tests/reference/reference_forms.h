@@ -3,8 +3,8 @@
 // forms identical to them; the benchmarks measure against them.
 #pragma once
 
-#include "jacobi_sweep.h"
-#include "linear_system.h"
+#include "solver/jacobi_sweep.h"
+#include "records/linear_system.h"
 
 #include <cstdio>
 #include <ostream>

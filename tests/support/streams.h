@@ -1,7 +1,7 @@
 // In-memory streams for driving the program's functions and reading back what they wrote.
 #pragma once
 
-#include "console.h"
+#include "records/console.h"
 
 #include <cstdio>
 #include <string>

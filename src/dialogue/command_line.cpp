@@ -1,0 +1,247 @@
+#include "dialogue/command_line.h"
+
+#include "reading/number_reader.h"
+#include "solver/sor_sweep.h"
+#include "dialogue/version.h"
+
+#include <cctype>
+#include <cmath>
+#include <initializer_list>
+#include <map>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// The options that take a value, as "--name VALUE" (the next argument, whatever it looks like)
+// or "--name=VALUE".
+constexpr std::string_view PLOT = "--plot";
+constexpr std::string_view REPORT = "--report";
+constexpr std::string_view METHOD = "--method";
+constexpr std::string_view PRECISION = "--precision";
+constexpr std::string_view DIGITS = "--digits";
+constexpr std::string_view OMEGA = "--omega";
+constexpr std::string_view OPTIONS_WITH_A_VALUE[] = {PLOT,      REPORT, METHOD,
+                                                     PRECISION, DIGITS, OMEGA};
+
+// Whether `name` ends in one of `suffixes`, in any case.
+bool endsInSuffix(const std::string& name, std::initializer_list<std::string_view> suffixes)
+{
+    for (const std::string_view suffix : suffixes) {
+        if (name.size() < suffix.size())
+            continue;
+        const std::string_view end = std::string_view(name).substr(name.size() - suffix.size());
+        bool same = true;
+        for (std::size_t i = 0; i < suffix.size(); ++i)
+            same = same && std::tolower(static_cast<unsigned char>(end[i])) == suffix[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+CommandLine usageError(std::string problem)
+{
+    CommandLine commandLine;
+    commandLine.action = CommandLine::Action::USAGE_ERROR;
+    commandLine.usageError = std::move(problem);
+    return commandLine;
+}
+
+std::string quoted(const std::string& value) { return "'" + value + "'"; }
+
+// The precision as the prompt reads it, when the whole text is that one number.
+std::optional<double> wholeNumber(const std::string& text)
+{
+    TextCursor cursor{text.data(), text.data() + text.size()};
+    double value = 0;
+    if (!readNumber(cursor, value) || cursor.pos != cursor.end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> digitsOf(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || !std::isdigit(static_cast<unsigned char>(text[0])) ||
+        !std::isdigit(static_cast<unsigned char>(text.back())))
+        return std::nullopt;
+    const int digits = std::stoi(text);
+    if (digits < 1 || digits > MAX_DIGITS)
+        return std::nullopt;
+    return digits;
+}
+
+// The relaxation factor goes with the method that takes one, and with no other: the menu's
+// methods would ignore it, and that method cannot do without it.
+std::optional<std::string> takeOmega(const std::map<std::string_view, std::string>& values,
+                                     CommandLine& commandLine)
+{
+    const bool takesIt = commandLine.method && takesOmega(*commandLine.method);
+    if (!values.contains(OMEGA))
+        return takesIt ? std::optional<std::string>(
+                             "the method " + std::string(namesOf(*commandLine.method).option) +
+                             " needs its factor: --omega=W, 0 < W < 2")
+                       : std::nullopt;
+    if (!takesIt)
+        return "--omega goes with --method=sor only";
+    const std::optional<double> omega = wholeNumber(values.at(OMEGA));
+    if (!omega || !(*omega > MIN_OMEGA && *omega < MAX_OMEGA))
+        return "the factor must be a number between 0 and 2, both excluded: " +
+               quoted(values.at(OMEGA));
+    commandLine.omega = *omega;
+    return std::nullopt;
+}
+
+// Checks the values given to the options and puts them into the command line; answers the
+// usage error of the first that is wrong.
+std::optional<std::string> takeValues(const std::map<std::string_view, std::string>& values,
+                                      CommandLine& commandLine)
+{
+    if (values.contains(PLOT)) {
+        commandLine.plotFile = values.at(PLOT);
+        // A name that is not an SVG image's is most likely a slip (the system file's name given
+        // in its place, say), which would cost the user that file.
+        if (!endsInSuffix(*commandLine.plotFile, {".svg"}))
+            return "the picture's name must end in .svg: " + quoted(*commandLine.plotFile);
+    }
+    if (values.contains(REPORT)) {
+        commandLine.reportFile = values.at(REPORT);
+        if (!endsInSuffix(*commandLine.reportFile, {".json", ".csv"}))
+            return "the report's name must end in .json or .csv: " +
+                   quoted(*commandLine.reportFile);
+    }
+    if (values.contains(METHOD)) {
+        commandLine.method = methodOfOption(values.at(METHOD));
+        if (!commandLine.method)
+            return "the method must be one of " + methodOptionNames() + ": " +
+                   quoted(values.at(METHOD));
+    }
+    if (values.contains(PRECISION)) {
+        commandLine.precision = wholeNumber(values.at(PRECISION));
+        // Where no line can be mistyped, a precision that can never be met is a mistake too.
+        if (!commandLine.precision || std::isnan(*commandLine.precision) ||
+            *commandLine.precision < 0)
+            return "the precision must be a number of at least 0: " + quoted(values.at(PRECISION));
+    }
+    if (std::optional<std::string> problem = takeOmega(values, commandLine))
+        return problem;
+    if (values.contains(DIGITS)) {
+        const std::optional<int> digits = digitsOf(values.at(DIGITS));
+        if (!digits)
+            return "the digits must be a whole number from 1 to " + std::to_string(MAX_DIGITS) +
+                   ": " + quoted(values.at(DIGITS));
+        commandLine.digits = *digits;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isCsvReport(const std::string& reportFile) { return endsInSuffix(reportFile, {".csv"}); }
+
+// The options count wherever they stand, as getopt's would: --help and --version as soon as they
+// are met, an option with a value takes the next argument whatever it looks like, and a later
+// one replaces an earlier one. The values are checked once all are known, so that --help
+// anywhere still helps.
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine commandLine;
+    std::map<std::string_view, std::string> values;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "--version") {
+            commandLine.action =
+                argument == "--help" ? CommandLine::Action::HELP : CommandLine::Action::VERSION;
+            return commandLine;
+        }
+        bool isOption = false;
+        for (const std::string_view option : OPTIONS_WITH_A_VALUE) {
+            if (argument == option) {
+                if (i + 1 == argc)
+                    return usageError("option '" + std::string(option) + "' requires an argument");
+                values[option] = argv[++i];
+            } else if (argument.size() > option.size() && argument.starts_with(option) &&
+                       argument[option.size()] == '=') {
+                values[option] = argument.substr(option.size() + 1);
+            } else {
+                continue;
+            }
+            isOption = true;
+            break;
+        }
+        if (!isOption && !commandLine.path)
+            commandLine.path = argument;
+    }
+    if (const std::optional<std::string> problem = takeValues(values, commandLine))
+        return usageError(*problem);
+    return commandLine;
+}
+
+void writeUsage(std::FILE* out)
+{
+    std::fputs("Usage: itersolve [OPTION]... [FILE]\n"
+               "  or:  itersolve --help\n"
+               "  or:  itersolve --version\n"
+               "Solve the square linear system A x = b held in FILE by the Jacobi or the\n"
+               "Gauss-Seidel method (or, by --method=sor, successive over-relaxation), asking\n"
+               "for the method and the precision on standard input and writing every iterate\n"
+               "and the result. Without FILE, its path is asked for.\n"
+               "\n"
+               "FILE holds one row of the system per line: the row's coefficients of A, then its\n"
+               "value of b, and optionally one more column, the initial guess (otherwise zero);\n"
+               "for example the lines \"4 1 1\" and \"1 3 2\".\n"
+               "\n"
+               "Options count in any position; the first other argument is FILE, and any\n"
+               "further ones are ignored. An option's value may also follow an '=' sign.\n"
+               "      --method NAME       solve by the method NAME instead of asking for it:\n"
+               "                          ",
+               out);
+    std::fputs(methodOptionNames().c_str(), out);
+    std::fputs("\n"
+               "      --omega W           the relaxation factor of sor, 0 < W < 2 (needed by sor,\n"
+               "                          taken by no other method)\n"
+               "      --precision E       stop once no value changes by more than E (a number of\n"
+               "                          at least 0) instead of asking for it\n"
+               "      --digits N          write every number with N significant digits, 1 to 17\n"
+               "                          (default 7); 17 give back every double exactly\n"
+               "      --plot PICTURE.svg  also draw the convergence as an SVG picture into\n"
+               "                          PICTURE.svg, replaced as a whole, never the system\n"
+               "                          file or an output\n"
+               "      --report RUN.json   also write the run as data, every sweep's change,\n"
+               "        or RUN.csv        residual, estimated error and iterate, in JSON or CSV,\n"
+               "                          with the same care as the picture\n"
+               "      --help              display this help and exit\n"
+               "      --version           output version information and exit\n"
+               "\n"
+               "With FILE, --method and --precision, nothing is read from standard input:\n"
+               "  itersolve --method=gauss-seidel --precision=1e-10 --digits=17 \\\n"
+               "            --report=run.json system.txt > /dev/null\n"
+               "\n"
+               "Exit status:\n"
+               "  0    the result was written, or the input ended at the first path prompt,\n"
+               "       the method prompt or the precision prompt\n"
+               "  100  the iteration found no result\n"
+               "  1    no system was loaded (the user gave up), the output, the picture or the\n"
+               "       report could not be written, standard input could not be read, or memory\n"
+               "       ran out\n"
+               "  2    a usage error: an option without its value, or a value it does not take\n"
+               "\n"
+               "Full documentation: man itersolve\n",
+               out);
+}
+
+void writeVersion(std::FILE* out)
+{
+    std::fputs("itersolve " ITERSOLVE_VERSION "\n"
+               "Copyright (c) 2026 The itersolve authors\n"
+               "License MIT: <https://opensource.org/licenses/MIT>\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n",
+               out);
+}
+
+void writeUsageError(const CommandLine& commandLine, std::FILE* err)
+{
+    std::fprintf(err, "itersolve: %s\nTry 'itersolve --help' for more information.\n",
+                 commandLine.usageError.c_str());
+}

@@ -1,0 +1,36 @@
+// The command line: the options, recognised in any position, and the path of the system file,
+// the first argument that is not an option. Any other argument is a path, so a file named "-x"
+// or "--foo" still opens; arguments after the path are ignored.
+#pragma once
+
+#include "solver/method.h"
+#include "records/number_writer.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+    enum class Action { RUN, HELP, VERSION, USAGE_ERROR };
+    Action action = Action::RUN;
+    std::optional<std::string> path;       // none: the path is asked for
+    std::optional<std::string> plotFile;   // where --plot writes the picture of the convergence
+    std::optional<std::string> reportFile; // where --report writes the run as JSON or CSV
+    std::optional<Method> method;          // none: asked for at the method prompt
+    std::optional<double> precision;       // none: asked for at the precision prompt
+    double omega = 1;                      // the relaxation factor, for the methods that take one
+    int digits = DEFAULT_DIGITS;
+    std::string usageError; // what is wrong with a command line that cannot run
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// Whether the report's name asks for CSV (it ends in .csv) rather than JSON (.json).
+bool isCsvReport(const std::string& reportFile);
+
+// What --help and --version write to standard output.
+void writeUsage(std::FILE* out);
+void writeVersion(std::FILE* out);
+
+// The diagnostic for a command line that cannot be run, with the hint at --help.
+void writeUsageError(const CommandLine& commandLine, std::FILE* err);

@@ -1,0 +1,222 @@
+#include "dialogue/front_end.h"
+
+#include "dialogue/command_line.h"
+#include "run/exit_status.h"
+#include "solver/iterative_solver.h"
+#include "records/linear_system.h"
+#include "dialogue/prompt_input.h"
+#include "dialogue/run_files.h"
+#include "run/run_record.h"
+#include "reading/system_file.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// After the input ended at a prompt: writes the reason when that was a read that failed, and
+// answers whether it was.
+bool reportInputFailure(const Console& console)
+{
+    if (console.inputError != 0)
+        reportError(console, "Failed to read standard input: %s\n",
+                    std::strerror(console.inputError));
+    return console.inputError != 0;
+}
+
+// The exit status after the input ended at a prompt: success, unless reading failed.
+ExitStatus endOfInput(const Console& console)
+{
+    return reportInputFailure(console) ? ExitStatus::FAILURE : ExitStatus::SUCCESS;
+}
+
+// Reads a whole path line: up to FILE_PATH_CAPACITY bytes, leading blanks included; the rest
+// of the line is thrown away. Nothing at the end of input, on an empty line or on a line that
+// starts with a NUL.
+std::optional<std::string> readPathLine(const Console& console)
+{
+    static_assert(FILE_PATH_CAPACITY == 4096, "the width of the conversion below");
+    std::array<char, FILE_PATH_CAPACITY + 1> filePath{};
+    if (scanInput(console, "%4096[^\n]", filePath.data()) != 1 || filePath[0] == '\0')
+        return std::nullopt;
+    flushStdin(console);
+    return std::string(filePath.data());
+}
+
+void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, int digits, std::FILE* out)
+{
+    std::fputs("Data successfully loaded\nMatrix A:\n", out);
+    printMatrix(matrix, out, digits);
+    std::fputs("Vector b:\n", out);
+    printVector(b, out, digits);
+    std::fputs("Vector x:\n", out);
+    printVector(x, out, digits);
+}
+
+// Nothing at the end of input. A line feed or NUL chooses Jacobi; any other character but a
+// digit of the menu is refused on its own, so "ab1" refuses twice, then chooses Gauss-Seidel.
+std::optional<Method> readMethod(const Console& console)
+{
+    std::fprintf(console.out, "Please enter the algorithm to use:\n%s", methodMenu().c_str());
+    while (true) {
+        const int c = readChar(console);
+        if (c == EOF)
+            return std::nullopt;
+        if (const std::optional<Method> chosen = methodOfMenuDigit(c - '0'))
+            return chosen; // the rest of the line stays unread
+        if (c == '\n' || c == '\0') {
+            std::fprintf(console.out, "Defaulting to %s\n",
+                         std::string(namesOf(DEFAULT_METHOD).menuLabel).c_str());
+            return DEFAULT_METHOD;
+        }
+        reportError(console, "Please enter %s or leave empty to exit!\n", menuNumbers().c_str());
+    }
+}
+
+// Nothing at the end of input; a line that holds no number is thrown away and asked again.
+std::optional<double> readPrecision(const Console& console)
+{
+    std::fputs("Please enter the precision to use:\n", console.out);
+    while (true) {
+        double e = 0;
+        const int converted = scanNumber(console, e);
+        if (converted == EOF)
+            return std::nullopt;
+        if (converted == 1)
+            return e;
+        flushStdin(console);
+        reportError(console, "Invalid input - please enter a valid floating point number!\n");
+    }
+}
+
+void reportSolveFailure(SolveFailure failure, const Console& console)
+{
+    if (failure == SolveFailure::NO_CONVERGENCE)
+        reportError(console, "Failed to run the algorithm!\nNo convergence within %i sweeps\n",
+                    MAX_SWEEPS);
+    else
+        reportError(console, "Failed to run the algorithm!\n"
+                             "The iteration produced a value that is not a finite number\n");
+}
+
+// Asks for the method and the precision unless the command line gave them, solves, shows the
+// result and writes the picture and the report when asked to. Answers the exit status: no
+// result when the solver found none, failure when a file could not be written or standard input
+// could not be read, otherwise success (end of input at a prompt included).
+ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
+                             const CommandLine& commandLine, std::vector<RunFile>& files,
+                             const Console& console)
+{
+    const std::optional<Method> algorithm =
+        commandLine.method ? commandLine.method : readMethod(console);
+    if (!algorithm)
+        return endOfInput(console);
+    const std::optional<double> e =
+        commandLine.precision ? commandLine.precision : readPrecision(console);
+    if (!e)
+        return endOfInput(console);
+
+    SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out, commandLine.digits,
+                               commandLine.omega, !files.empty());
+    ExitStatus returnCode = ExitStatus::SUCCESS;
+    if (result.failure) {
+        reportSolveFailure(*result.failure, console);
+        returnCode = ExitStatus::NO_RESULT;
+    } else {
+        std::fputs("Result:\n", console.out);
+        printVector(result.history.back(), console.out, commandLine.digits);
+    }
+    if (!files.empty() &&
+        !writeRunFiles(files,
+                       recordRun(*algorithm, matrix, b, std::move(result), *e, commandLine.omega),
+                       returnCode, console))
+        returnCode = ExitStatus::FAILURE;
+    return returnCode;
+}
+
+// Loads the system, asking for another path after every failed attempt; answers the path of
+// the file that loaded, or nothing when the user gives up.
+std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix, Vector& b,
+                                           Vector& x, const Console& console)
+{
+    while (!load(filePath.c_str(), matrix, b, x, console)) {
+        reportError(
+            console,
+            "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
+        std::optional<std::string> typed = readPathLine(console);
+        if (!typed)
+            return std::nullopt;
+        filePath = std::move(*typed);
+    }
+    return filePath;
+}
+
+// From the loaded system on: the dialogue, unless a file asked for would replace the system file.
+ExitStatus runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
+                           const std::string& filePath, const CommandLine& commandLine,
+                           std::vector<RunFile>& files, const Console& console)
+{
+    if (!checkRunFilesSpare(files, filePath, console))
+        return ExitStatus::FAILURE;
+    showSystem(matrix, b, x, commandLine.digits, console.out);
+    return runSolverDialogue(matrix, b, x, commandLine, files, console);
+}
+
+} // namespace
+
+int runConsole(int argc, const char* const* argv, const Console& console)
+{
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case CommandLine::Action::HELP:
+        writeUsage(console.out);
+        return exitCode(ExitStatus::SUCCESS);
+    case CommandLine::Action::VERSION:
+        writeVersion(console.out);
+        return exitCode(ExitStatus::SUCCESS);
+    case CommandLine::Action::USAGE_ERROR:
+        writeUsageError(commandLine, console.err);
+        return exitCode(ExitStatus::USAGE_ERROR);
+    case CommandLine::Action::RUN:
+        break;
+    }
+    std::optional<std::vector<RunFile>> files = openRunFiles(commandLine, console);
+    if (!files)
+        return exitCode(ExitStatus::FAILURE);
+
+    std::string filePath;
+    if (commandLine.path) {
+        filePath = *commandLine.path;
+        if (filePath.size() > FILE_PATH_CAPACITY)
+            filePath.resize(FILE_PATH_CAPACITY);
+    } else {
+        std::fputs("Please enter the path of the file you'd like to open\n", console.out);
+        std::optional<std::string> typed = readPathLine(console);
+        if (!typed) {
+            std::fflush(console.out);
+            return exitCode(endOfInput(console)); // nothing was started: no closing line
+        }
+        filePath = std::move(*typed);
+    }
+
+    Matrix matrix = createMatrix();
+    Vector b = createVector();
+    Vector x = createVector();
+    // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
+    ExitStatus returnCode = ExitStatus::FAILURE;
+    if (const std::optional<std::string> loaded =
+            loadWithRetries(std::move(filePath), matrix, b, x, console))
+        returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine, *files, console);
+    else
+        reportInputFailure(console); // giving up is status 1 either way
+
+    freeMatrix(matrix);
+    freeVector(b);
+    freeVector(x);
+    std::fprintf(console.out, "\nReturning with code %i\n", exitCode(returnCode));
+    std::fflush(console.out);
+    return exitCode(returnCode);
+}

@@ -1,0 +1,42 @@
+// itersolve: solves a linear system A·x = b read from a file by the Jacobi or the
+// Gauss-Seidel method.
+#include "run/exit_status.h"
+#include "dialogue/front_end.h"
+#include "dialogue/output_channel.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
+{
+    const int status = runConsole(argc, argv, Console{stdin, out.stream(), stderr});
+    // Output that did not arrive is a failure, whatever the run itself would have answered.
+    if (const int error = out.finish()) {
+        std::fprintf(stderr, "Failed to write the output: %s\n", std::strerror(error));
+        return exitCode(ExitStatus::FAILURE);
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Over a file-size limit a write then fails with EFBIG, which is reported like any failed
+    // write, instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    OutputChannel out(STDOUT_FILENO);
+    try {
+        return runReportingLostOutput(argc, argv, out);
+    } catch (const std::bad_alloc&) {
+        // What was written so far goes out, so that the message follows it; no result is claimed.
+        out.finish();
+        std::fputs("itersolve: not enough memory\n", stderr);
+        return exitCode(ExitStatus::FAILURE);
+    }
+}

@@ -1,0 +1,104 @@
+#include "dialogue/prompt_input.h"
+
+#include "reading/number_reader.h"
+#include "reading/number_scan.h"
+
+#include <cerrno>
+
+namespace {
+
+// After a read that gave EOF: whether it was interrupted and should be tried again. A failure
+// of any other kind is kept in the console.
+bool interrupted(const Console& console, int savedErrno)
+{
+    if (!std::ferror(console.in))
+        return false;
+    if (savedErrno == EINTR) {
+        std::clearerr(console.in);
+        return true;
+    }
+    console.inputError = savedErrno != 0 ? savedErrno : EIO;
+    return false;
+}
+
+// The next character of standard input, without flushing standard output first. After a read
+// that failed, errno is still that read's.
+int nextInputChar(const Console& console)
+{
+    while (true) {
+        const int c = getc_unlocked(console.in); // the program has one thread
+        if (c != EOF || !interrupted(console, errno))
+            return c;
+    }
+}
+
+// Whether c is a digit that the number takes as it comes: one of a long run, taken in bulk.
+bool continuesDigitRun(const NumberScan& scan, int c)
+{
+    return scan.part == NumberScan::Part::DIGITS &&
+           (isDigit(c) || (scan.hexadecimal && !scan.gotExponent && isHexDigit(c)));
+}
+
+// Takes the run of such digits that follows, a block at a time; answers the character after it.
+int takeDigitsFromInput(const Console& console, NumberScan& scan)
+{
+    char run[4096];
+    while (true) {
+        std::size_t n = 0;
+        int c = 0;
+        while (n < sizeof run && continuesDigitRun(scan, c = nextInputChar(console)))
+            run[n++] = static_cast<char>(c);
+        takeDigitRun(scan, run, run + n);
+        if (n < sizeof run)
+            return c;
+    }
+}
+
+} // namespace
+
+int readChar(const Console& console)
+{
+    std::fflush(console.out);
+    return nextInputChar(console);
+}
+
+int scanInput(const Console& console, const char* format, void* into)
+{
+    std::fflush(console.out);
+    while (true) {
+        errno = 0;
+        const int converted = std::fscanf(console.in, format, into);
+        if (converted != EOF || !interrupted(console, errno))
+            return converted;
+    }
+}
+
+int scanNumber(const Console& console, double& value)
+{
+    std::fflush(console.out);
+    int c = 0;
+    do
+        c = nextInputChar(console);
+    while (isSpace(c));
+    if (c == EOF)
+        return EOF;
+    NumberScan scan;
+    for (;; c = takeDigitsFromInput(console, scan)) {
+        const ScanStep step = scanNumberChar(scan, c == EOF ? END_OF_TEXT : c);
+        if (step == ScanStep::FAILED)
+            return 0;
+        if (step == ScanStep::REFUSED) {
+            if (c != EOF)
+                std::ungetc(c, console.in);
+            return scannedValue(scan, value) ? 1 : 0;
+        }
+    }
+}
+
+void flushStdin(const Console& console)
+{
+    int c = 0;
+    do
+        c = readChar(console);
+    while (c != '\n' && c != '\0' && c != EOF);
+}

@@ -1,0 +1,25 @@
+// Reading the user's answers at the prompts from the console's input: a prompt is flushed
+// before every read, a read interrupted by a signal is tried again, and one that fails gives EOF
+// with the reason kept in console.inputError.
+#pragma once
+
+#include "records/console.h"
+
+// Reads one character of standard input, flushing standard output first so that the prompt
+// is visible before the program waits. A read interrupted by a signal is tried again; one that
+// fails gives EOF with the reason in console.inputError.
+int readChar(const Console& console);
+
+// fscanf on standard input with one conversion, standard output flushed first; EOF after a read
+// that failed sets console.inputError, as readChar does.
+int scanInput(const Console& console, const char* format, void* into);
+
+// fscanf(in, "%lf", &value) for a number of any length: white space skipped, the number read,
+// the character after it left unread. Answers 1 with the value, 0 when there is no number
+// there, EOF at the end of input (or after a read that failed) before anything but white
+// space. Memory stays bounded however long the number is.
+int scanNumber(const Console& console, double& value);
+
+// Throws away the rest of an input line: up to and including a line feed or a NUL, or up to
+// the end of input.
+void flushStdin(const Console& console);

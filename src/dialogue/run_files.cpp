@@ -1,0 +1,113 @@
+#include "dialogue/run_files.h"
+
+#include "run/convergence_plot.h"
+#include "files/file_identity.h"
+#include "run/run_report.h"
+#include "run/svg_plot.h"
+
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// The file's name stands for one of the program's own output streams.
+std::optional<std::string> outputStreamAt(const std::string& path)
+{
+    const std::optional<FileIdentity> file = identityOfPath(path);
+    if (file && file == identityOfDescriptor(STDOUT_FILENO))
+        return "it is the standard output";
+    if (file && file == identityOfDescriptor(STDERR_FILENO))
+        return "it is the standard error";
+    return std::nullopt;
+}
+
+void reportFileProblem(RunFile::Kind kind, const std::string& path, const char* problem,
+                       const Console& console)
+{
+    const char* what = kind == RunFile::Kind::PICTURE ? "plot" : "report";
+    reportError(console, "Failed to write the %s \"%s\": %s\n", what, path.c_str(), problem);
+}
+
+void reportFileProblem(const RunFile& file, const char* problem, const Console& console)
+{
+    reportFileProblem(file.kind, file.path, problem, console);
+}
+
+// The file's temporary, made now (but never beside one of the program's own output streams), or
+// what keeps it from being made.
+std::optional<RunFile> openRunFile(RunFile::Kind kind, const std::string& path,
+                                   const Console& console)
+{
+    if (const std::optional<std::string> stream = outputStreamAt(path)) {
+        reportFileProblem(kind, path, stream->c_str(), console);
+        return std::nullopt;
+    }
+    RunFile file{kind, path, PendingReplacement(path)};
+    if (file.replacement.error() != 0) {
+        reportFileProblem(file, std::strerror(file.replacement.error()), console);
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus status)
+{
+    switch (file.kind) {
+    case RunFile::Kind::PICTURE:
+        return drawSvg(makeConvergencePlot(run));
+    case RunFile::Kind::JSON_REPORT:
+        return jsonReport(run, status);
+    case RunFile::Kind::CSV_REPORT:
+        return csvReport(run);
+    }
+    return "";
+}
+
+} // namespace
+
+std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
+                                                 const Console& console)
+{
+    std::vector<std::pair<RunFile::Kind, std::string>> asked;
+    if (commandLine.plotFile)
+        asked.emplace_back(RunFile::Kind::PICTURE, *commandLine.plotFile);
+    if (commandLine.reportFile)
+        asked.emplace_back(isCsvReport(*commandLine.reportFile) ? RunFile::Kind::CSV_REPORT
+                                                                : RunFile::Kind::JSON_REPORT,
+                           *commandLine.reportFile);
+    std::vector<RunFile> files;
+    for (const auto& [kind, path] : asked) {
+        std::optional<RunFile> file = openRunFile(kind, path, console);
+        if (!file)
+            return std::nullopt;
+        files.push_back(std::move(*file));
+    }
+    return files;
+}
+
+bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& systemFile,
+                        const Console& console)
+{
+    for (const RunFile& file : files) {
+        const std::optional<FileIdentity> identity = identityOfPath(file.path);
+        if (identity && identity == identityOfPath(systemFile)) {
+            reportFileProblem(file, "it is the system file", console);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
+                   const Console& console)
+{
+    bool allWritten = true;
+    for (RunFile& file : files)
+        if (const int error = file.replacement.commit(contentsOf(file, run, status))) {
+            reportFileProblem(file, std::strerror(error), console);
+            allWritten = false;
+        }
+    return allWritten;
+}

@@ -1,0 +1,38 @@
+// The files a run writes besides its output streams, the picture and the report: their
+// temporaries made before anything is read, spared where they would replace the system file,
+// and written as a whole once the run is over.
+#pragma once
+
+#include "files/atomic_file.h"
+#include "dialogue/command_line.h"
+#include "records/console.h"
+#include "run/exit_status.h"
+#include "run/run_record.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RunFile {
+    enum class Kind { PICTURE, JSON_REPORT, CSV_REPORT };
+    Kind kind;
+    std::string path;
+    PendingReplacement replacement;
+};
+
+// The files the command line asks for, the picture first, each ready to be replaced: not one of
+// the program's own output streams, and its temporary made beside it. Nothing, with a diagnostic
+// for the first that cannot be written where the user asked, when any cannot.
+std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
+                                                 const Console& console);
+
+// Whether no file would replace the system file just loaded, under whatever name; writes a
+// diagnostic for the first that would.
+bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& systemFile,
+                        const Console& console);
+
+// Writes every file from the run's record, each replacing its old self as a whole; false, with
+// a diagnostic for each that could not be written, when any failed. `status` is what the run
+// answers when every file is written.
+bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
+                   const Console& console);

@@ -1,0 +1,12 @@
+#include "records/console.h"
+
+#include <cstdarg>
+
+void reportError(const Console& console, const char* format, ...)
+{
+    std::fflush(console.out);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(console.err, format, arguments);
+    va_end(arguments);
+}

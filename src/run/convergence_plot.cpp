@@ -1,0 +1,242 @@
+#include "run/convergence_plot.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// About this many labels fit along an axis without touching.
+constexpr int MAX_SWEEP_LABELS = 10;
+constexpr int MAX_VALUE_LABELS = 6;
+constexpr int MAX_DECADE_LABELS = 11;
+
+std::string plural(int count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// A relaxation factor as the user would write it: up to four significant digits, 1.56 or 1.5.
+std::string readableFactor(double omega)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", omega);
+    return text;
+}
+
+int firstNotFiniteSweep(const History& history)
+{
+    for (std::size_t s = 1; s < history.size(); ++s)
+        for (double value : history[s].data)
+            if (!std::isfinite(value))
+                return static_cast<int>(s);
+    return static_cast<int>(history.size()) - 1;
+}
+
+std::string rateText(const RunRecord& run)
+{
+    const std::optional<double> rate = run.rate;
+    if (!rate)
+        return run.changes.size() >= 2 ? "rate not settled yet" : "";
+    if (*rate >= 1)
+        return "the change does not shrink: the method diverges on this system";
+    char shrinking[32];
+    std::snprintf(shrinking, sizeof shrinking, "%.3f", *rate);
+    std::string text = std::string("change shrinks \u00d7") + shrinking + " a sweep";
+    if (const std::optional<double> error = lastEstimatedError(run))
+        text += "; estimated error " + readableNumber(*error);
+    const double last = run.changes.back().value;
+    const double e = run.precision;
+    if (run.result.failure == SolveFailure::NO_CONVERGENCE && e > 0 && std::isfinite(e) &&
+        *rate > 0 && last > e) {
+        const double more = std::ceil(std::log(e / last) / std::log(*rate));
+        if (std::isfinite(more) && more < 1e9)
+            text += "; at that rate about " + std::to_string(static_cast<long long>(more)) +
+                    " more sweeps would have met the precision";
+    }
+    return text;
+}
+
+std::string titleOf(const RunRecord& run)
+{
+    const SolveResult& result = run.result;
+    const double e = run.precision;
+    const int sweeps = sweepsOf(run);
+    std::string title = std::string(namesOf(run.method).title);
+    if (takesOmega(run.method))
+        title += " (\u03c9 = " + readableFactor(run.omega) + ")";
+    title += ", " + plural(result.history.front().n(), "equation", "equations") + ": ";
+    if (result.failure == SolveFailure::NO_CONVERGENCE)
+        return title + "no result within " + plural(sweeps, "sweep", "sweeps");
+    if (result.failure == SolveFailure::NOT_FINITE)
+        return title + "sweep " + std::to_string(firstNotFiniteSweep(result.history)) +
+               " gave a value that is not finite";
+    title +=
+        "stopped after " + plural(sweeps, "sweep", "sweeps") + ", change " +
+        readableNumber(run.changes.back().value) +
+        (std::isnan(e) ? ", precision not a number" : " \u2264 precision " + readableNumber(e));
+    if (const std::optional<double> error = lastEstimatedError(run))
+        title += ", estimated error " + readableNumber(*error);
+    return title;
+}
+
+std::vector<std::vector<double>> valuesPerUnknown(const History& history)
+{
+    const int n = history.front().n();
+    std::vector<std::vector<double>> values(n);
+    for (const Vector& iterate : history)
+        for (int k = 0; k < n; ++k)
+            values[k].push_back(iterate.data[k]);
+    return values;
+}
+
+// A symmetric logarithmic axis past this ratio of the largest magnitude to the smallest one.
+constexpr double SYMLOG_SPAN = 1e3;
+
+void chooseValueAxis(ConvergencePlot& plot)
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    double smallest = low; // of the magnitudes that are not zero
+    double largest = 0;
+    for (const std::vector<double>& unknown : plot.values)
+        for (double value : unknown)
+            if (std::isfinite(value)) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+                if (value != 0)
+                    smallest = std::min(smallest, std::fabs(value));
+                largest = std::max(largest, std::fabs(value));
+            }
+    if (low > high)
+        return; // nothing finite to show
+    if (largest <= SYMLOG_SPAN * smallest || smallest == std::numeric_limits<double>::infinity()) {
+        plot.valueAxis = linearAxisFor(low, high);
+        return;
+    }
+    SymlogAxis axis{smallest, 1, low < 0, 1};
+    axis.decades = std::max(1, static_cast<int>(std::ceil(symlogPosition(axis, largest))));
+    const int labels = axis.decades * (axis.negative ? 2 : 1);
+    axis.labelStep = std::max(1, (labels + MAX_DECADE_LABELS - 1) / MAX_DECADE_LABELS);
+    plot.symlogAxis = axis;
+}
+
+} // namespace
+
+double symlogPosition(const SymlogAxis& axis, double value)
+{
+    const double ratio = std::fabs(value) / axis.threshold;
+    // Beyond this, 1 + ratio is ratio; and ratio itself may overflow.
+    const double magnitude = ratio < 1e300
+                                 ? std::log10(1 + ratio)
+                                 : std::log10(std::fabs(value)) - std::log10(axis.threshold);
+    return value < 0 ? -magnitude : magnitude;
+}
+
+std::string readableNumber(double value)
+{
+    if (value == 0)
+        return "0";
+    if (!std::isfinite(value))
+        return "not finite";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.1e", value);
+    const std::string mantissa(text, std::strchr(text, 'e'));
+    const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    if (exponent >= -1 && exponent <= 2) { // 0.63, 2.5, 150; trailing zeros dropped
+        std::snprintf(text, sizeof text, "%.*f", std::max(0, 1 - exponent), value);
+        std::string fixed = text;
+        if (fixed.find('.') != std::string::npos) {
+            fixed.erase(fixed.find_last_not_of('0') + 1);
+            if (fixed.back() == '.')
+                fixed.pop_back();
+        }
+        return fixed;
+    }
+    const std::string digits =
+        mantissa.ends_with(".0") ? mantissa.substr(0, mantissa.size() - 2) : mantissa;
+    return digits + "e" + std::to_string(exponent);
+}
+
+SweepAxis sweepAxisFor(int lastSweep)
+{
+    for (int step : {1, 2, 5, 10, 20, 25, 50, 100})
+        if (lastSweep / step <= MAX_SWEEP_LABELS)
+            return {lastSweep, step};
+    return {lastSweep, (lastSweep / MAX_SWEEP_LABELS / 100 + 1) * 100};
+}
+
+LogAxis logAxisFor(const std::vector<std::vector<LogPoint>>& series,
+                   std::optional<double> precision)
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = 0;
+    auto include = [&](double value) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    };
+    for (const std::vector<LogPoint>& points : series)
+        for (const LogPoint& point : points)
+            if (point.kind == LogPoint::Kind::VALUE)
+                include(std::fabs(point.value));
+    if (precision)
+        include(*precision);
+    if (high == 0)
+        return {-1, 0, 1};
+    const int lowDecade = static_cast<int>(std::floor(std::log10(low)));
+    const int highDecade = std::max(static_cast<int>(std::ceil(std::log10(high))), lowDecade + 1);
+    const int labelStep = (highDecade - lowDecade + MAX_DECADE_LABELS - 1) / MAX_DECADE_LABELS;
+    return {lowDecade, highDecade, std::max(labelStep, 1)};
+}
+
+// Worked in halves where a whole could overflow, so that every double gives finite bounds.
+LinearAxis linearAxisFor(double low, double high)
+{
+    if (high / 2 - low / 2 <= std::abs(high / 2) * 1e-12) { // one value only: a range around it
+        const double margin = low == 0 ? 1 : std::max(std::abs(low) * 0.5, 1e-300);
+        low = std::max(low - margin, -DBL_MAX);
+        high = std::min(high + margin, DBL_MAX);
+    }
+    const double rough = (high / 2 - low / 2) / (MAX_VALUE_LABELS - 1) * 2;
+    const double magnitude = std::pow(10, std::floor(std::log10(rough)));
+    double step = std::min(10 * magnitude, DBL_MAX);
+    for (double factor : {1.0, 2.0, 5.0})
+        if (factor * magnitude >= rough) {
+            step = factor * magnitude;
+            break;
+        }
+    return {std::max(std::floor(low / step) * step, -DBL_MAX),
+            std::min(std::ceil(high / step) * step, DBL_MAX), step};
+}
+
+ConvergencePlot makeConvergencePlot(const RunRecord& run)
+{
+    const History& history = run.result.history;
+    ConvergencePlot plot;
+    plot.changes = run.changes;
+    plot.residuals = run.residuals;
+    plot.estimatedErrors = run.estimatedErrors;
+    if (run.precision > 0 && std::isfinite(run.precision))
+        plot.precision = run.precision;
+    plot.title = titleOf(run);
+    plot.rateText = rateText(run);
+    plot.sweeps = sweepAxisFor(sweepsOf(run));
+    plot.changeAxis =
+        logAxisFor({plot.changes, plot.residuals, plot.estimatedErrors}, plot.precision);
+    const int n = history.front().n();
+    if (n <= MAX_VALUE_PANEL_SIZE) {
+        plot.values = valuesPerUnknown(history);
+        chooseValueAxis(plot);
+    }
+    return plot;
+}
+
+ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
+                                    const SolveResult& result, double e)
+{
+    return makeConvergencePlot(recordRun(method, A, b, result, e));
+}

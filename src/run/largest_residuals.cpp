@@ -1,0 +1,163 @@
+#include "run/largest_residuals.h"
+
+#include "solver/sweep_terms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Row k's residual, b(k) - (A y)(k), is one chain of subtractions, its columns in order, that
+// waits on itself only; rows side by side, one in each lane, fill the processor's adders.
+
+// The block of `ROWS` rows from row k column by column, block[j * ROWS + r] being a(k + r, j),
+// so that a column's coefficients of the block lie side by side; rows past n are zeros.
+template <int ROWS> std::vector<double> rowBlockByColumn(const Matrix& A, int k)
+{
+    const int n = A.n();
+    std::vector<double> block(static_cast<std::size_t>(n) * ROWS, 0.0);
+    for (int r = 0; r < ROWS && k + r < n; ++r)
+        for (int j = 0; j < n; ++j)
+            block[static_cast<std::size_t>(j) * ROWS + r] = A.data[k + r][j];
+    return block;
+}
+
+// The residuals of a block's rows for two iterates y[0] and y[1] (which may be the same) into
+// residual[0] and residual[1]; bk holds the rows' b(k).
+using BlockResiduals = void (*)(const double* block, const double* bk, const double* const y[2],
+                                int n, double* const residual[2]);
+
+// Two rows of the block side by side, in a vector that every processor the program is built for
+// holds in one register; four of them hold the block, each its own variable so that all stay in
+// registers.
+using RowPair = double __attribute__((vector_size(2 * sizeof(double))));
+constexpr int PAIR_ROWS = 8;
+
+RowPair pairAt(const double* p)
+{
+    RowPair pair;
+    std::memcpy(&pair, p, sizeof pair);
+    return pair;
+}
+
+// In plain double arithmetic, all rows at once in the lanes, one iterate after the other. A
+// scalar operand stands for itself in every lane. The sign of a nan is of no account here: a
+// residual is only ever used as a magnitude.
+void pairResiduals(const double* block, const double* bk, const double* const y[2], int n,
+                   double* const residual[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        RowPair v0 = pairAt(bk), v1 = pairAt(bk + 2), v2 = pairAt(bk + 4), v3 = pairAt(bk + 6);
+        const double* a = block;
+        for (int j = 0; j < n; ++j, a += PAIR_ROWS) {
+            const double yj = y[i][j];
+            v0 = v0 - pairAt(a) * yj;
+            v1 = v1 - pairAt(a + 2) * yj;
+            v2 = v2 - pairAt(a + 4) * yj;
+            v3 = v3 - pairAt(a + 6) * yj;
+        }
+        const RowPair pairs[] = {v0, v1, v2, v3};
+        for (int r = 0; r < PAIR_ROWS; ++r)
+            residual[i][r] = pairs[r / 2][r % 2];
+    }
+}
+
+#if defined(__x86_64__)
+
+constexpr int AVX2_ROWS = 16;
+
+// Four 4-lane vectors for each of the two iterates: each column's coefficients are loaded once
+// for both, and the eight chains keep both adders busy.
+__attribute__((target("avx2"))) void avx2Residuals(const double* a, const double* bk,
+                                                   const double* const y[2], int n,
+                                                   double* const residual[2])
+{
+    typedef double Values __attribute__((vector_size(4 * sizeof(double))));
+    constexpr int VECTORS = AVX2_ROWS / 4;
+    Values v[2][VECTORS];
+    std::memcpy(v[0], bk, sizeof v[0]);
+    std::memcpy(v[1], bk, sizeof v[1]);
+    for (int j = 0; j < n; ++j, a += AVX2_ROWS) {
+        const double y0 = y[0][j];
+        const double y1 = y[1][j];
+        for (std::ptrdiff_t q = 0; q < VECTORS; ++q) {
+            Values coefficients;
+            std::memcpy(&coefficients, a + q * 4, sizeof coefficients);
+            v[0][q] = v[0][q] - coefficients * y0;
+            v[1][q] = v[1][q] - coefficients * y1;
+        }
+    }
+    std::memcpy(residual[0], v[0], sizeof v[0]);
+    std::memcpy(residual[1], v[1], sizeof v[1]);
+}
+
+#endif
+
+// Takes the block's rows into an iterate's largest magnitude; answers whether it is settled,
+// by a magnitude that is not finite.
+bool takeLargest(const double* residual, int rows, double& largest, bool settled)
+{
+    if (settled)
+        return true;
+    const double blockLargest = largestResidual(residual, rows);
+    if (!std::isfinite(blockLargest)) {
+        largest = blockLargest;
+        return true;
+    }
+    largest = std::max(largest, blockLargest);
+    return false;
+}
+
+// A block of rows, laid out for the lanes, stays in the cache while every iterate passes it, two
+// at a time.
+template <int ROWS>
+std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const History& history,
+                                      BlockResiduals blockResiduals)
+{
+    std::vector<double> largest(history.size(), 0.0);
+    std::vector<bool> settled(history.size(), false); // a magnitude was not finite
+    for (int k = 0; k < A.n(); k += ROWS) {
+        const std::vector<double> block = rowBlockByColumn<ROWS>(A, k);
+        const int rows = std::min(ROWS, A.n() - k);
+        double bk[ROWS] = {};
+        for (int r = 0; r < rows; ++r)
+            bk[r] = b.data[k + r];
+        for (std::size_t s = 0; s < history.size(); s += 2) {
+            const std::size_t t = std::min(s + 1, history.size() - 1);
+            if (settled[s] && settled[t])
+                continue;
+            double first[ROWS];
+            double second[ROWS];
+            const double* const y[2] = {history[s].data.data(), history[t].data.data()};
+            double* const residual[2] = {first, second};
+            blockResiduals(block.data(), bk, y, A.n(), residual);
+            settled[s] = takeLargest(first, rows, largest[s], settled[s]);
+            if (t != s)
+                settled[t] = takeLargest(second, rows, largest[t], settled[t]);
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+std::vector<ResidualForm> availableResidualForms()
+{
+    std::vector<ResidualForm> forms{ResidualForm::ROW_PAIRS};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        forms.push_back(ResidualForm::AVX2_LANES);
+#endif
+    return forms;
+}
+
+std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
+                                     [[maybe_unused]] ResidualForm form)
+{
+#if defined(__x86_64__)
+    if (form == ResidualForm::AVX2_LANES)
+        return residualsByBlocks<AVX2_ROWS>(A, b, history, avx2Residuals);
+#endif
+    return residualsByBlocks<PAIR_ROWS>(A, b, history, pairResiduals);
+}

@@ -1,0 +1,23 @@
+// The largest residual max_k |b(k) - (A x)(k)| of every iterate, for the run's record: as many
+// products as the sweeps themselves, so they are formed for many rows at once in vector lanes,
+// in the widest form the processor has. Each lane keeps its row's order of columns, so every
+// form gives the plain loop's magnitudes.
+#pragma once
+
+#include "solver/iterative_solver.h"
+#include "records/linear_system.h"
+
+#include <vector>
+
+enum class ResidualForm {
+    ROW_PAIRS,  // 8 rows in four 2-lane vectors: every processor
+    AVX2_LANES, // 16 rows in four 4-lane vectors, two iterates at a time
+};
+
+// The forms this processor can run, ROW_PAIRS first and the fastest last.
+std::vector<ResidualForm> availableResidualForms();
+
+// For each iterate, rows in order: the first magnitude that is not finite, where a row has one,
+// otherwise the largest.
+std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
+                                     ResidualForm form = availableResidualForms().back());

@@ -1,0 +1,74 @@
+#include "run/run_record.h"
+
+#include "run/error_estimate.h"
+#include "run/largest_residuals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+LogPoint logPoint(int sweep, double value)
+{
+    const LogPoint::Kind kind = value == 0              ? LogPoint::Kind::ZERO
+                                : !std::isfinite(value) ? LogPoint::Kind::NOT_FINITE
+                                                        : LogPoint::Kind::VALUE;
+    return {sweep, value, kind};
+}
+
+// The sweep's largest change as the stopping rule takes it, but nan where a value's change is not
+// a number: the rule counts that as no change, and the record tells it as what it is.
+double recordedChange(const Vector& prev, const Vector& cur)
+{
+    for (std::size_t k = 0; k < cur.data.size(); ++k)
+        if (std::isnan(cur.data[k] - prev.data[k]))
+            return std::numeric_limits<double>::quiet_NaN();
+    return largestChange(prev, cur);
+}
+
+// The estimate at every sweep, each worked out once: where the rate has settled, the estimated
+// error at that sweep and, at the last one, the rate.
+void recordEstimates(RunRecord& run)
+{
+    const History& history = run.result.history;
+    std::vector<std::optional<ErrorEstimate>> estimates(history.size());
+    for (std::size_t s = 2; s < history.size(); ++s)
+        estimates[s] = estimateAt(history, s);
+    for (std::size_t s = 3; s < history.size(); ++s)
+        if (settled(estimates[s - 1], estimates[s])) {
+            if (estimates[s]->error)
+                run.estimatedErrors.push_back(logPoint(static_cast<int>(s), *estimates[s]->error));
+            if (s + 1 == history.size())
+                run.rate = estimates[s]->rate;
+        }
+}
+
+} // namespace
+
+RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e,
+                    double omega)
+{
+    RunRecord run{method, omega, e, std::move(result), {}, {}, {}, std::nullopt};
+    const History& history = run.result.history;
+    for (std::size_t s = 1; s < history.size(); ++s)
+        run.changes.push_back(
+            logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
+    const std::vector<double> residuals = run.result.largestResiduals.size() == history.size()
+                                              ? run.result.largestResiduals
+                                              : largestResiduals(A, b, history);
+    for (std::size_t s = 0; s < history.size(); ++s)
+        run.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
+    recordEstimates(run);
+    return run;
+}
+
+int sweepsOf(const RunRecord& run) { return static_cast<int>(run.result.history.size()) - 1; }
+
+std::optional<double> lastEstimatedError(const RunRecord& run)
+{
+    if (run.estimatedErrors.empty() || run.changes.empty() ||
+        run.estimatedErrors.back().sweep != run.changes.back().sweep)
+        return std::nullopt;
+    return run.estimatedErrors.back().value;
+}

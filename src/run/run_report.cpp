@@ -1,0 +1,167 @@
+#include "run/run_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The shortest text that reads back as `value`; inf, -inf and nan for the others. Appended, since
+// a report holds every value of every iterate.
+void appendShortest(std::string& text, double value)
+{
+    if (std::isnan(value)) {
+        text += "nan";
+    } else if (std::isinf(value)) {
+        text += value < 0 ? "-inf" : "inf";
+    } else {
+        char digits[32];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
+}
+
+void appendJsonNumber(std::string& text, double value)
+{
+    const bool quoted = !std::isfinite(value);
+    if (quoted)
+        text += '"';
+    appendShortest(text, value);
+    if (quoted)
+        text += '"';
+}
+
+void appendJsonNumber(std::string& text, const std::optional<double>& value)
+{
+    if (value)
+        appendJsonNumber(text, *value);
+    else
+        text += "null";
+}
+
+void appendJsonArray(std::string& text, const Vector& values)
+{
+    text += '[';
+    for (std::size_t i = 0; i < values.data.size(); ++i) {
+        if (i != 0)
+            text += ", ";
+        appendJsonNumber(text, values.data[i]);
+    }
+    text += ']';
+}
+
+std::string outcomeOf(const RunRecord& run)
+{
+    if (!run.result.failure)
+        return "precision met";
+    switch (*run.result.failure) {
+    case SolveFailure::NO_CONVERGENCE:
+        return "iteration limit";
+    case SolveFailure::NOT_FINITE:
+        return "not finite";
+    }
+    return "";
+}
+
+// Every sweep's quantities, by sweep: the change from sweep 1 on, the estimated error where the
+// rate is known.
+struct SweepQuantities {
+    std::vector<std::optional<double>> changes;
+    std::vector<double> residuals;
+    std::vector<std::optional<double>> estimatedErrors;
+};
+
+SweepQuantities quantitiesOf(const RunRecord& run)
+{
+    const std::size_t sweeps = run.result.history.size();
+    SweepQuantities quantities{std::vector<std::optional<double>>(sweeps),
+                               std::vector<double>(sweeps),
+                               std::vector<std::optional<double>>(sweeps)};
+    for (const LogPoint& change : run.changes)
+        quantities.changes[change.sweep] = change.value;
+    for (const LogPoint& residual : run.residuals)
+        quantities.residuals[residual.sweep] = residual.value;
+    for (const LogPoint& error : run.estimatedErrors)
+        quantities.estimatedErrors[error.sweep] = error.value;
+    return quantities;
+}
+
+// Room for a report: the longest number is 24 characters and its separator 2, and a sweep's other
+// fields take about 150.
+std::size_t roomFor(const History& history)
+{
+    return (history.size() + 1) * (history.front().data.size() * 26 + 150);
+}
+
+} // namespace
+
+std::string jsonReport(const RunRecord& run, ExitStatus status)
+{
+    const History& history = run.result.history;
+    std::string text;
+    text.reserve(roomFor(history));
+    text += "{\n";
+    text += "  \"method\": \"" + std::string(namesOf(run.method).option) + "\",\n";
+    if (takesOmega(run.method)) {
+        text += "  \"omega\": ";
+        appendJsonNumber(text, run.omega);
+        text += ",\n";
+    }
+    text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
+    text += "  \"precision\": ";
+    appendJsonNumber(text, run.precision);
+    text += ",\n  \"outcome\": \"" + outcomeOf(run) + "\",\n";
+    text += "  \"exit_status\": " + std::to_string(exitCode(status)) + ",\n";
+    text += "  \"sweeps\": " + std::to_string(sweepsOf(run)) + ",\n";
+    text += "  \"result\": ";
+    if (run.result.failure)
+        text += "null";
+    else
+        appendJsonArray(text, history.back());
+    text += ",\n  \"rate\": ";
+    appendJsonNumber(text, run.rate);
+    text += ",\n  \"estimated_error\": ";
+    appendJsonNumber(text, lastEstimatedError(run));
+    text += ",\n  \"iterations\": [\n";
+    const SweepQuantities quantities = quantitiesOf(run);
+    for (std::size_t s = 0; s < history.size(); ++s) {
+        text += "    {\"sweep\": " + std::to_string(s) + ", \"change\": ";
+        appendJsonNumber(text, quantities.changes[s]);
+        text += ", \"residual\": ";
+        appendJsonNumber(text, quantities.residuals[s]);
+        text += ", \"estimated_error\": ";
+        appendJsonNumber(text, quantities.estimatedErrors[s]);
+        text += ", \"x\": ";
+        appendJsonArray(text, history[s]);
+        text += s + 1 < history.size() ? "},\n" : "}\n";
+    }
+    text += "  ]\n}\n";
+    return text;
+}
+
+std::string csvReport(const RunRecord& run)
+{
+    const History& history = run.result.history;
+    std::string text;
+    text.reserve(roomFor(history));
+    text += "sweep,change,residual,estimated_error";
+    for (int k = 1; k <= history.front().n(); ++k)
+        text += ",x" + std::to_string(k);
+    text += "\n";
+    const auto appendField = [&text](const std::optional<double>& value) {
+        text += ',';
+        if (value)
+            appendShortest(text, *value);
+    };
+    const SweepQuantities quantities = quantitiesOf(run);
+    for (std::size_t s = 0; s < history.size(); ++s) {
+        text += std::to_string(s);
+        appendField(quantities.changes[s]);
+        appendField(quantities.residuals[s]);
+        appendField(quantities.estimatedErrors[s]);
+        for (const double value : history[s].data)
+            appendField(value);
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,19 @@
+// The run as data for other programs: JSON or CSV, read from the run's record, every number in
+// the shortest text that reads back as the same double.
+#pragma once
+
+#include "run/exit_status.h"
+#include "run/run_record.h"
+
+#include <string>
+
+// One object: the method (and its factor omega, for the one that takes it), the size, the
+// precision, the outcome and exit status, the number of sweeps, the result (or null), the rate and
+// estimated error where known, and every sweep from 0 (the initial guess) with its change, largest
+// residual, estimated error and iterate. Values that are not finite are the strings "inf", "-inf"
+// and "nan", so the file stays strict JSON.
+std::string jsonReport(const RunRecord& run, ExitStatus status);
+
+// A header line, then a row for every sweep from 0: sweep,change,residual,estimated_error,x1,...,xn
+// with an empty field where a quantity is not known; inf, -inf and nan as they are.
+std::string csvReport(const RunRecord& run);

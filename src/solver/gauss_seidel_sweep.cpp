@@ -1,0 +1,8 @@
+#include "solver/gauss_seidel_sweep.h"
+
+#include "solver/gauss_seidel_order.h"
+
+void sweepGaussSeidel(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
+{
+    sweepInGaussSeidelOrder(A, b, prev, cur, [](double value, double) { return value; });
+}

@@ -1,0 +1,91 @@
+#include "solver/method.h"
+
+namespace {
+
+constexpr bool listedInOrder()
+{
+    for (std::size_t i = 0; i < METHODS.size(); ++i)
+        if (static_cast<std::size_t>(METHODS[i].method) != i ||
+            (i > 0 && METHODS[i].menuLabel.empty() < METHODS[i - 1].menuLabel.empty()))
+            return false;
+    return true;
+}
+static_assert(listedInOrder(), "a method's place in METHODS is its number, the menu's first");
+
+constexpr std::size_t MENU_SIZE = [] {
+    std::size_t size = 0;
+    while (size < METHODS.size() && !METHODS[size].menuLabel.empty())
+        ++size;
+    return size;
+}();
+static_assert(MENU_SIZE <= 10, "the menu takes one digit");
+
+} // namespace
+
+// A switch without a default, so that the compiler names this place for a method left out.
+const MethodNames& namesOf(Method method)
+{
+    switch (method) {
+    case Method::JACOBI:
+    case Method::GAUSS_SEIDEL:
+    case Method::SOR:
+        return METHODS[static_cast<std::size_t>(method)];
+    }
+    return METHODS[0]; // not reached: every method is listed above
+}
+
+bool takesOmega(Method method)
+{
+    switch (method) {
+    case Method::JACOBI:
+    case Method::GAUSS_SEIDEL:
+        return false;
+    case Method::SOR:
+        return true;
+    }
+    return false;
+}
+
+std::optional<Method> methodOfMenuDigit(int digit)
+{
+    if (digit < 0 || static_cast<std::size_t>(digit) >= MENU_SIZE)
+        return std::nullopt;
+    return METHODS[static_cast<std::size_t>(digit)].method;
+}
+
+std::optional<Method> methodOfOption(std::string_view name)
+{
+    for (std::size_t i = 0; i < METHODS.size(); ++i)
+        if (name == METHODS[i].option || (i < MENU_SIZE && name == std::to_string(i)))
+            return METHODS[i].method;
+    return std::nullopt;
+}
+
+std::string methodMenu()
+{
+    std::string menu;
+    for (std::size_t i = 0; i < MENU_SIZE; ++i) {
+        menu += "\t" + std::to_string(i) + ": " + std::string(METHODS[i].menuLabel);
+        menu += METHODS[i].method == DEFAULT_METHOD ? " (default)\n" : "\n";
+    }
+    return menu;
+}
+
+std::string menuNumbers()
+{
+    std::string numbers;
+    for (std::size_t i = 0; i < MENU_SIZE; ++i)
+        numbers += (i == 0 ? "" : ", ") + std::to_string(i);
+    return numbers;
+}
+
+std::string methodOptionNames()
+{
+    std::string names;
+    for (std::size_t i = 0; i < METHODS.size(); ++i) {
+        names += (i == 0 ? "" : ", ") + std::string(METHODS[i].option);
+        if (i < MENU_SIZE)
+            names += " (" + std::to_string(i) + ")";
+    }
+    return names;
+}

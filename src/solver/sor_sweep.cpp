@@ -1,0 +1,12 @@
+#include "solver/sor_sweep.h"
+
+#include "solver/gauss_seidel_order.h"
+#include "solver/sweep_terms.h"
+
+void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur, double omega)
+{
+    const double keep = 1 - omega;
+    sweepInGaussSeidelOrder(A, b, prev, cur, [keep, omega](double value, double previous) {
+        return sum(apart(keep * previous), apart(omega * value));
+    });
+}

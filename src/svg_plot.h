@@ -1,9 +1,0 @@
-// The picture of the convergence drawn as an SVG image: plain text, self-contained, with
-// generic font families only.
-#pragma once
-
-#include "convergence_plot.h"
-
-#include <string>
-
-std::string drawSvg(const ConvergencePlot& plot);
