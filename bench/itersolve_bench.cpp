@@ -1,18 +1,20 @@
 // The program's hot paths beside their straightforward forms, so that every figure is a ratio
 // taken in one run: reading the largest system file, one sweep of each method at n = 501, and
 // printing one iterate of 501 values.
+#include "reading/system_file.h"
+#include "reference/reference_forms.h"
 #include "solver/gauss_seidel_sweep.h"
 #include "solver/iterative_solver.h"
 #include "solver/jacobi_sweep.h"
-#include "reference/reference_forms.h"
 #include "support/streams.h"
-#include "reading/system_file.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+using namespace itersolve;
 
 namespace {
 

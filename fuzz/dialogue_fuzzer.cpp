@@ -12,6 +12,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
+using namespace itersolve;
+
 namespace {
 
 bool endsWith(const std::string& text, const std::string& end)

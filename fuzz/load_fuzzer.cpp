@@ -3,14 +3,16 @@
 // mutations in four keep the system's shape, so that most inputs load; the fourth changes bytes
 // as they come, for the reader's error paths.
 #include "fuzz_check.h"
-#include "support/streams.h"
 #include "reading/system_file.h"
+#include "support/streams.h"
 #include "system_shape.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+using namespace itersolve;
 
 namespace {
 

@@ -6,16 +6,18 @@
 // (long runs of digits, of zeros, of exponent digits) come up, read in blocks of 256 bytes or
 // more; the other inputs, read as they are, keep the target fast. The identity tests take
 // numbers of 100,000 digits and more.
-#include "fuzz_check.h"
 #include "dialogue/prompt_input.h"
+#include "fuzz_check.h"
+#include "reading/system_file.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
-#include "reading/system_file.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace itersolve;
 
 namespace {
 

@@ -2,13 +2,15 @@
 // plain row loop's bits, infinities and nans included, sweep after sweep, and every iterate must
 // print as printf prints it.
 #include "fuzz_check.h"
-#include "solver/iterative_solver.h"
 #include "reference/reference_forms.h"
+#include "solver/iterative_solver.h"
 #include "support/streams.h"
 
 #include <cstdint>
 #include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
+
+using namespace itersolve;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

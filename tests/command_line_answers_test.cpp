@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 using case_names::PrintTo;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 using case_names::PrintTo;

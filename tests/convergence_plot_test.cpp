@@ -1,8 +1,8 @@
 #include "run/convergence_plot.h"
 
+#include "run/svg_plot.h"
 #include "support/case_names.h"
 #include "support/streams.h"
-#include "run/svg_plot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+using namespace itersolve;
 
 namespace {
 

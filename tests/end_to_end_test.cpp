@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 using case_names::PrintTo;

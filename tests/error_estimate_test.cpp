@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 // x_s = limit + sum of c_i z_i^s over the modes: the iterates of an iteration whose error has

@@ -2,11 +2,11 @@
 // iterates that converge, overflow or hit 0/0. On their own these runs check that every run
 // ends with a result or with the solver's failure; with a counterpart build (another processor,
 // see support/run_binary.h) they compare the two builds' bytes.
-#include "solver/iterative_solver.h"
+#include "reading/system_file.h"
 #include "reference/reference_forms.h"
+#include "solver/iterative_solver.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
-#include "reading/system_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +15,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+
+using namespace itersolve;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+using namespace itersolve;
+
 namespace {
 
 using case_names::PrintTo;

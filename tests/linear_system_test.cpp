@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 std::string printed(const Vector& vector)

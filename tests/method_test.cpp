@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace itersolve;
+
 namespace {
 
 TEST(Methods, MenuIsTheDialoguesText)

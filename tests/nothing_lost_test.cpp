@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 using case_names::PrintTo;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 constexpr int LOWEST_EXPONENT = -16;

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 // A socket that keeps the bounds of every write, so that the sizes of the writes the channel

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace itersolve;
+
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

@@ -2,9 +2,9 @@
 // the same bits and the same input left behind, for the texts where the conversion's rules are
 // subtle and for numbers of any length.
 #include "dialogue/prompt_input.h"
+#include "reading/system_file.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
-#include "reading/system_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace itersolve;
 
 namespace {
 

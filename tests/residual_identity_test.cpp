@@ -1,11 +1,11 @@
 // The run record's residuals, formed for several rows at once in each form, against the plain
 // loop over each iterate's rows and columns: the same magnitudes, the first one that is not
 // finite included.
+#include "reference/reference_forms.h"
+#include "run/largest_residuals.h"
+#include "run/run_record.h"
 #include "solver/iterative_solver.h"
 #include "solver/jacobi_sweep.h"
-#include "run/largest_residuals.h"
-#include "reference/reference_forms.h"
-#include "run/run_record.h"
 #include "support/streams.h"
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+
+using namespace itersolve;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The sweeps' fast forms against the plain row loop, on random and special inputs: the same
 // bits in every form this processor can run.
+#include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"
 #include "solver/jacobi_sweep.h"
-#include "reference/reference_forms.h"
-#include "support/case_names.h"
 #include "solver/sweep_terms.h"
+#include "support/case_names.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +18,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using namespace itersolve;
 
 namespace {
 

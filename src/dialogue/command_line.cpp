@@ -1,8 +1,8 @@
 #include "dialogue/command_line.h"
 
+#include "dialogue/version.h"
 #include "reading/number_reader.h"
 #include "solver/sor_sweep.h"
-#include "dialogue/version.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,6 +10,8 @@
 #include <map>
 #include <string_view>
 #include <utility>
+
+namespace itersolve {
 
 namespace {
 
@@ -245,3 +247,5 @@ void writeUsageError(const CommandLine& commandLine, std::FILE* err)
     std::fprintf(err, "itersolve: %s\nTry 'itersolve --help' for more information.\n",
                  commandLine.usageError.c_str());
 }
+
+} // namespace itersolve

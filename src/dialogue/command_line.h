@@ -3,12 +3,14 @@
 // or "--foo" still opens; arguments after the path are ignored.
 #pragma once
 
-#include "solver/method.h"
 #include "records/number_writer.h"
+#include "solver/method.h"
 
 #include <cstdio>
 #include <optional>
 #include <string>
+
+namespace itersolve {
 
 struct CommandLine {
     enum class Action { RUN, HELP, VERSION, USAGE_ERROR };
@@ -34,3 +36,5 @@ void writeVersion(std::FILE* out);
 
 // The diagnostic for a command line that cannot be run, with the hint at --help.
 void writeUsageError(const CommandLine& commandLine, std::FILE* err);
+
+} // namespace itersolve

@@ -1,19 +1,21 @@
 #include "dialogue/front_end.h"
 
 #include "dialogue/command_line.h"
-#include "run/exit_status.h"
-#include "solver/iterative_solver.h"
-#include "records/linear_system.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
-#include "run/run_record.h"
 #include "reading/system_file.h"
+#include "records/linear_system.h"
+#include "run/exit_status.h"
+#include "run/run_record.h"
+#include "solver/iterative_solver.h"
 
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace itersolve {
 
 namespace {
 
@@ -220,3 +222,5 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     std::fflush(console.out);
     return exitCode(returnCode);
 }
+
+} // namespace itersolve

@@ -1,8 +1,8 @@
 // itersolve: solves a linear system A·x = b read from a file by the Jacobi or the
-// Gauss-Seidel method.
-#include "run/exit_status.h"
+// Gauss-Seidel method, or by successive over-relaxation.
 #include "dialogue/front_end.h"
 #include "dialogue/output_channel.h"
+#include "run/exit_status.h"
 
 #include <csignal>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <new>
 #include <unistd.h>
 
+namespace itersolve {
 namespace {
 
 int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
@@ -23,13 +24,9 @@ int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// A run out of memory ends with a message and a status of its own.
+int runGuarded(int argc, char** argv)
 {
-    // Over a file-size limit a write then fails with EFBIG, which is reported like any failed
-    // write, instead of the signal ending the program without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
     OutputChannel out(STDOUT_FILENO);
     try {
         return runReportingLostOutput(argc, argv, out);
@@ -39,4 +36,15 @@ int main(int argc, char** argv)
         std::fputs("itersolve: not enough memory\n", stderr);
         return exitCode(ExitStatus::FAILURE);
     }
+}
+
+} // namespace
+} // namespace itersolve
+
+int main(int argc, char** argv)
+{
+    // Over a file-size limit a write then fails with EFBIG, which is reported like any failed
+    // write, instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return itersolve::runGuarded(argc, argv);
 }

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace itersolve {
+
 namespace {
 
 // Once a write has failed, the rest of the output is dropped. A closed pipe ends the process by
@@ -45,3 +47,5 @@ int OutputChannel::finish()
     std::fflush(stream_);
     return sink_->error;
 }
+
+} // namespace itersolve

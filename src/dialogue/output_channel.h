@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace itersolve {
+
 // Large enough that the shown system goes out in few writes, small enough to stay in the
 // processor's cache and to cost few page faults in a fresh process.
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} << 10;
@@ -35,3 +37,5 @@ class OutputChannel {
     std::unique_ptr<char[]> buffer_; // the stream's; it outlives the stream, which flushes it
     std::FILE* stream_ = nullptr;
 };
+
+} // namespace itersolve

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace itersolve {
+
 namespace {
 
 // After a read that gave EOF: whether it was interrupted and should be tried again. A failure
@@ -102,3 +104,5 @@ void flushStdin(const Console& console)
         c = readChar(console);
     while (c != '\n' && c != '\0' && c != EOF);
 }
+
+} // namespace itersolve

@@ -5,6 +5,8 @@
 
 #include "records/console.h"
 
+namespace itersolve {
+
 // Reads one character of standard input, flushing standard output first so that the prompt
 // is visible before the program waits. A read interrupted by a signal is tried again; one that
 // fails gives EOF with the reason in console.inputError.
@@ -23,3 +25,5 @@ int scanNumber(const Console& console, double& value);
 // Throws away the rest of an input line: up to and including a line feed or a NUL, or up to
 // the end of input.
 void flushStdin(const Console& console);
+
+} // namespace itersolve

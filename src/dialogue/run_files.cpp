@@ -1,7 +1,7 @@
 #include "dialogue/run_files.h"
 
-#include "run/convergence_plot.h"
 #include "files/file_identity.h"
+#include "run/convergence_plot.h"
 #include "run/run_report.h"
 #include "run/svg_plot.h"
 
@@ -9,6 +9,8 @@
 #include <optional>
 #include <unistd.h>
 #include <utility>
+
+namespace itersolve {
 
 namespace {
 
@@ -111,3 +113,5 @@ bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus
         }
     return allWritten;
 }
+
+} // namespace itersolve

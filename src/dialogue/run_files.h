@@ -3,8 +3,8 @@
 // and written as a whole once the run is over.
 #pragma once
 
-#include "files/atomic_file.h"
 #include "dialogue/command_line.h"
+#include "files/atomic_file.h"
 #include "records/console.h"
 #include "run/exit_status.h"
 #include "run/run_record.h"
@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace itersolve {
 
 struct RunFile {
     enum class Kind { PICTURE, JSON_REPORT, CSV_REPORT };
@@ -36,3 +38,5 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 // answers when every file is written.
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
                    const Console& console);
+
+} // namespace itersolve

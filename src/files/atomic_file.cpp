@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace itersolve {
+
 namespace {
 
 std::string folderOf(const std::string& path)
@@ -134,3 +136,5 @@ int PendingReplacement::commit(const std::string& text)
     discard();
     return error;
 }
+
+} // namespace itersolve

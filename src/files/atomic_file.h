@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace itersolve {
+
 // A file about to be replaced. Its temporary is made in the file's folder at once, so that
 // whatever keeps a file from being put there (a missing or read-only folder, a name too long, a
 // file system that takes none, another user's file in a sticky folder) is known before anything
@@ -35,3 +37,5 @@ class PendingReplacement {
     int fd_ = -1;
     int error_ = 0;
 };
+
+} // namespace itersolve

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace itersolve {
+
 namespace {
 
 // A signal handler reaches only what is static: the one state of the program that is, kept
@@ -96,3 +98,5 @@ void keepOnSignal(const std::string& path)
         if (namedFiles.used[i] && path == namedFiles.names[i])
             namedFiles.used[i] = 0;
 }
+
+} // namespace itersolve

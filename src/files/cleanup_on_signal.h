@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace itersolve {
+
 // The most files named at once, and the longest name: a run replaces at most a picture and a
 // report, and their temporaries' names are their folder's and a short one of their own.
 inline constexpr int MAX_FILES_ON_SIGNAL = 4;
@@ -19,3 +21,5 @@ int makeFileRemovedOnSignal(std::string& nameTemplate);
 
 // Takes `path` back: the file was renamed or removed, and a signal must not touch that name.
 void keepOnSignal(const std::string& path);
+
+} // namespace itersolve

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+namespace itersolve {
+
 std::optional<FileIdentity> identityOfPath(const std::string& path)
 {
     struct stat status {};
@@ -17,3 +19,5 @@ std::optional<FileIdentity> identityOfDescriptor(int fd)
         return std::nullopt;
     return FileIdentity{status.st_dev, status.st_ino};
 }
+
+} // namespace itersolve

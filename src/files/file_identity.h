@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace itersolve {
+
 struct FileIdentity {
     dev_t device;
     ino_t inode;
@@ -16,3 +18,5 @@ struct FileIdentity {
 // None when there is no such file (or it cannot be looked at).
 std::optional<FileIdentity> identityOfPath(const std::string& path);
 std::optional<FileIdentity> identityOfDescriptor(int fd);
+
+} // namespace itersolve

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace itersolve {
+
 // The word whose lowest byte is the first of the `Word`-sized bytes at p.
 template <typename Word> Word loadInTextOrder(const char* p)
 {
@@ -35,3 +37,5 @@ template <typename Word> void storeInTextOrder(char* out, Word word)
 
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "a processor of either byte order");
+
+} // namespace itersolve

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace itersolve {
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; an older kernel refuses it, and faults as it goes
 #endif
@@ -74,3 +76,5 @@ FreshPages takeFreshPages(std::size_t bytes)
         throw std::bad_alloc();
     return FreshPages(pages, UnmapPages{bytes});
 }
+
+} // namespace itersolve

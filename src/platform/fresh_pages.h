@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <memory>
 
+namespace itersolve {
+
 struct UnmapPages {
     std::size_t bytes = 0;
     void operator()(void* pages) const;
@@ -20,3 +22,5 @@ using FreshPages = std::unique_ptr<void, UnmapPages>;
 // call, and where the address space has no room for the rounding, it is the bytes asked for in
 // 4 KiB pages. Throws std::bad_alloc when the system has no room for those either.
 FreshPages takeFreshPages(std::size_t bytes);
+
+} // namespace itersolve

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace itersolve {
+
 int writeAll(int fd, const char* data, std::size_t size)
 {
     for (std::size_t done = 0; done < size;) {
@@ -25,3 +27,5 @@ ssize_t readRetrying(int fd, void* into, std::size_t size)
     while (got < 0 && errno == EINTR);
     return got;
 }
+
+} // namespace itersolve

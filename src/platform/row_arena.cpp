@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace itersolve {
+
 RowArena::RowArena(std::size_t values)
     : pages_(takeFreshPages(values * sizeof(double))), capacity_(values)
 {
@@ -22,3 +24,5 @@ bool RowArena::holds(const double* values) const noexcept
     // std::less orders any two pointers, also those into different regions.
     return !std::less<>()(values, first) && std::less<>()(values, first + capacity_);
 }
+
+} // namespace itersolve

@@ -8,6 +8,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace itersolve {
+
 class RowArena {
   public:
     explicit RowArena(std::size_t values);
@@ -54,3 +56,5 @@ template <typename T> struct RowAllocator {
 
     friend bool operator==(const RowAllocator&, const RowAllocator&) = default;
 };
+
+} // namespace itersolve

@@ -11,6 +11,8 @@
 #include <fast_float/fast_float.h>
 #include <string>
 
+namespace itersolve {
+
 namespace {
 
 int peek(const TextCursor& text)
@@ -156,3 +158,5 @@ bool readNumber(TextCursor& text, double& value)
         return convertDecimal(start, text.pos, value);
     return convertWithStrtod(start, text.pos, value);
 }
+
+} // namespace itersolve

@@ -5,6 +5,8 @@
 
 #include "reading/number_scan.h"
 
+namespace itersolve {
+
 // The unread part of a text.
 struct TextCursor {
     const char* pos;
@@ -22,3 +24,5 @@ bool readCommonNumber(TextCursor& text, double& value);
 // any other by the one scanner of the syntax. False when no number could be read; the cursor
 // then stands after the characters the conversion took, as the stream's would.
 bool readNumber(TextCursor& text, double& value);
+
+} // namespace itersolve

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace itersolve {
+
 namespace {
 
 // Counts beyond this cannot change a value: they are kept at it.
@@ -242,3 +244,5 @@ bool scannedValue(const NumberScan& scan, double& value)
         value = keptValue(scan);
     return true;
 }
+
+} // namespace itersolve

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace itersolve {
+
 // What reading a character answers at the end of the text, as EOF does for a stream.
 inline constexpr int END_OF_TEXT = -1;
 
@@ -71,3 +73,5 @@ bool scannedNumber(const NumberScan& scan);
 // After the scan ended with REFUSED: the value "%lf" gives the characters taken, or false when
 // they are no number.
 bool scannedValue(const NumberScan& scan, double& value);
+
+} // namespace itersolve

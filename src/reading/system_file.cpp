@@ -1,8 +1,8 @@
 #include "reading/system_file.h"
 
+#include "platform/retried_io.h"
 #include "reading/number_reader.h"
 #include "reading/number_scan.h"
-#include "platform/retried_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include <memory>
 #include <unistd.h>
 #include <utility>
+
+namespace itersolve {
 
 namespace {
 
@@ -257,3 +259,5 @@ bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, V
     freeVector(x);
     return false;
 }
+
+} // namespace itersolve

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+namespace itersolve {
+
 // The first line may hold up to 500 equations with an initial-guess column, or 501 without.
 inline constexpr int FIRST_LINE_CAPACITY = 502;
 inline constexpr int MAX_SYSTEM_SIZE = 500;
@@ -48,3 +50,5 @@ bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Cons
 // hand it any descriptor (tests hand it one that fails part-way).
 bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, Vector& x,
               const Console& console);
+
+} // namespace itersolve

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+namespace itersolve {
+
 void reportError(const Console& console, const char* format, ...)
 {
     std::fflush(console.out);
@@ -10,3 +12,5 @@ void reportError(const Console& console, const char* format, ...)
     std::vfprintf(console.err, format, arguments);
     va_end(arguments);
 }
+
+} // namespace itersolve

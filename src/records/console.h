@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace itersolve {
+
 struct Console {
     std::FILE* in = stdin;
     std::FILE* out = stdout;
@@ -17,3 +19,5 @@ struct Console {
 // streams sees everything in program order.
 void reportError(const Console& console, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+} // namespace itersolve

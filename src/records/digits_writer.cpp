@@ -10,6 +10,8 @@
 #include <fast_float/fast_float.h>
 #include <optional>
 
+namespace itersolve {
+
 namespace {
 
 constexpr auto POWERS_OF_TEN = [] {
@@ -172,3 +174,5 @@ char* writeNumberWithDigits(char* out, double value, int digits)
                          digits - 1)
         .ptr;
 }
+
+} // namespace itersolve

@@ -3,6 +3,8 @@
 // exact binary value, a two- or three-digit exponent, and "inf", "-inf", "nan" and "-nan".
 #pragma once
 
+namespace itersolve {
+
 // The longest text of one value: "-1.2345678901234567e-308".
 inline constexpr int MAX_LONG_NUMBER_TEXT = 24;
 
@@ -16,3 +18,5 @@ char* writeNumberWithDigits(char* out, double value, int digits);
 // rounding midpoint to be decided this way; writeNumberWithDigits then takes the exact
 // conversion.
 char* writeDigitsFast(char* out, double value, int digits);
+
+} // namespace itersolve

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+namespace itersolve {
+
 namespace {
 
 // The usual seven digits take the fast writer of their own.
@@ -69,3 +71,5 @@ void printVector(const Vector& vector, std::FILE* out, int digits)
 void printMatrix(const Matrix& matrix, std::FILE* out) { printMatrix(matrix, out, DEFAULT_DIGITS); }
 
 void printVector(const Vector& vector, std::FILE* out) { printVector(vector, out, DEFAULT_DIGITS); }
+
+} // namespace itersolve

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+namespace itersolve {
+
 // The printed digits, the nan rules of the sweeps and the exact reading and printing all rest
 // on IEEE-754 binary64 arithmetic.
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
@@ -58,3 +60,5 @@ void printMatrix(const Matrix& matrix, std::FILE* out, int digits);
 // One line: every value in the "%le, " form (or with `digits` digits), then a line feed.
 void printVector(const Vector& vector, std::FILE* out = stdout);
 void printVector(const Vector& vector, std::FILE* out, int digits);
+
+} // namespace itersolve

@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #endif
 
+namespace itersolve {
+
 namespace {
 
 constexpr int MAX_SCALE = 22;
@@ -316,3 +318,5 @@ char* writeNumberList(char* out, const double* values, int count,
 #endif
     return writeListOneByOne(out, values, count);
 }
+
+} // namespace itersolve

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace itersolve {
+
 // Significant digits of a written number: "%le" has seven; 17 give back every double exactly.
 inline constexpr int DEFAULT_DIGITS = 7;
 inline constexpr int MAX_DIGITS = 17;
@@ -39,3 +41,5 @@ NumberListForm bestNumberListForm();
 // has room for count × (MAX_NUMBER_TEXT + 2) characters; answers the end of what was written.
 char* writeNumberList(char* out, const double* values, int count,
                       NumberListForm form = bestNumberListForm());
+
+} // namespace itersolve

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+namespace itersolve {
+
 namespace {
 
 // About this many labels fit along an axis without touching.
@@ -240,3 +242,5 @@ ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector
 {
     return makeConvergencePlot(recordRun(method, A, b, result, e));
 }
+
+} // namespace itersolve

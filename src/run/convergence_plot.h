@@ -3,13 +3,15 @@
 // arithmetic, apart from the run itself.
 #pragma once
 
-#include "solver/iterative_solver.h"
 #include "records/linear_system.h"
 #include "run/run_record.h"
+#include "solver/iterative_solver.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace itersolve {
 
 // Systems up to this size also get a panel with each unknown's value per sweep.
 inline constexpr int MAX_VALUE_PANEL_SIZE = 10;
@@ -81,3 +83,5 @@ SweepAxis sweepAxisFor(int lastSweep);
 LogAxis logAxisFor(const std::vector<std::vector<LogPoint>>& series,
                    std::optional<double> precision);
 LinearAxis linearAxisFor(double low, double high);
+
+} // namespace itersolve

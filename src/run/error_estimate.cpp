@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace itersolve {
+
 namespace {
 
 constexpr double SETTLED = 0.3; // estimates of the rate agree within this share
@@ -195,3 +197,5 @@ bool settledAt(const History& history, std::size_t s)
 {
     return settled(estimateAt(history, s - 1), estimateAt(history, s));
 }
+
+} // namespace itersolve

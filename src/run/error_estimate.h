@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace itersolve {
+
 struct ErrorEstimate {
     double rate;                 // the shrinking per sweep: the recurrence's largest root
     std::optional<double> error; // max-norm of the error left, where the rate is below 1
@@ -29,3 +31,5 @@ bool settled(const std::optional<ErrorEstimate>& before, const std::optional<Err
 
 // The same at sweep s of the history.
 bool settledAt(const History& history, std::size_t s);
+
+} // namespace itersolve

@@ -1,6 +1,8 @@
 // The exit statuses of the program, which scripts tell apart.
 #pragma once
 
+namespace itersolve {
+
 enum class ExitStatus {
     SUCCESS = 0,     // the result was written, or the input ended at a prompt
     FAILURE = 1,     // nothing was solved, or something could not be read or written
@@ -9,3 +11,5 @@ enum class ExitStatus {
 };
 
 constexpr int exitCode(ExitStatus status) { return static_cast<int>(status); }
+
+} // namespace itersolve

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace itersolve {
+
 namespace {
 
 // Row k's residual, b(k) - (A y)(k), is one chain of subtractions, its columns in order, that
@@ -161,3 +163,5 @@ std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const His
 #endif
     return residualsByBlocks<PAIR_ROWS>(A, b, history, pairResiduals);
 }
+
+} // namespace itersolve

@@ -4,10 +4,12 @@
 // form gives the plain loop's magnitudes.
 #pragma once
 
-#include "solver/iterative_solver.h"
 #include "records/linear_system.h"
+#include "solver/iterative_solver.h"
 
 #include <vector>
+
+namespace itersolve {
 
 enum class ResidualForm {
     ROW_PAIRS,  // 8 rows in four 2-lane vectors: every processor
@@ -21,3 +23,5 @@ std::vector<ResidualForm> availableResidualForms();
 // otherwise the largest.
 std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
                                      ResidualForm form = availableResidualForms().back());
+
+} // namespace itersolve

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace itersolve {
+
 namespace {
 
 LogPoint logPoint(int sweep, double value)
@@ -72,3 +74,5 @@ std::optional<double> lastEstimatedError(const RunRecord& run)
         return std::nullopt;
     return run.estimatedErrors.back().value;
 }
+
+} // namespace itersolve

@@ -3,13 +3,15 @@
 // that the picture and the reports, all read from it, always agree.
 #pragma once
 
-#include "solver/iterative_solver.h"
 #include "records/linear_system.h"
+#include "solver/iterative_solver.h"
 #include "solver/method.h"
 
 #include <cstddef>
 #include <optional>
 #include <vector>
+
+namespace itersolve {
 
 // A sweep's quantity, told apart by kind where it cannot stand on a logarithmic axis.
 struct LogPoint {
@@ -43,3 +45,5 @@ int sweepsOf(const RunRecord& run);
 
 // The estimated error of the last sweep, when there is one.
 std::optional<double> lastEstimatedError(const RunRecord& run);
+
+} // namespace itersolve

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace itersolve {
+
 namespace {
 
 // The shortest text that reads back as `value`; inf, -inf and nan for the others. Appended, since
@@ -165,3 +167,5 @@ std::string csvReport(const RunRecord& run)
     }
     return text;
 }
+
+} // namespace itersolve

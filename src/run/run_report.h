@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace itersolve {
+
 // One object: the method (and its factor omega, for the one that takes it), the size, the
 // precision, the outcome and exit status, the number of sweeps, the result (or null), the rate and
 // estimated error where known, and every sweep from 0 (the initial guess) with its change, largest
@@ -17,3 +19,5 @@ std::string jsonReport(const RunRecord& run, ExitStatus status);
 // A header line, then a row for every sweep from 0: sweep,change,residual,estimated_error,x1,...,xn
 // with an empty field where a quantity is not known; inf, -inf and nan as they are.
 std::string csvReport(const RunRecord& run);
+
+} // namespace itersolve

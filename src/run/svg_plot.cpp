@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace itersolve {
+
 namespace {
 
 constexpr double WIDTH = 800;
@@ -488,3 +490,5 @@ std::string drawSvg(const ConvergencePlot& plot)
     svg.text((LEFT + RIGHT) / 2, HEIGHT - 12, "sweep", SMALL + " text-anchor=\"middle\"");
     return svg.finish();
 }
+
+} // namespace itersolve

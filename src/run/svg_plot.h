@@ -6,4 +6,8 @@
 
 #include <string>
 
+namespace itersolve {
+
 std::string drawSvg(const ConvergencePlot& plot);
+
+} // namespace itersolve

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace itersolve {
+
 // The columns before the block are already final in cur, so the block's rows take them side
 // by side; from the block's own columns on, each row needs the one above it finished. The
 // block's own values of cur are new, so they always take `product`; `multiply` serves the
@@ -78,3 +80,5 @@ void sweepInGaussSeidelOrder(const Matrix& A, const Vector& b, const Vector& pre
     for (; k < n; ++k)
         cur.data[k] = finish(rowValue(A, b, k, cur, prev), prev.data[k]);
 }
+
+} // namespace itersolve

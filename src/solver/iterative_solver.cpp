@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace itersolve {
+
 namespace {
 
 bool allFinite(const Vector& vector)
@@ -90,3 +92,5 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
     addLastResiduals(jacobi, A, b, residuals, result);
     return result;
 }
+
+} // namespace itersolve

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "records/linear_system.h"
-#include "solver/method.h"
 #include "records/number_writer.h"
+#include "solver/method.h"
 
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+namespace itersolve {
 
 // Room for the initial guess and 100 iterates; the iteration stops at that limit.
 inline constexpr int HISTORY_CAPACITY = 101;
@@ -42,3 +44,5 @@ SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector&
 
 // The largest absolute change of any value; a change that is not a number counts as none.
 double largestChange(const Vector& prev, const Vector& cur);
+
+} // namespace itersolve

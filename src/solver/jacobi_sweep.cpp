@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace itersolve {
+
 // Rows side by side in the lanes' layout.
 constexpr int LANE_ROWS = 32;
 
@@ -236,3 +238,5 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
         for (int k = 0; k < A.n(); ++k)
             residuals[k] = rowResidual(A, b, k, prev);
 }
+
+} // namespace itersolve

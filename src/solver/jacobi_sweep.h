@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace itersolve {
+
 enum class JacobiForm {
     ROW_BLOCKS,   // rows in blocks on A itself: every processor
     AVX2_LANES,   // 32 rows in eight 4-lane vectors
@@ -37,3 +39,5 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
 // lane forms take from the products they form anyway.
 void sweepJacobi(const JacobiPlan& plan, const Matrix& A, const Vector& b, const Vector& prev,
                  Vector& cur, double* residuals = nullptr);
+
+} // namespace itersolve

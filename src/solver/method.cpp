@@ -1,5 +1,7 @@
 #include "solver/method.h"
 
+namespace itersolve {
+
 namespace {
 
 constexpr bool listedInOrder()
@@ -89,3 +91,5 @@ std::string methodOptionNames()
     }
     return names;
 }
+
+} // namespace itersolve

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace itersolve {
+
 // The menu's methods are numbered as the user types the choice at the method prompt; successive
 // over-relaxation, which needs its factor, is chosen on the command line only.
 enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2 };
@@ -48,3 +50,5 @@ std::string menuNumbers();
 
 // The names --method takes, for --help and its diagnostic: "jacobi (0), gauss-seidel (1), sor".
 std::string methodOptionNames();
+
+} // namespace itersolve

@@ -3,6 +3,8 @@
 #include "solver/gauss_seidel_order.h"
 #include "solver/sweep_terms.h"
 
+namespace itersolve {
+
 void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur, double omega)
 {
     const double keep = 1 - omega;
@@ -10,3 +12,5 @@ void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
         return sum(apart(keep * previous), apart(omega * value));
     });
 }
+
+} // namespace itersolve

@@ -4,6 +4,8 @@
 
 #include "records/linear_system.h"
 
+namespace itersolve {
+
 // The factor must lie strictly between 0 and 2 for the iteration to converge on any system
 // whose Gauss-Seidel iteration does (and more).
 inline constexpr double MIN_OMEGA = 0;
@@ -17,3 +19,5 @@ inline constexpr double MAX_OMEGA = 2;
 // At omega = 1 that is Gauss-Seidel's value, but where prev(k) is not finite (0 × inf is nan)
 // and where the value is -0 (0 + -0 is +0).
 void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur, double omega);
+
+} // namespace itersolve

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace itersolve {
+
 bool hasNan(std::span<const double> values)
 {
     return std::any_of(values.begin(), values.end(),
@@ -50,3 +52,5 @@ RowBlock startBlock(const Matrix& A, const Vector& b, int k)
     }
     return block;
 }
+
+} // namespace itersolve

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+namespace itersolve {
+
 // A product as a value of its own, never merged into the subtraction that takes it. 32-bit
 // ARM's VFP unit has a multiply-subtract that rounds like the two operations (so
 // -ffp-contract=off leaves it to the compiler) but negates the product first, which turns the
@@ -82,3 +84,5 @@ void subtractColumns(RowBlock& block, const double* y, int from, int to)
             block.value[r] = block.value[r] - multiply(block.row[r][j], yj);
     }
 }
+
+} // namespace itersolve

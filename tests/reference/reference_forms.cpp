@@ -1,17 +1,19 @@
 #include "reference_forms.h"
 
+#include "reading/system_file.h"
 #include "solver/gauss_seidel_sweep.h"
 #include "solver/iterative_solver.h"
 #include "solver/sor_sweep.h"
-#include "support/streams.h"
 #include "solver/sweep_terms.h"
-#include "reading/system_file.h"
+#include "support/streams.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+namespace itersolve {
 
 namespace {
 
@@ -210,3 +212,5 @@ std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector&
     }
     return "";
 }
+
+} // namespace itersolve

@@ -3,13 +3,15 @@
 // forms identical to them; the benchmarks measure against them.
 #pragma once
 
-#include "solver/jacobi_sweep.h"
 #include "records/linear_system.h"
+#include "solver/jacobi_sweep.h"
 
 #include <cstdio>
 #include <ostream>
 #include <span>
 #include <string>
+
+namespace itersolve {
 
 // readMatrixLine on a stream, one fscanf("%lf") per number.
 int referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine);
@@ -66,3 +68,5 @@ inline void PrintTo(JacobiForm form, std::ostream* os) { *os << jacobiFormName(f
 // they first differ, in the bits of a value or in the printed text of an iterate; an empty text
 // when they never do.
 std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector& x, int sweeps);
+
+} // namespace itersolve

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace itersolve;
+
 namespace {
 
 std::vector<std::string> wordsOf(const char* text)

@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace itersolve {
+
 namespace {
 
 // In memory where the system allows (a fuzz target makes several a run), on the disk otherwise;
@@ -73,3 +75,5 @@ TempFile::TempFile(const std::string& text, const std::string& suffix)
 }
 
 TempFile::~TempFile() { unlink(path_.c_str()); }
+
+} // namespace itersolve

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace itersolve {
+
 // A stream that collects everything written to it.
 class OutputCapture {
   public:
@@ -65,3 +67,5 @@ class TempFile {
   private:
     std::string path_;
 };
+
+} // namespace itersolve

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <utility>
 
+using namespace itersolve;
+
 namespace {
 
 constexpr std::size_t MIB = std::size_t{1} << 20;

@@ -1,8 +1,8 @@
 // Successive over-relaxation against what it is worked out to be: Gauss-Seidel's iterates at
 // omega = 1 (and the two places where they part), the textbook formula on a small system, and
 // the rate the theory gives on the model problem at the best factor.
-#include "solver/iterative_solver.h"
 #include "reference/reference_forms.h"
+#include "solver/iterative_solver.h"
 #include "solver/sor_sweep.h"
 
 #include <bit>
@@ -14,6 +14,8 @@
 #include <numbers>
 #include <random>
 #include <vector>
+
+using namespace itersolve;
 
 namespace {
 
