@@ -111,7 +111,9 @@ TEST_P(ParseAnswers, TakesEachValueOrSaysWhatIsWrong)
     if (!c.usageError.empty())
         return;
     EXPECT_EQ(commandLine.path, "s.txt");
-    EXPECT_EQ(commandLine.method, c.method);
+    const std::optional<Method> method =
+        commandLine.iteration ? std::optional(commandLine.iteration->method) : std::nullopt;
+    EXPECT_EQ(method, c.method);
     EXPECT_EQ(commandLine.precision.has_value(), c.precision.has_value());
     if (c.precision && commandLine.precision) { // bit for bit, the sign of a zero included
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*commandLine.precision),
@@ -119,7 +121,7 @@ TEST_P(ParseAnswers, TakesEachValueOrSaysWhatIsWrong)
     }
     EXPECT_EQ(commandLine.digits, c.digits);
     EXPECT_EQ(commandLine.reportFile, c.reportFile);
-    EXPECT_EQ(commandLine.omega, c.omega);
+    EXPECT_EQ(commandLine.iteration ? commandLine.iteration->omega : 1.0, c.omega);
 }
 
 const std::string BAD_METHOD = "the method must be one of jacobi (0), gauss-seidel (1), sor: ";

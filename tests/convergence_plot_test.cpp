@@ -2,6 +2,7 @@
 
 #include "run/svg_plot.h"
 #include "support/case_names.h"
+#include "support/kept_run.h"
 #include "support/streams.h"
 
 #include <algorithm>
@@ -27,9 +28,9 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A run of the one-unknown system x = 0 (A = (1), b = (0)) whose iterates are `values` after
 // the guess 0: each iterate's residual is its own magnitude.
-SolveResult runOf(const std::vector<double>& values, std::optional<SolveFailure> failure)
+SolvedRun runOf(const std::vector<double>& values, std::optional<SolveFailure> failure)
 {
-    SolveResult result{{Vector{{0.0}}}, failure, {}};
+    SolvedRun result{{Vector{{0.0}}}, failure, {}};
     for (double value : values)
         result.history.push_back(Vector{{value}});
     return result;
@@ -55,8 +56,8 @@ class PlotModel : public testing::TestWithParam<PlotCase> {};
 TEST_P(PlotModel, PointsAndTitle)
 {
     const PlotCase& c = GetParam();
-    const ConvergencePlot plot =
-        makeConvergencePlot(c.method, ONE, ZERO, runOf(c.iterates, c.failure), c.e);
+    const ConvergencePlot plot = makeConvergencePlot(
+        recordRun(Iteration{c.method}, ONE, ZERO, runOf(c.iterates, c.failure), c.e));
     EXPECT_EQ(plot.title, c.title);
     ASSERT_EQ(plot.changes.size(), c.kinds.size());
     std::vector<double> changes;
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, PlotModel, testing::Values(
 struct RealRun {
     Matrix A;
     Vector b;
-    SolveResult result;
+    SolvedRun result;
 };
 
 RealRun solved(const std::vector<Row>& rows, Method method, double e)
@@ -119,13 +120,13 @@ RealRun solved(const std::vector<Row>& rows, Method method, double e)
         run.b.data[k] = rows[k][n];
     }
     OutputCapture iterates;
-    run.result =
-        solve(method, run.A, run.b, Vector{std::vector<double>(n, 0.0)}, e, iterates.stream());
+    run.result = solveKept(Iteration{method}, run.A, run.b, Vector{std::vector<double>(n, 0.0)}, e,
+                           iterates.stream());
     return run;
 }
 
 // The largest distance of the last iterate from `solution`.
-double trueError(const SolveResult& result, const std::vector<double>& solution)
+double trueError(const SolvedRun& result, const std::vector<double>& solution)
 {
     double error = 0;
     for (std::size_t k = 0; k < solution.size(); ++k)
@@ -137,8 +138,8 @@ double trueError(const SolveResult& result, const std::vector<double>& solution)
 TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 {
     const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::GAUSS_SEIDEL, 1e-2);
-    const ConvergencePlot plot =
-        makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-2);
+    const ConvergencePlot plot = makeConvergencePlot(
+        recordRun(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 1e-2));
     const double truth = trueError(run.result, {1, 1});
     EXPECT_NEAR(truth, 0.4899, 1e-4);
     ASSERT_FALSE(plot.estimatedErrors.empty());
@@ -153,8 +154,8 @@ TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
 {
     const RealRun run = solved({{4, 1, 1}, {1, 3, 2}}, Method::GAUSS_SEIDEL, 1e-3);
-    const ConvergencePlot plot =
-        makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 1e-3);
+    const ConvergencePlot plot = makeConvergencePlot(
+        recordRun(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 1e-3));
     EXPECT_EQ(plot.changes.size(), 5u);
     ASSERT_FALSE(plot.estimatedErrors.empty());
     EXPECT_LT(plot.estimatedErrors.back().value, 1e-3);
@@ -168,7 +169,7 @@ TEST(PlotModel, DivergingRunSaysSo)
 {
     const RealRun run = solved({{2, -1, 1, 2}, {2, 2, 2, 6}, {-1, -1, 2, 0}}, Method::JACOBI, 1e-7);
     const ConvergencePlot plot =
-        makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-7);
+        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-7));
     EXPECT_EQ(plot.title, "Jacobi, 3 equations: no result within 100 sweeps");
     EXPECT_EQ(plot.rateText, "the change does not shrink: the method diverges on this system");
     EXPECT_TRUE(plot.estimatedErrors.size() < plot.changes.size());
@@ -185,7 +186,7 @@ TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
 {
     const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::JACOBI, 1e-6);
     const ConvergencePlot plot =
-        makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-6);
+        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-6));
     EXPECT_EQ(plot.title, "Jacobi, 2 equations: no result within 100 sweeps");
     EXPECT_NE(plot.rateText.find("more sweeps would have met the precision"), std::string::npos)
         << plot.rateText;
@@ -195,7 +196,7 @@ TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
 {
     const RealRun run = solved({{0, 1}}, Method::JACOBI, 1e-3);
     const ConvergencePlot plot =
-        makeConvergencePlot(Method::JACOBI, run.A, run.b, run.result, 1e-3);
+        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-3));
     EXPECT_EQ(plot.title, "Jacobi, 1 equation: sweep 1 gave a value that is not finite");
     EXPECT_EQ(plot.residuals.back().kind, Kind::NOT_FINITE);
     EXPECT_TRUE(plot.estimatedErrors.empty());
@@ -204,8 +205,8 @@ TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
 TEST(PlotModel, OneSweepHasNoRate)
 {
     const RealRun run = solved({{2, 4}}, Method::GAUSS_SEIDEL, 10);
-    const ConvergencePlot plot =
-        makeConvergencePlot(Method::GAUSS_SEIDEL, run.A, run.b, run.result, 10);
+    const ConvergencePlot plot = makeConvergencePlot(
+        recordRun(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 10));
     EXPECT_EQ(plot.title, "Gauss\u2013Seidel, 1 equation: stopped after 1 sweep, change 2 "
                           "\u2264 precision 10");
     EXPECT_EQ(plot.rateText, "");
@@ -263,13 +264,13 @@ TEST(PlotModel, ChangeAxisHoldsEveryValueWithFewLabels)
 
 TEST(PlotModel, LargeSystemsHaveNoValuePanel)
 {
-    SolveResult result{{Vector{std::vector<double>(11, 0.0)}, Vector{std::vector<double>(11, 1.0)}},
-                       std::nullopt,
-                       {}};
+    SolvedRun result{{Vector{std::vector<double>(11, 0.0)}, Vector{std::vector<double>(11, 1.0)}},
+                     std::nullopt,
+                     {}};
     Matrix A;
     createMatrixRows(A, 11);
-    const ConvergencePlot plot =
-        makeConvergencePlot(Method::JACOBI, A, Vector{std::vector<double>(11, 0.0)}, result, 2);
+    const ConvergencePlot plot = makeConvergencePlot(
+        recordRun(Iteration{Method::JACOBI}, A, Vector{std::vector<double>(11, 0.0)}, result, 2));
     EXPECT_EQ(plot.title,
               "Jacobi, 11 equations: stopped after 1 sweep, change 1 \u2264 precision 2");
     EXPECT_TRUE(plot.values.empty());
@@ -320,8 +321,8 @@ TEST(SvgPlot, NeverWritesNanOrInf)
         {{3}, std::nullopt},
     };
     for (const auto& [iterates, failure] : runs) {
-        const std::string svg =
-            drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf(iterates, failure), 1e-3));
+        const std::string svg = drawSvg(makeConvergencePlot(
+            recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, failure), 1e-3)));
         std::string lower = svg;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -336,8 +337,8 @@ TEST(SvgPlot, NeverWritesNanOrInf)
 // The picture's texts are character data: markup in them would break the file.
 TEST(SvgPlot, EscapesMarkupInItsTexts)
 {
-    ConvergencePlot plot =
-        makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf({3}, std::nullopt), 1e-3);
+    ConvergencePlot plot = makeConvergencePlot(
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({3}, std::nullopt), 1e-3));
     plot.title = "a <b> & c";
     const std::string svg = drawSvg(plot);
     EXPECT_NE(svg.find(">a &lt;b&gt; &amp; c</text>"), std::string::npos);
@@ -347,12 +348,13 @@ TEST(SvgPlot, EscapesMarkupInItsTexts)
 // The value axis turns symmetric-logarithmic past a thousandfold span, not at it.
 TEST(PlotModel, ValueAxisTurnsLogarithmicOnlyPastAThousandfoldSpan)
 {
-    const ConvergencePlot atTheSpan =
-        makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf({1, 1000}, std::nullopt), 1e-3);
+    const ConvergencePlot atTheSpan = makeConvergencePlot(
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({1, 1000}, std::nullopt), 1e-3));
     EXPECT_TRUE(atTheSpan.valueAxis.has_value());
     EXPECT_FALSE(atTheSpan.symlogAxis.has_value());
     const ConvergencePlot pastIt = makeConvergencePlot(
-        Method::JACOBI, ONE, ZERO, runOf({1, std::nextafter(1000.0, 2000.0)}, std::nullopt), 1e-3);
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
+                  runOf({1, std::nextafter(1000.0, 2000.0)}, std::nullopt), 1e-3));
     EXPECT_FALSE(pastIt.valueAxis.has_value());
     EXPECT_TRUE(pastIt.symlogAxis.has_value());
 }
@@ -386,13 +388,14 @@ bool holds(const std::vector<double>& values, double value)
 TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
 {
     for (const double notFinite : {inf, nan}) {
-        const std::string svg = drawSvg(makeConvergencePlot(
-            Method::JACOBI, ONE, ZERO, runOf({4, notFinite}, SolveFailure::NOT_FINITE), 1));
+        const std::string svg = drawSvg(
+            makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
+                                          runOf({4, notFinite}, SolveFailure::NOT_FINITE), 1)));
         EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 56.0)) << svg;
         EXPECT_NE(svg.find(">not finite</text>"), std::string::npos);
     }
-    const std::string zero =
-        drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf({2, 2}, std::nullopt), 0));
+    const std::string zero = drawSvg(makeConvergencePlot(
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({2, 2}, std::nullopt), 0)));
     EXPECT_TRUE(holds(blackMarkerTops(zero, 4), 317.0)) << zero;
     EXPECT_FALSE(holds(blackMarkerTops(zero, 3), 56.0)) << zero;
     EXPECT_NE(zero.find(">zero</text>"), std::string::npos);
@@ -404,8 +407,8 @@ TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
 TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
 {
     const std::string svg = drawSvg(makeConvergencePlot(
-        Method::JACOBI, ONE, ZERO, runOf({6, -6e3, 6e7, -6e11, 6e15}, SolveFailure::NO_CONVERGENCE),
-        1e-6));
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
+                  runOf({6, -6e3, 6e7, -6e11, 6e15}, SolveFailure::NO_CONVERGENCE), 1e-6)));
     int labels = 0;
     const std::string anchor = "text-anchor=\"end\">";
     for (std::size_t at = svg.find(anchor); at != std::string::npos;
@@ -427,8 +430,9 @@ TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
 // triangle reaching 4 above its place, and nan has a marker of its own; each has its legend entry.
 TEST(SvgPlot, InfinitiesOnTheValuePanelsEdgesNanApart)
 {
-    const std::string svg = drawSvg(makeConvergencePlot(
-        Method::JACOBI, ONE, ZERO, runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3));
+    const std::string svg = drawSvg(
+        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
+                                      runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3)));
     EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 366.0)) << svg;
     EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 546.0)) << svg;
     EXPECT_NE(svg.find(">+\u221e</text>"), std::string::npos);
@@ -439,10 +443,11 @@ TEST(SvgPlot, InfinitiesOnTheValuePanelsEdgesNanApart)
 // A value panel without one finite value says so, where an empty frame would mislead.
 TEST(SvgPlot, AValuePanelWithoutFiniteValuesSaysSo)
 {
-    SolveResult result;
+    SolvedRun result;
     result.history = {Vector{{nan}}, Vector{{nan}}};
     result.failure = SolveFailure::NOT_FINITE;
-    const std::string svg = drawSvg(makeConvergencePlot(Method::JACOBI, ONE, ZERO, result, 1e-3));
+    const std::string svg =
+        drawSvg(makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO, result, 1e-3)));
     EXPECT_NE(svg.find(">no value is finite</text>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">value</text>"), std::string::npos) << "the panel is drawn";
 }
@@ -454,8 +459,8 @@ TEST(SvgPlot, TheRatesTextStandsAboveThePanel)
     std::vector<double> iterates;
     for (int s = 1; s <= 30; ++s)
         iterates.push_back(1 - std::pow(0.5, s));
-    const std::string svg = drawSvg(
-        makeConvergencePlot(Method::JACOBI, ONE, ZERO, runOf(iterates, std::nullopt), 1e-9));
+    const std::string svg = drawSvg(makeConvergencePlot(
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, std::nullopt), 1e-9)));
     const std::size_t text = svg.find(">change shrinks \u00d70.500 a sweep");
     ASSERT_NE(text, std::string::npos) << svg;
     const std::size_t y = svg.rfind(" y=\"", text);

@@ -3,6 +3,8 @@
 // with iterative refinement.
 #include "run/error_estimate.h"
 
+#include "support/kept_run.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -287,7 +289,8 @@ TEST(EstimateOfGeneratedSystems, MeetsItsTargetsOnSixKinds)
         const double e = std::pow(10.0, -3 - 0.5 * (run / 6 % 4));
         for (const Method method : {Method::JACOBI, Method::GAUSS_SEIDEL}) {
             const Vector x{std::vector<double>(system.b.data.size(), 0.0)};
-            const SolveResult result = solve(method, system.A, system.b, x, e, nowhere());
+            const SolvedRun result =
+                solveKept(Iteration{method}, system.A, system.b, x, e, nowhere());
             const std::size_t last = result.history.size() - 1;
             if (result.failure || last < 5)
                 continue;

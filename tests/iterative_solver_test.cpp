@@ -1,6 +1,7 @@
 #include "solver/iterative_solver.h"
 
 #include "support/case_names.h"
+#include "support/kept_run.h"
 #include "support/streams.h"
 
 #include <cmath>
@@ -228,7 +229,7 @@ TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
     const Vector x{c.x};
     OutputCapture out;
 
-    const SolveResult result = solve(c.method, A, b, x, c.e, out.stream());
+    const SolvedRun result = solveKept(Iteration{c.method}, A, b, x, c.e, out.stream());
 
     EXPECT_EQ(out.text(), c.iterates);
     EXPECT_EQ(x.data, c.x) << "the initial guess is left as it was";
@@ -254,8 +255,8 @@ TEST(Solver, HistoryHoldsTheGuessAndEveryIterate)
 {
     const Matrix A = matrixOf(HALVING);
     OutputCapture out;
-    const SolveResult result = solve(Method::JACOBI, A, Vector{{0, 0}}, Vector{{1, 1}},
-                                     std::ldexp(1.0, -98), out.stream());
+    const SolvedRun result = solveKept(Iteration{Method::JACOBI}, A, Vector{{0, 0}}, Vector{{1, 1}},
+                                       std::ldexp(1.0, -98), out.stream());
     const History& history = result.history;
     ASSERT_EQ(history.size(), 101u);
     for (int k = 0; k <= 100; ++k)
@@ -266,8 +267,8 @@ TEST(Solver, NotANumberResultIsAFailure)
 {
     // 0/0 gives a nan, whose change counts as none, so the iteration ends at once.
     OutputCapture out;
-    const SolveResult result =
-        solve(Method::GAUSS_SEIDEL, matrixOf({{0}}), Vector{{0}}, Vector{{0}}, 1, out.stream());
+    const SolvedRun result = solveKept(Iteration{Method::GAUSS_SEIDEL}, matrixOf({{0}}),
+                                       Vector{{0}}, Vector{{0}}, 1, out.stream());
     ASSERT_TRUE(result.failure.has_value());
     EXPECT_EQ(result.failure, SolveFailure::NOT_FINITE);
 }

@@ -6,6 +6,7 @@
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
 #include "solver/jacobi_sweep.h"
+#include "support/kept_run.h"
 #include "support/streams.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ TEST_P(ResidualIdentity, SameMagnitudesAsThePlainLoop)
     for (const int n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 101})
         for (const int specialEvery : {0, 5, 60}) {
             LinearSystem system = systemOf(n, [&] { return value(specialEvery); });
-            SolveResult result;
+            SolvedRun result;
             for (int s = 0; s < 13; ++s) { // across the blocks of iterates too
                 Vector iterate{std::vector<double>(n)};
                 for (double& v : iterate.data)
@@ -93,15 +94,17 @@ TEST(ResidualIdentity, TheSweepsResidualsAreThePlainLoops)
         for (int k = 0; k < n; ++k)
             system.A.data[k][k] = 3.0 * n; // converges, but for the infinities
         OutputCapture iterates;
-        const SolveResult result = solve(Method::JACOBI, system.A, system.b, system.x, -1,
-                                         iterates.stream(), DEFAULT_DIGITS, 1, true);
+        const SolvedRun result = solveKept(Iteration{Method::JACOBI}, system.A, system.b, system.x,
+                                           -1, iterates.stream());
         const bool lanes = bestJacobiForm() != JacobiForm::ROW_BLOCKS;
-        ASSERT_EQ(result.largestResiduals.size(), lanes ? result.history.size() : 0) << n;
-        for (std::size_t s = 0; s < result.largestResiduals.size(); ++s)
-            EXPECT_TRUE(sameMagnitude(result.largestResiduals[s],
+        const std::vector<double> formed = result.largestResiduals.value_or(std::vector<double>{});
+        ASSERT_EQ(result.largestResiduals.has_value(), lanes) << n;
+        ASSERT_EQ(formed.size(), lanes ? result.history.size() : 0) << n;
+        for (std::size_t s = 0; s < formed.size(); ++s)
+            EXPECT_TRUE(sameMagnitude(formed[s],
                                       plainLargestResidual(system.A, system.b, result.history[s])))
                 << "n " << n << " iterate " << s;
-        const RunRecord run = recordRun(Method::JACOBI, system.A, system.b, result, -1);
+        const RunRecord run = recordRun(Iteration{Method::JACOBI}, system.A, system.b, result, -1);
         for (std::size_t s = 0; s < result.history.size(); ++s)
             EXPECT_TRUE(sameMagnitude(run.residuals[s].value,
                                       plainLargestResidual(system.A, system.b, result.history[s])))
@@ -115,10 +118,10 @@ TEST(RecordedResiduals, AreTheLargestResidualsOfEachIterate)
     std::mt19937_64 random(5);
     LinearSystem system =
         systemOf(40, [&] { return std::uniform_real_distribution<double>(-1, 1)(random); });
-    SolveResult result;
+    SolvedRun result;
     for (int s = 0; s < 3; ++s)
         result.history.push_back(Vector{std::vector<double>(40, 0.25 * s)});
-    const RunRecord run = recordRun(Method::JACOBI, system.A, system.b, result, 1e-3);
+    const RunRecord run = recordRun(Iteration{Method::JACOBI}, system.A, system.b, result, 1e-3);
     ASSERT_EQ(run.residuals.size(), 3u);
     for (std::size_t s = 0; s < 3; ++s)
         EXPECT_TRUE(sameMagnitude(run.residuals[s].value,

@@ -5,6 +5,8 @@
 #include "solver/iterative_solver.h"
 #include "solver/sor_sweep.h"
 
+#include "support/kept_run.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -51,10 +53,10 @@ TEST(Sor, AtOmegaOneTheIteratesAreGaussSeidels)
     for (const int n : {1, 2, 3, 7, 8, 9, 16, 17, 33, 64})
         for (const bool dominant : {true, false}) {
             const LinearSystem system = finiteSystem(n, dominant, random);
-            const SolveResult sor =
-                solve(Method::SOR, system.A, system.b, system.x, 0, nowhere(), 7, 1.0);
-            const SolveResult gaussSeidel =
-                solve(Method::GAUSS_SEIDEL, system.A, system.b, system.x, 0, nowhere());
+            const SolvedRun sor =
+                solveKept(Iteration{Method::SOR, 1.0}, system.A, system.b, system.x, 0, nowhere());
+            const SolvedRun gaussSeidel = solveKept(Iteration{Method::GAUSS_SEIDEL}, system.A,
+                                                    system.b, system.x, 0, nowhere());
             ASSERT_EQ(sor.history.size(), gaussSeidel.history.size()) << n;
             for (std::size_t s = 0; s < sor.history.size(); ++s)
                 for (int k = 0; k < n; ++k) {
@@ -97,7 +99,7 @@ TEST(Sor, FollowsTheFormulaRowByRow)
     const Vector x{{0, 0}};
     const double omega = 1.25;
     Vector expected = x;
-    const SolveResult run = solve(Method::SOR, A, b, x, 1e-3, nowhere(), 7, omega);
+    const SolvedRun run = solveKept(Iteration{Method::SOR, omega}, A, b, x, 1e-3, nowhere());
     for (std::size_t s = 1; s < run.history.size(); ++s) {
         const double value0 = (b.data[0] - A.data[0][1] * expected.data[1]) / A.data[0][0];
         const double x0 = (1 - omega) * expected.data[0] + omega * value0;
@@ -141,8 +143,8 @@ TEST(Sor, ModelProblemShrinksAtTheTheorysRate)
     const double omega = 2 / (1 + std::sin(std::numbers::pi / (m + 1)));
     ASSERT_NEAR(omega - 1, 0.614, 0.001);
     const LinearSystem system = poisson(m);
-    const SolveResult run =
-        solve(Method::SOR, system.A, system.b, system.x, 1e-13, nowhere(), 7, omega);
+    const SolvedRun run =
+        solveKept(Iteration{Method::SOR, omega}, system.A, system.b, system.x, 1e-13, nowhere());
     ASSERT_FALSE(run.failure);
     std::vector<double> changes;
     for (std::size_t s = 1; s < run.history.size(); ++s)
@@ -158,8 +160,8 @@ TEST(Sor, ModelProblemShrinksAtTheTheorysRate)
         std::pow(changes[last] / changes[first], 1.0 / static_cast<double>(last - first));
     EXPECT_NEAR(rate, 0.614, 0.614 * 0.05) << "sweeps " << first + 1 << " to " << last + 1;
     // Gauss-Seidel's own rate is cos^2(pi / 13) = 0.943: far more sweeps for the same precision.
-    const SolveResult gaussSeidel =
-        solve(Method::GAUSS_SEIDEL, system.A, system.b, system.x, 1e-13, nowhere());
+    const SolvedRun gaussSeidel =
+        solveKept(Iteration{Method::GAUSS_SEIDEL}, system.A, system.b, system.x, 1e-13, nowhere());
     EXPECT_EQ(gaussSeidel.failure, SolveFailure::NO_CONVERGENCE);
 }
 

@@ -78,10 +78,11 @@ std::optional<int> digitsOf(const std::string& text)
 std::optional<std::string> takeOmega(const std::map<std::string_view, std::string>& values,
                                      CommandLine& commandLine)
 {
-    const bool takesIt = commandLine.method && takesOmega(*commandLine.method);
+    const bool takesIt = commandLine.iteration && takesOmega(commandLine.iteration->method);
     if (!values.contains(OMEGA))
         return takesIt ? std::optional<std::string>(
-                             "the method " + std::string(namesOf(*commandLine.method).option) +
+                             "the method " +
+                             std::string(namesOf(commandLine.iteration->method).option) +
                              " needs its factor: --omega=W, 0 < W < 2")
                        : std::nullopt;
     if (!takesIt)
@@ -90,7 +91,7 @@ std::optional<std::string> takeOmega(const std::map<std::string_view, std::strin
     if (!omega || !(*omega > MIN_OMEGA && *omega < MAX_OMEGA))
         return "the factor must be a number between 0 and 2, both excluded: " +
                quoted(values.at(OMEGA));
-    commandLine.omega = *omega;
+    commandLine.iteration->omega = *omega;
     return std::nullopt;
 }
 
@@ -113,10 +114,11 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
                    quoted(*commandLine.reportFile);
     }
     if (values.contains(METHOD)) {
-        commandLine.method = methodOfOption(values.at(METHOD));
-        if (!commandLine.method)
+        const std::optional<Method> method = methodOfOption(values.at(METHOD));
+        if (!method)
             return "the method must be one of " + methodOptionNames() + ": " +
                    quoted(values.at(METHOD));
+        commandLine.iteration = Iteration{*method};
     }
     if (values.contains(PRECISION)) {
         commandLine.precision = wholeNumber(values.at(PRECISION));

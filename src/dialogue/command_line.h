@@ -18,9 +18,8 @@ struct CommandLine {
     std::optional<std::string> path;       // none: the path is asked for
     std::optional<std::string> plotFile;   // where --plot writes the picture of the convergence
     std::optional<std::string> reportFile; // where --report writes the run as JSON or CSV
-    std::optional<Method> method;          // none: asked for at the method prompt
+    std::optional<Iteration> iteration;    // none: the method is asked for at the method prompt
     std::optional<double> precision;       // none: asked for at the precision prompt
-    double omega = 1;                      // the relaxation factor, for the methods that take one
     int digits = DEFAULT_DIGITS;
     std::string usageError; // what is wrong with a command line that cannot run
 };

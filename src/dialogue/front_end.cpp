@@ -3,6 +3,7 @@
 #include "dialogue/command_line.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
+#include "run/iterate_writer.h"
 #include "reading/system_file.h"
 #include "records/linear_system.h"
 #include "run/exit_status.h"
@@ -48,14 +49,14 @@ std::optional<std::string> readPathLine(const Console& console)
     return std::string(filePath.data());
 }
 
-void showSystem(const Matrix& matrix, const Vector& b, const Vector& x, int digits, std::FILE* out)
+void showSystem(const LinearSystem& system, int digits, std::FILE* out)
 {
     std::fputs("Data successfully loaded\nMatrix A:\n", out);
-    printMatrix(matrix, out, digits);
+    printMatrix(system.A, out, digits);
     std::fputs("Vector b:\n", out);
-    printVector(b, out, digits);
+    printVector(system.b, out, digits);
     std::fputs("Vector x:\n", out);
-    printVector(x, out, digits);
+    printVector(system.x, out, digits);
 }
 
 // Nothing at the end of input. A line feed or NUL chooses Jacobi; any other character but a
@@ -83,12 +84,12 @@ std::optional<double> readPrecision(const Console& console)
 {
     std::fputs("Please enter the precision to use:\n", console.out);
     while (true) {
-        double e = 0;
-        const int converted = scanNumber(console, e);
+        double precision = 0;
+        const int converted = scanNumber(console, precision);
         if (converted == EOF)
             return std::nullopt;
         if (converted == 1)
-            return e;
+            return precision;
         flushStdin(console);
         reportError(console, "Invalid input - please enter a valid floating point number!\n");
     }
@@ -108,32 +109,39 @@ void reportSolveFailure(SolveFailure failure, const Console& console)
 // result and writes the picture and the report when asked to. Answers the exit status: no
 // result when the solver found none, failure when a file could not be written or standard input
 // could not be read, otherwise success (end of input at a prompt included).
-ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector& x,
-                             const CommandLine& commandLine, std::vector<RunFile>& files,
-                             const Console& console)
+ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& commandLine,
+                             std::vector<RunFile>& files, const Console& console)
 {
-    const std::optional<Method> algorithm =
-        commandLine.method ? commandLine.method : readMethod(console);
-    if (!algorithm)
-        return endOfInput(console);
-    const std::optional<double> e =
+    std::optional<Iteration> iteration = commandLine.iteration;
+    if (!iteration) {
+        const std::optional<Method> method = readMethod(console);
+        if (!method)
+            return endOfInput(console);
+        iteration = Iteration{*method};
+    }
+    const std::optional<double> precision =
         commandLine.precision ? commandLine.precision : readPrecision(console);
-    if (!e)
+    if (!precision)
         return endOfInput(console);
 
-    SolveResult result = solve(*algorithm, matrix, b, x, *e, console.out, commandLine.digits,
-                               commandLine.omega, !files.empty());
+    IterateWriter writer(console.out, commandLine.digits);
+    std::optional<RunKeeper> keeper;
+    std::vector<SweepObserver*> observers{&writer};
+    if (!files.empty())
+        observers.push_back(&keeper.emplace(system.x));
+    const SolveOutcome outcome = solve(system, *iteration, StopRule{*precision}, observers);
     ExitStatus returnCode = ExitStatus::SUCCESS;
-    if (result.failure) {
-        reportSolveFailure(*result.failure, console);
+    if (outcome.failure) {
+        reportSolveFailure(*outcome.failure, console);
         returnCode = ExitStatus::NO_RESULT;
     } else {
         std::fputs("Result:\n", console.out);
-        printVector(result.history.back(), console.out, commandLine.digits);
+        printVector(outcome.last, console.out, commandLine.digits);
     }
-    if (!files.empty() &&
+    if (keeper &&
         !writeRunFiles(files,
-                       recordRun(*algorithm, matrix, b, std::move(result), *e, commandLine.omega),
+                       recordRun(*iteration, system.A, system.b,
+                                 std::move(*keeper).finish(outcome.failure), *precision),
                        returnCode, console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
@@ -141,10 +149,10 @@ ExitStatus runSolverDialogue(const Matrix& matrix, const Vector& b, const Vector
 
 // Loads the system, asking for another path after every failed attempt; answers the path of
 // the file that loaded, or nothing when the user gives up.
-std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix, Vector& b,
-                                           Vector& x, const Console& console)
+std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system,
+                                           const Console& console)
 {
-    while (!load(filePath.c_str(), matrix, b, x, console)) {
+    while (!load(filePath.c_str(), system.A, system.b, system.x, console)) {
         reportError(
             console,
             "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
@@ -157,14 +165,14 @@ std::optional<std::string> loadWithRetries(std::string filePath, Matrix& matrix,
 }
 
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
-ExitStatus runLoadedSystem(const Matrix& matrix, const Vector& b, const Vector& x,
-                           const std::string& filePath, const CommandLine& commandLine,
-                           std::vector<RunFile>& files, const Console& console)
+ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePath,
+                           const CommandLine& commandLine, std::vector<RunFile>& files,
+                           const Console& console)
 {
     if (!checkRunFilesSpare(files, filePath, console))
         return ExitStatus::FAILURE;
-    showSystem(matrix, b, x, commandLine.digits, console.out);
-    return runSolverDialogue(matrix, b, x, commandLine, files, console);
+    showSystem(system, commandLine.digits, console.out);
+    return runSolverDialogue(system, commandLine, files, console);
 }
 
 } // namespace
@@ -204,20 +212,18 @@ int runConsole(int argc, const char* const* argv, const Console& console)
         filePath = std::move(*typed);
     }
 
-    Matrix matrix = createMatrix();
-    Vector b = createVector();
-    Vector x = createVector();
+    LinearSystem system{createMatrix(), createVector(), createVector()};
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;
     if (const std::optional<std::string> loaded =
-            loadWithRetries(std::move(filePath), matrix, b, x, console))
-        returnCode = runLoadedSystem(matrix, b, x, *loaded, commandLine, *files, console);
+            loadWithRetries(std::move(filePath), system, console))
+        returnCode = runLoadedSystem(system, *loaded, commandLine, *files, console);
     else
         reportInputFailure(console); // giving up is status 1 either way
 
-    freeMatrix(matrix);
-    freeVector(b);
-    freeVector(x);
+    freeMatrix(system.A);
+    freeVector(system.b);
+    freeVector(system.x);
     std::fprintf(console.out, "\nReturning with code %i\n", exitCode(returnCode));
     std::fflush(console.out);
     return exitCode(returnCode);

@@ -41,6 +41,13 @@ struct Matrix {
     int n() const { return static_cast<int>(data.size()); }
 };
 
+// A system A·x = b with its initial guess x, as the system file gives them.
+struct LinearSystem {
+    Matrix A;
+    Vector b;
+    Vector x;
+};
+
 Matrix createMatrix();
 // Gives the matrix `rows` rows of `width` zeros (at least `rows`, so that the rows can carry
 // the file's further columns); whatever it held before is released.

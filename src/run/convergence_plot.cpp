@@ -53,7 +53,7 @@ std::string rateText(const RunRecord& run)
         text += "; estimated error " + readableNumber(*error);
     const double last = run.changes.back().value;
     const double e = run.precision;
-    if (run.result.failure == SolveFailure::NO_CONVERGENCE && e > 0 && std::isfinite(e) &&
+    if (run.failure == SolveFailure::NO_CONVERGENCE && e > 0 && std::isfinite(e) &&
         *rate > 0 && last > e) {
         const double more = std::ceil(std::log(e / last) / std::log(*rate));
         if (std::isfinite(more) && more < 1e9)
@@ -65,17 +65,16 @@ std::string rateText(const RunRecord& run)
 
 std::string titleOf(const RunRecord& run)
 {
-    const SolveResult& result = run.result;
     const double e = run.precision;
     const int sweeps = sweepsOf(run);
-    std::string title = std::string(namesOf(run.method).title);
-    if (takesOmega(run.method))
-        title += " (\u03c9 = " + readableFactor(run.omega) + ")";
-    title += ", " + plural(result.history.front().n(), "equation", "equations") + ": ";
-    if (result.failure == SolveFailure::NO_CONVERGENCE)
+    std::string title = std::string(namesOf(run.iteration.method).title);
+    if (takesOmega(run.iteration.method))
+        title += " (\u03c9 = " + readableFactor(run.iteration.omega) + ")";
+    title += ", " + plural(run.history.front().n(), "equation", "equations") + ": ";
+    if (run.failure == SolveFailure::NO_CONVERGENCE)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");
-    if (result.failure == SolveFailure::NOT_FINITE)
-        return title + "sweep " + std::to_string(firstNotFiniteSweep(result.history)) +
+    if (run.failure == SolveFailure::NOT_FINITE)
+        return title + "sweep " + std::to_string(firstNotFiniteSweep(run.history)) +
                " gave a value that is not finite";
     title +=
         "stopped after " + plural(sweeps, "sweep", "sweeps") + ", change " +
@@ -217,7 +216,7 @@ LinearAxis linearAxisFor(double low, double high)
 
 ConvergencePlot makeConvergencePlot(const RunRecord& run)
 {
-    const History& history = run.result.history;
+    const History& history = run.history;
     ConvergencePlot plot;
     plot.changes = run.changes;
     plot.residuals = run.residuals;
@@ -235,12 +234,6 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run)
         chooseValueAxis(plot);
     }
     return plot;
-}
-
-ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
-                                    const SolveResult& result, double e)
-{
-    return makeConvergencePlot(recordRun(method, A, b, result, e));
 }
 
 } // namespace itersolve

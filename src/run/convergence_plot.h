@@ -71,9 +71,6 @@ struct ConvergencePlot {
 };
 
 ConvergencePlot makeConvergencePlot(const RunRecord& run);
-// The same for a run given as its parts.
-ConvergencePlot makeConvergencePlot(Method method, const Matrix& A, const Vector& b,
-                                    const SolveResult& result, double e);
 
 // Numbers as people write them: two significant digits, 0.63 or 8.1e-3 or 1e-6.
 std::string readableNumber(double value);

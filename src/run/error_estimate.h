@@ -9,7 +9,7 @@
 // young or rough fit errs on the safe side.
 #pragma once
 
-#include "solver/iterative_solver.h"
+#include "run/history.h"
 
 #include <cstddef>
 #include <optional>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "records/linear_system.h"
-#include "solver/iterative_solver.h"
+#include "run/history.h"
 
 #include <vector>
 

@@ -33,7 +33,7 @@ double recordedChange(const Vector& prev, const Vector& cur)
 // error at that sweep and, at the last one, the rate.
 void recordEstimates(RunRecord& run)
 {
-    const History& history = run.result.history;
+    const History& history = run.history;
     std::vector<std::optional<ErrorEstimate>> estimates(history.size());
     for (std::size_t s = 2; s < history.size(); ++s)
         estimates[s] = estimateAt(history, s);
@@ -48,24 +48,45 @@ void recordEstimates(RunRecord& run)
 
 } // namespace
 
-RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e,
-                    double omega)
+RunKeeper::RunKeeper(const Vector& initialGuess)
 {
-    RunRecord run{method, omega, e, std::move(result), {}, {}, {}, std::nullopt};
-    const History& history = run.result.history;
-    for (std::size_t s = 1; s < history.size(); ++s)
-        run.changes.push_back(
-            logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
-    const std::vector<double> residuals = run.result.largestResiduals.size() == history.size()
-                                              ? run.result.largestResiduals
-                                              : largestResiduals(A, b, history);
-    for (std::size_t s = 0; s < history.size(); ++s)
-        run.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
-    recordEstimates(run);
+    history.reserve(HISTORY_CAPACITY);
+    history.push_back(initialGuess);
+}
+
+void RunKeeper::iterateDone(int /*sweep*/, const Vector& iterate, double /*change*/)
+{
+    history.push_back(iterate);
+}
+
+void RunKeeper::residualFormed(int /*entry*/, double largest) { residuals.push_back(largest); }
+
+SolvedRun RunKeeper::finish(std::optional<SolveFailure> failure) &&
+{
+    SolvedRun run{std::move(history), failure, std::nullopt};
+    if (!residuals.empty())
+        run.largestResiduals = std::move(residuals);
     return run;
 }
 
-int sweepsOf(const RunRecord& run) { return static_cast<int>(run.result.history.size()) - 1; }
+RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
+                    double e)
+{
+    RunRecord record{iteration, e,  std::move(run.history), run.failure, {}, {}, {}, std::nullopt};
+    const History& history = record.history;
+    for (std::size_t s = 1; s < history.size(); ++s)
+        record.changes.push_back(
+            logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
+    const std::vector<double> residuals = run.largestResiduals
+                                              ? std::move(*run.largestResiduals)
+                                              : largestResiduals(A, b, history);
+    for (std::size_t s = 0; s < history.size(); ++s)
+        record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
+    recordEstimates(record);
+    return record;
+}
+
+int sweepsOf(const RunRecord& run) { return static_cast<int>(run.history.size()) - 1; }
 
 std::optional<double> lastEstimatedError(const RunRecord& run)
 {

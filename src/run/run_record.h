@@ -4,14 +4,41 @@
 #pragma once
 
 #include "records/linear_system.h"
+#include "run/history.h"
 #include "solver/iterative_solver.h"
 #include "solver/method.h"
+#include "solver/sweep_observer.h"
 
-#include <cstddef>
 #include <optional>
 #include <vector>
 
 namespace itersolve {
+
+// A run as it was kept while it went.
+struct SolvedRun {
+    History history;
+    std::optional<SolveFailure> failure;
+    // The largest residual of every entry of the history, where the sweeps formed them; without
+    // them the record forms them from the history.
+    std::optional<std::vector<double>> largestResiduals;
+};
+
+// Keeps every iterate of a run, and its residuals where the sweeps form them.
+class RunKeeper final : public SweepObserver {
+public:
+    explicit RunKeeper(const Vector& initialGuess);
+
+    void iterateDone(int sweep, const Vector& iterate, double change) override;
+    bool wantsResiduals() const override { return true; }
+    void residualFormed(int entry, double largest) override;
+
+    // The kept run, once the solver is done with it.
+    SolvedRun finish(std::optional<SolveFailure> failure) &&;
+
+private:
+    History history;
+    std::vector<double> residuals;
+};
 
 // A sweep's quantity, told apart by kind where it cannot stand on a logarithmic axis.
 struct LogPoint {
@@ -22,10 +49,10 @@ struct LogPoint {
 };
 
 struct RunRecord {
-    Method method;
-    double omega; // the relaxation factor, where the method takes one
+    Iteration iteration;
     double precision;
-    SolveResult result; // entry 0 of the history is the initial guess
+    History history; // entry 0 is the initial guess
+    std::optional<SolveFailure> failure;
     // The largest change of each sweep (1 to the last), the value compared with the precision,
     // but not finite where a value's change is not a number (which that comparison ignores).
     std::vector<LogPoint> changes;
@@ -37,8 +64,8 @@ struct RunRecord {
     std::optional<double> rate; // the shrinking per sweep at the last sweep, where it has settled
 };
 
-RunRecord recordRun(Method method, const Matrix& A, const Vector& b, SolveResult result, double e,
-                    double omega = 1);
+RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
+                    double e);
 
 // The number of sweeps that ran.
 int sweepsOf(const RunRecord& run);

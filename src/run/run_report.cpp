@@ -54,9 +54,9 @@ void appendJsonArray(std::string& text, const Vector& values)
 
 std::string outcomeOf(const RunRecord& run)
 {
-    if (!run.result.failure)
+    if (!run.failure)
         return "precision met";
-    switch (*run.result.failure) {
+    switch (*run.failure) {
     case SolveFailure::NO_CONVERGENCE:
         return "iteration limit";
     case SolveFailure::NOT_FINITE:
@@ -75,7 +75,7 @@ struct SweepQuantities {
 
 SweepQuantities quantitiesOf(const RunRecord& run)
 {
-    const std::size_t sweeps = run.result.history.size();
+    const std::size_t sweeps = run.history.size();
     SweepQuantities quantities{std::vector<std::optional<double>>(sweeps),
                                std::vector<double>(sweeps),
                                std::vector<std::optional<double>>(sweeps)};
@@ -99,14 +99,14 @@ std::size_t roomFor(const History& history)
 
 std::string jsonReport(const RunRecord& run, ExitStatus status)
 {
-    const History& history = run.result.history;
+    const History& history = run.history;
     std::string text;
     text.reserve(roomFor(history));
     text += "{\n";
-    text += "  \"method\": \"" + std::string(namesOf(run.method).option) + "\",\n";
-    if (takesOmega(run.method)) {
+    text += "  \"method\": \"" + std::string(namesOf(run.iteration.method).option) + "\",\n";
+    if (takesOmega(run.iteration.method)) {
         text += "  \"omega\": ";
-        appendJsonNumber(text, run.omega);
+        appendJsonNumber(text, run.iteration.omega);
         text += ",\n";
     }
     text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
@@ -116,7 +116,7 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
     text += "  \"exit_status\": " + std::to_string(exitCode(status)) + ",\n";
     text += "  \"sweeps\": " + std::to_string(sweepsOf(run)) + ",\n";
     text += "  \"result\": ";
-    if (run.result.failure)
+    if (run.failure)
         text += "null";
     else
         appendJsonArray(text, history.back());
@@ -143,7 +143,7 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
 
 std::string csvReport(const RunRecord& run)
 {
-    const History& history = run.result.history;
+    const History& history = run.history;
     std::string text;
     text.reserve(roomFor(history));
     text += "sweep,change,residual,estimated_error";

@@ -7,18 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace itersolve {
-
-namespace {
-
-bool allFinite(const Vector& vector)
-{
-    return std::all_of(vector.data.begin(), vector.data.end(),
-                       [](double value) { return std::isfinite(value); });
-}
-
-} // namespace
 
 double largestChange(const Vector& prev, const Vector& cur)
 {
@@ -30,67 +22,106 @@ double largestChange(const Vector& prev, const Vector& cur)
 
 namespace {
 
-// The last iterate's residuals, from one more pass of the lanes whose sweep is thrown away.
-void addLastResiduals(const JacobiPlan& jacobi, const Matrix& A, const Vector& b,
-                      std::vector<double>& residuals, SolveResult& result)
+bool allFinite(const Vector& vector)
 {
-    if (residuals.empty())
+    return std::all_of(vector.data.begin(), vector.data.end(),
+                       [](double value) { return std::isfinite(value); });
+}
+
+// The observers that take the residuals, and the rows' residuals of the iterate swept last,
+// where the sweeps form them: the Jacobi lanes form them beside their products, while the row
+// blocks would do the work twice.
+struct ResidualChannel {
+    std::vector<SweepObserver*> takers;
+    std::vector<double> rows;
+
+    double* intoRows() { return rows.empty() ? nullptr : rows.data(); }
+
+    void hand(int entry) const
+    {
+        if (rows.empty())
+            return;
+        const double largest = largestResidual(rows.data(), static_cast<int>(rows.size()));
+        for (SweepObserver* taker : takers)
+            taker->residualFormed(entry, largest);
+    }
+};
+
+ResidualChannel residualChannel(const JacobiPlan* jacobi, int n,
+                                std::span<SweepObserver* const> observers)
+{
+    ResidualChannel channel;
+    if (jacobi == nullptr || jacobi->form == JacobiForm::ROW_BLOCKS)
+        return channel;
+    for (SweepObserver* observer : observers)
+        if (observer->wantsResiduals())
+            channel.takers.push_back(observer);
+    if (!channel.takers.empty())
+        channel.rows.resize(static_cast<std::size_t>(n));
+    return channel;
+}
+
+// One sweep of the iteration's method from prev into cur, which has prev's size.
+void sweep(const LinearSystem& system, const Iteration& iteration, const JacobiPlan& jacobi,
+           const Vector& prev, Vector& cur, ResidualChannel& residuals)
+{
+    switch (iteration.method) {
+    case Method::JACOBI:
+        sweepJacobi(jacobi, system.A, system.b, prev, cur, residuals.intoRows());
         return;
-    const Vector& last = result.history.back();
+    case Method::GAUSS_SEIDEL:
+        sweepGaussSeidel(system.A, system.b, prev, cur);
+        return;
+    case Method::SOR:
+        sweepSor(system.A, system.b, prev, cur, iteration.omega);
+        return;
+    }
+}
+
+// The last iterate's residuals, from one more pass of the lanes whose sweep is thrown away.
+void handLastResiduals(const LinearSystem& system, const JacobiPlan& jacobi, const Vector& last,
+                       int entry, ResidualChannel& residuals)
+{
+    if (residuals.rows.empty())
+        return;
     Vector unused{std::vector<double>(last.data.size())};
-    sweepJacobi(jacobi, A, b, last, unused, residuals.data());
-    result.largestResiduals.push_back(
-        largestResidual(residuals.data(), static_cast<int>(residuals.size())));
+    sweepJacobi(jacobi, system.A, system.b, last, unused, residuals.intoRows());
+    residuals.hand(entry);
 }
 
 } // namespace
 
-SolveResult solve(Method method, const Matrix& A, const Vector& b, const Vector& x, double e,
-                  std::FILE* out, int digits, double omega, bool withResiduals)
+SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const StopRule& stop,
+                   std::span<SweepObserver* const> observers)
 {
-    SolveResult result;
-    History& history = result.history;
-    history.reserve(HISTORY_CAPACITY);
-    history.push_back(x);
-    const JacobiPlan jacobi = method == Method::JACOBI ? planJacobi(A) : JacobiPlan{};
-    // The lanes form the residuals beside the products; the row blocks would do the work twice.
-    std::vector<double> residuals(
-        withResiduals && jacobi.form != JacobiForm::ROW_BLOCKS ? x.data.size() : 0);
+    const bool jacobi = iteration.method == Method::JACOBI;
+    const JacobiPlan plan = jacobi ? planJacobi(system.A) : JacobiPlan{};
+    ResidualChannel residuals = residualChannel(jacobi ? &plan : nullptr, system.x.n(), observers);
+    SolveOutcome outcome{system.x, 0, std::nullopt};
+    Vector& prev = outcome.last;
+    Vector cur{std::vector<double>(prev.data.size())};
     double delta = 0;
     do {
-        if (static_cast<int>(history.size()) == HISTORY_CAPACITY) {
+        if (outcome.sweeps == stop.maxSweeps) {
             // Values that are not finite say more about the run than the sweeps running out.
-            result.failure =
-                allFinite(history.back()) ? SolveFailure::NO_CONVERGENCE : SolveFailure::NOT_FINITE;
-            addLastResiduals(jacobi, A, b, residuals, result);
-            return result;
+            outcome.failure =
+                allFinite(prev) ? SolveFailure::NO_CONVERGENCE : SolveFailure::NOT_FINITE;
+            handLastResiduals(system, plan, prev, outcome.sweeps, residuals);
+            return outcome;
         }
-        const Vector& prev = history.back();
-        Vector cur{std::vector<double>(prev.data.size())};
-        switch (method) {
-        case Method::JACOBI:
-            sweepJacobi(jacobi, A, b, prev, cur, residuals.empty() ? nullptr : residuals.data());
-            if (!residuals.empty())
-                result.largestResiduals.push_back(
-                    largestResidual(residuals.data(), static_cast<int>(residuals.size())));
-            break;
-        case Method::GAUSS_SEIDEL:
-            sweepGaussSeidel(A, b, prev, cur);
-            break;
-        case Method::SOR:
-            sweepSor(A, b, prev, cur, omega);
-            break;
-        }
+        sweep(system, iteration, plan, prev, cur, residuals);
+        residuals.hand(outcome.sweeps);
         delta = largestChange(prev, cur);
-        printVector(cur, out, digits);
-        std::fflush(out); // each iterate is seen the moment it exists
-        history.push_back(std::move(cur));
-    } while (delta > e);
+        ++outcome.sweeps;
+        for (SweepObserver* observer : observers)
+            observer->iterateDone(outcome.sweeps, cur, delta);
+        std::swap(prev, cur);
+    } while (delta > stop.precision);
 
-    if (!allFinite(history.back()))
-        result.failure = SolveFailure::NOT_FINITE;
-    addLastResiduals(jacobi, A, b, residuals, result);
-    return result;
+    if (!allFinite(prev))
+        outcome.failure = SolveFailure::NOT_FINITE;
+    handLastResiduals(system, plan, prev, outcome.sweeps, residuals);
+    return outcome;
 }
 
 } // namespace itersolve

@@ -27,6 +27,13 @@ inline constexpr std::array METHODS = {
     MethodNames{Method::SOR, "sor", "", "SOR"},
 };
 
+// A method with its parameters: one value from the command line or the dialogue to the sweeps,
+// the picture's title and the report.
+struct Iteration {
+    Method method = Method::JACOBI;
+    double omega = 1; // the relaxation factor, for a method that takes one
+};
+
 // Whether the method takes the relaxation factor omega.
 bool takesOmega(Method method);
 

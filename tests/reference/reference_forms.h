@@ -35,12 +35,6 @@ std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& ve
 // not numbers, whatever their signs and payloads.
 bool sameMagnitude(double a, double b);
 
-struct LinearSystem {
-    Matrix A;
-    Vector b;
-    Vector x;
-};
-
 // An n×n system, each row with its right-hand-side column, whose values (row by row, then b(k)
 // and x(k)) are drawn from `value`.
 template <typename ValueSource> LinearSystem systemOf(int n, ValueSource&& value)

@@ -1,0 +1,21 @@
+#include "support/kept_run.h"
+
+#include "run/iterate_writer.h"
+#include "solver/iterative_solver.h"
+
+#include <vector>
+
+namespace itersolve {
+
+SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b, const Vector& x,
+                    double e, std::FILE* out, int digits)
+{
+    const LinearSystem system{A, b, x};
+    IterateWriter writer(out, digits);
+    RunKeeper keeper(x);
+    const std::vector<SweepObserver*> observers{&writer, &keeper};
+    const SolveOutcome outcome = solve(system, iteration, StopRule{e}, observers);
+    return std::move(keeper).finish(outcome.failure);
+}
+
+} // namespace itersolve

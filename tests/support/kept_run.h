@@ -1,0 +1,17 @@
+// A run solved as the program solves it, its iterates written as the program writes them and
+// kept as the run's record keeps them.
+#pragma once
+
+#include "records/linear_system.h"
+#include "records/number_writer.h"
+#include "run/run_record.h"
+#include "solver/method.h"
+
+#include <cstdio>
+
+namespace itersolve {
+
+SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b, const Vector& x,
+                    double e, std::FILE* out, int digits = DEFAULT_DIGITS);
+
+} // namespace itersolve
