@@ -63,7 +63,8 @@ template <bool reference> void BM_ReadLines(benchmark::State& state)
         std::FILE* file = std::fopen(largestFile().path().c_str(), "r");
         FileText text{file};
         int lines = 0;
-        while ((reference ? referenceReadMatrixLine(file, line) : readMatrixLine(text, line)) > 0)
+        while ((reference ? referenceReadMatrixLine(file, line) : readMatrixLine(text, line))
+                   .outcome == LineOutcome::VALUES)
             ++lines;
         std::fclose(file);
         benchmark::DoNotOptimize(lines);

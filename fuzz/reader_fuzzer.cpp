@@ -46,12 +46,12 @@ void checkLines(const std::string& text, std::size_t blockSize, int maxCols)
         const std::size_t room = line == 0 ? FIRST_LINE_CAPACITY : maxCols;
         std::fill(expected.begin(), expected.end(), 0.0);
         std::fill(actual.begin(), actual.end(), 0.0);
-        const int expectedCount =
+        const LineRead expectedLine =
             referenceReadMatrixLine(forReference.stream(), {expected.data(), room});
-        const int actualCount = readMatrixLine(programText, {actual.data(), room});
-        FUZZ_REQUIRE(actualCount == expectedCount);
+        const LineRead actualLine = readMatrixLine(programText, {actual.data(), room});
+        FUZZ_REQUIRE(actualLine == expectedLine);
         FUZZ_REQUIRE(std::memcmp(expected.data(), actual.data(), room * sizeof(double)) == 0);
-        if (actualCount < 0)
+        if (actualLine.outcome != LineOutcome::VALUES)
             return; // the reader reads nothing more after a line that failed
     }
 }

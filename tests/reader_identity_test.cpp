@@ -51,12 +51,12 @@ void expectSameRowsAsFscanf(const std::string& text, std::size_t room,
         for (int row = 0;; ++row) {
             std::vector<double> expected(room, 0.0);
             std::vector<double> actual(room, 0.0);
-            const int expectedCount = referenceReadMatrixLine(forReference.stream(), expected);
-            ASSERT_EQ(readMatrixLine(programText, actual), expectedCount)
+            const LineRead expectedLine = referenceReadMatrixLine(forReference.stream(), expected);
+            ASSERT_EQ(readMatrixLine(programText, actual), expectedLine)
                 << "text \"" << text << "\" row " << row << " in blocks of " << blockSize;
             ASSERT_EQ(std::memcmp(expected.data(), actual.data(), room * sizeof(double)), 0)
                 << "text \"" << text << "\" row " << row << " in blocks of " << blockSize;
-            if (expectedCount <= 0)
+            if (expectedLine.outcome != LineOutcome::VALUES)
                 break;
         }
     }

@@ -215,8 +215,8 @@ TEST(ReadMatrixLine, HoldsLittleOfALongFile)
 {
     const std::string letters = "1234567890123456789012345" + std::string(1 << 20, 'a');
     const std::string blanks = "1" + std::string(1 << 20, ' ') + "2\n";
-    for (const auto& [text, expected] :
-         {std::pair{letters, LINE_NO_NUMBER}, std::pair{blanks, 2}}) {
+    for (const auto& [text, expected] : {std::pair{letters, LineRead{LineOutcome::NO_NUMBER}},
+                                         std::pair{blanks, LineRead{LineOutcome::VALUES, 2}}}) {
         InputText input(text);
         FileText file{input.stream(), 16};
         std::vector<double> line(4);
@@ -255,9 +255,9 @@ TEST(ReadMatrixLine, AReadThatFailsIsNotTheEndOfTheFile)
     const FailingAfter socket("1 0 0 1\n0 1 0 2\n");
     FileText file{socket.stream()};
     std::vector<double> row(4);
-    EXPECT_EQ(readMatrixLine(file, row), 4);
-    EXPECT_EQ(readMatrixLine(file, row), 4);
-    EXPECT_EQ(readMatrixLine(file, row), LINE_READ_FAILED);
+    EXPECT_EQ(readMatrixLine(file, row), (LineRead{LineOutcome::VALUES, 4}));
+    EXPECT_EQ(readMatrixLine(file, row), (LineRead{LineOutcome::VALUES, 4}));
+    EXPECT_EQ(readMatrixLine(file, row), LineRead{LineOutcome::READ_FAILED});
     EXPECT_EQ(file.readError, EAGAIN);
 }
 
@@ -302,7 +302,7 @@ struct LineCase {
     const char* name;
     std::string text;
     int maxCols;
-    int result;
+    LineRead result;
     std::vector<double> values;
 };
 
@@ -321,14 +321,19 @@ TEST_P(ReadMatrixLineTable, CountsValuesUpToTheLineEnd)
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, ReadMatrixLineTable,
-    testing::Values(LineCase{"Three", "1 2 3\n9\n", 5, 3, {1, 2, 3}},
-                    LineCase{"ExactlyFull", "1 2 3", 3, 3, {1, 2, 3}},
-                    LineCase{"TooMany", "1 2 3 4\n", 3, LINE_TOO_LONG, {1, 2, 3}},
-                    LineCase{"NoNumber", "1 2 x\n", 3, LINE_NO_NUMBER, {1, 2}},
-                    LineCase{"FullThenNoNumber", "1 2 3 x\n", 3, LINE_NO_NUMBER, {1, 2, 3}},
-                    LineCase{"ExponentWithoutDigits", "1e+x 2\n", 3, 2, {1, 2}},
-                    LineCase{"ContinuesOverALineFeedAfterAComma", "1,\n2\n", 3, 2, {1, 2}},
-                    LineCase{"CrLfEndsTheLine", "1 2\r\n3\n", 3, 2, {1, 2}}),
+    testing::Values(
+        LineCase{"Three", "1 2 3\n9\n", 5, LineRead{LineOutcome::VALUES, 3}, {1, 2, 3}},
+        LineCase{"ExactlyFull", "1 2 3", 3, LineRead{LineOutcome::VALUES, 3}, {1, 2, 3}},
+        LineCase{"TooMany", "1 2 3 4\n", 3, LineRead{LineOutcome::TOO_LONG}, {1, 2, 3}},
+        LineCase{"NoNumber", "1 2 x\n", 3, LineRead{LineOutcome::NO_NUMBER}, {1, 2}},
+        LineCase{"FullThenNoNumber", "1 2 3 x\n", 3, LineRead{LineOutcome::NO_NUMBER}, {1, 2, 3}},
+        LineCase{"ExponentWithoutDigits", "1e+x 2\n", 3, LineRead{LineOutcome::VALUES, 2}, {1, 2}},
+        LineCase{"ContinuesOverALineFeedAfterAComma",
+                 "1,\n2\n",
+                 3,
+                 LineRead{LineOutcome::VALUES, 2},
+                 {1, 2}},
+        LineCase{"CrLfEndsTheLine", "1 2\r\n3\n", 3, LineRead{LineOutcome::VALUES, 2}, {1, 2}}),
     case_names::byName);
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "dialogue/command_line.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
-#include "run/iterate_writer.h"
 #include "reading/system_file.h"
 #include "records/linear_system.h"
 #include "run/exit_status.h"
+#include "run/iterate_writer.h"
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
 
@@ -138,11 +138,10 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }
-    if (keeper &&
-        !writeRunFiles(files,
-                       recordRun(*iteration, system.A, system.b,
-                                 std::move(*keeper).finish(outcome.failure), *precision),
-                       returnCode, console))
+    if (keeper && !writeRunFiles(files,
+                                 recordRun(*iteration, system.A, system.b,
+                                           std::move(*keeper).finish(outcome.failure), *precision),
+                                 returnCode, console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }

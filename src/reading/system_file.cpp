@@ -1,15 +1,11 @@
 #include "reading/system_file.h"
 
-#include "platform/retried_io.h"
 #include "reading/number_reader.h"
 #include "reading/number_scan.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 #include <utility>
 
 namespace itersolve {
@@ -17,85 +13,6 @@ namespace itersolve {
 namespace {
 
 using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
-// Up to `size` bytes of what the file has now: a pipe or a terminal gives what has arrived, so
-// a system typed or sent line by line is read as it comes. 0 at the end; -1 on an error, with
-// errno telling which. A read interrupted by a signal is tried again.
-ssize_t readAvailable(std::FILE* file, char* into, std::size_t size)
-{
-    return readRetrying(fileno(file), into, size);
-}
-
-// Reads the next block of the file once every byte at hand is consumed (a number that goes on
-// past them is read as the file gives it, so nothing is kept back). A full-sized block lands on
-// a page boundary of the buffer: the kernel copies into the start of a page far faster than
-// into its middle. False when the file has nothing more, because it ended or a read failed.
-bool readMore(FileText& text)
-{
-    if (text.atEnd)
-        return false;
-    constexpr std::size_t PAGE = 4096;
-    const std::size_t alignment = text.blockSize >= PAGE ? PAGE : 1;
-    if (text.bytes.size() < text.blockSize + alignment - 1)
-        text.bytes.resize(text.blockSize + alignment - 1);
-    const auto address = reinterpret_cast<std::uintptr_t>(text.bytes.data());
-    const std::size_t start = (alignment - address % alignment) % alignment;
-    const ssize_t got = readAvailable(text.file, text.bytes.data() + start, text.blockSize);
-    if (got < 0)
-        text.readError = errno;
-    text.pos = start;
-    text.end = start + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
-    text.atEnd = got <= 0;
-    return got > 0;
-}
-
-int peekChar(FileText& text)
-{
-    if (text.pos == text.end && !readMore(text))
-        return END_OF_TEXT;
-    return static_cast<unsigned char>(text.bytes[text.pos]);
-}
-
-int takeChar(FileText& text)
-{
-    const int c = peekChar(text);
-    text.pos += c != END_OF_TEXT;
-    return c;
-}
-
-// A number that goes on beyond the bytes at hand, read one character at a time as the file
-// gives them: only what decides its value is kept, however long it is.
-bool takeLongNumber(FileText& text, double& value)
-{
-    NumberScan scan;
-    while (true) {
-        const char* const bytes = text.bytes.data();
-        text.pos += takeDigitRun(scan, bytes + text.pos, bytes + text.end);
-        const int c = peekChar(text);
-        const ScanStep step = scanNumberChar(scan, c);
-        if (step == ScanStep::REFUSED)
-            return scannedValue(scan, value);
-        text.pos += c != END_OF_TEXT;
-        if (step == ScanStep::FAILED)
-            return false;
-    }
-}
-
-// Reading a number looks at no character after the one where it stops. A number that ends
-// within the bytes at hand is read from them; one that reaches their end, while the file may
-// go on, is read as the file gives it.
-bool takeNumber(FileText& text, double& value)
-{
-    while (isSpace(peekChar(text)))
-        ++text.pos;
-    const char* const start = text.bytes.data() + text.pos;
-    TextCursor number{start, text.bytes.data() + text.end};
-    const bool read = readNumber(number, value);
-    if (number.pos == number.end && !text.atEnd)
-        return takeLongNumber(text, value);
-    text.pos += static_cast<std::size_t>(number.pos - start);
-    return read;
-}
 
 bool isLineEnd(int c) { return c == '\n' || c == END_OF_TEXT; }
 
@@ -132,17 +49,20 @@ void useInitialGuessLayout(Matrix& matrix, Vector& b, Vector& x, const Console& 
 bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Console& console)
 {
     std::vector<double> firstLineBuffer(FIRST_LINE_CAPACITY);
-    const int colsInFile = readMatrixLine(file, firstLineBuffer);
-    if (colsInFile == LINE_READ_FAILED)
+    const LineRead firstLine = readMatrixLine(file, firstLineBuffer);
+    switch (firstLine.outcome) {
+    case LineOutcome::READ_FAILED:
         return false;
-    if (colsInFile == LINE_NO_NUMBER) {
+    case LineOutcome::NO_NUMBER:
         reportError(console, "Unexpected input on line 0\n");
         return false;
-    }
-    if (colsInFile == LINE_TOO_LONG) {
+    case LineOutcome::TOO_LONG:
         reportError(console, "Exceeded maximum matrix size of %i\n", MAX_SYSTEM_SIZE);
         return false;
+    case LineOutcome::VALUES:
+        break;
     }
+    const int colsInFile = firstLine.count;
     if (colsInFile == 1) {
         reportError(console,
                     "Line 0 holds a single value - a system needs at least one equation!\n");
@@ -158,14 +78,14 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
 
     for (int i = 1; i < cols; ++i) {
         Row& row = matrix.data[i];
-        const int colsInLine = readMatrixLine(file, row);
-        if (colsInLine == LINE_READ_FAILED)
+        const LineRead line = readMatrixLine(file, row);
+        if (line.outcome == LineOutcome::READ_FAILED)
             return false;
-        if (colsInLine == colsInFile) {
+        if (line == LineRead{LineOutcome::VALUES, colsInFile}) {
             b.data[i] = row[cols];
             continue;
         }
-        if (colsInLine >= 0) {
+        if (line.outcome == LineOutcome::VALUES) {
             reportError(console, "Illegal line length found in line %i\n", i + 1);
             return false;
         }
@@ -208,30 +128,30 @@ bool readUsualValues(FileText& text, std::span<double> matrixLine, int& col)
 }
 
 // readMatrixLine as if the file ended where a read failed.
-int readLineValues(FileText& file, std::span<double> matrixLine)
+LineRead readLineValues(FileText& file, std::span<double> matrixLine)
 {
     int col = 0;
     while (!readUsualValues(file, matrixLine, col)) {
         double value = 0;
         if (!takeNumber(file, value))
-            return LINE_NO_NUMBER;
+            return {LineOutcome::NO_NUMBER};
         if (col == static_cast<int>(matrixLine.size()))
-            return LINE_TOO_LONG;
+            return {LineOutcome::TOO_LONG};
         matrixLine[col++] = value;
 
         const int nextChar = takeChar(file);
         if (isLineEnd(nextChar) || (isTrailingBlank(nextChar) && onlyBlanksToLineEnd(file)))
-            return col;
+            return {LineOutcome::VALUES, col};
     }
-    return col;
+    return {LineOutcome::VALUES, col};
 }
 
 } // namespace
 
-int readMatrixLine(FileText& file, std::span<double> matrixLine)
+LineRead readMatrixLine(FileText& file, std::span<double> matrixLine)
 {
-    const int answer = readLineValues(file, matrixLine);
-    return file.readError != 0 ? LINE_READ_FAILED : answer;
+    const LineRead answer = readLineValues(file, matrixLine);
+    return file.readError != 0 ? LineRead{LineOutcome::READ_FAILED} : answer;
 }
 
 bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Console& console)

@@ -53,8 +53,8 @@ std::string rateText(const RunRecord& run)
         text += "; estimated error " + readableNumber(*error);
     const double last = run.changes.back().value;
     const double e = run.precision;
-    if (run.failure == SolveFailure::NO_CONVERGENCE && e > 0 && std::isfinite(e) &&
-        *rate > 0 && last > e) {
+    if (run.failure == SolveFailure::NO_CONVERGENCE && e > 0 && std::isfinite(e) && *rate > 0 &&
+        last > e) {
         const double more = std::ceil(std::log(e / last) / std::log(*rate));
         if (std::isfinite(more) && more < 1e9)
             text += "; at that rate about " + std::to_string(static_cast<long long>(more)) +

@@ -9,14 +9,14 @@
 namespace itersolve {
 
 class IterateWriter final : public SweepObserver {
-public:
+  public:
     explicit IterateWriter(std::FILE* out, int digits = DEFAULT_DIGITS) : out(out), digits(digits)
     {
     }
 
     void iterateDone(int sweep, const Vector& iterate, double change) override;
 
-private:
+  private:
     std::FILE* out;
     int digits;
 };

@@ -72,14 +72,13 @@ SolvedRun RunKeeper::finish(std::optional<SolveFailure> failure) &&
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
                     double e)
 {
-    RunRecord record{iteration, e,  std::move(run.history), run.failure, {}, {}, {}, std::nullopt};
+    RunRecord record{iteration, e, std::move(run.history), run.failure, {}, {}, {}, std::nullopt};
     const History& history = record.history;
     for (std::size_t s = 1; s < history.size(); ++s)
         record.changes.push_back(
             logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
-    const std::vector<double> residuals = run.largestResiduals
-                                              ? std::move(*run.largestResiduals)
-                                              : largestResiduals(A, b, history);
+    const std::vector<double> residuals =
+        run.largestResiduals ? std::move(*run.largestResiduals) : largestResiduals(A, b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
     recordEstimates(record);

@@ -25,7 +25,7 @@ struct SolvedRun {
 
 // Keeps every iterate of a run, and its residuals where the sweeps form them.
 class RunKeeper final : public SweepObserver {
-public:
+  public:
     explicit RunKeeper(const Vector& initialGuess);
 
     void iterateDone(int sweep, const Vector& iterate, double change) override;
@@ -35,7 +35,7 @@ public:
     // The kept run, once the solver is done with it.
     SolvedRun finish(std::optional<SolveFailure> failure) &&;
 
-private:
+  private:
     History history;
     std::vector<double> residuals;
 };

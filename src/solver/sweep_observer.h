@@ -7,7 +7,7 @@
 namespace itersolve {
 
 class SweepObserver {
-public:
+  public:
     SweepObserver() = default;
     SweepObserver(const SweepObserver&) = delete;
     SweepObserver& operator=(const SweepObserver&) = delete;

@@ -50,19 +50,19 @@ double referenceRowValue(const Matrix& A, const Vector& b, int k, const Vector& 
 
 } // namespace
 
-int referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine)
+LineRead referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine)
 {
     int col = 0;
     while (true) {
         double value = 0;
         if (std::fscanf(file, "%lf", &value) != 1)
-            return LINE_NO_NUMBER;
+            return {LineOutcome::NO_NUMBER};
         if (col == static_cast<int>(matrixLine.size()))
-            return LINE_TOO_LONG;
+            return {LineOutcome::TOO_LONG};
         matrixLine[col++] = value;
         const int nextChar = std::fgetc(file);
         if (isLineEnd(nextChar) || (isTrailingBlank(nextChar) && onlyBlanksToLineEnd(file)))
-            return col;
+            return {LineOutcome::VALUES, col};
     }
 }
 

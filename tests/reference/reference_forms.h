@@ -3,6 +3,7 @@
 // forms identical to them; the benchmarks measure against them.
 #pragma once
 
+#include "reading/system_file.h"
 #include "records/linear_system.h"
 #include "solver/jacobi_sweep.h"
 
@@ -14,7 +15,7 @@
 namespace itersolve {
 
 // readMatrixLine on a stream, one fscanf("%lf") per number.
-int referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine);
+LineRead referenceReadMatrixLine(std::FILE* file, std::span<double> matrixLine);
 
 // The sweeps as one loop over each row's columns. Where a product's two factors are both not
 // numbers, the coefficient's nan is the result.
@@ -55,6 +56,12 @@ template <typename ValueSource> LinearSystem systemOf(int n, ValueSource&& value
 
 // The form's name in test and benchmark reports.
 const char* jacobiFormName(JacobiForm form);
+inline void PrintTo(const LineRead& line, std::ostream* os)
+{
+    static const char* const outcomes[] = {"values", "no number", "too long", "read failed"};
+    *os << outcomes[static_cast<int>(line.outcome)] << " (" << line.count << ")";
+}
+
 inline void PrintTo(JacobiForm form, std::ostream* os) { *os << jacobiFormName(form); }
 
 // Runs `sweeps` sweeps of each method from x in the program's forms (Jacobi in every form this

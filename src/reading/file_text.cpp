@@ -1,0 +1,101 @@
+#include "reading/file_text.h"
+
+#include "platform/retried_io.h"
+#include "reading/number_reader.h"
+#include "reading/number_scan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <unistd.h>
+
+namespace itersolve {
+
+namespace {
+
+// Up to `size` bytes of what the file has now: a pipe or a terminal gives what has arrived, so
+// a system typed or sent line by line is read as it comes. 0 at the end; -1 on an error, with
+// errno telling which. A read interrupted by a signal is tried again.
+ssize_t readAvailable(std::FILE* file, char* into, std::size_t size)
+{
+    return readRetrying(fileno(file), into, size);
+}
+
+// Reads the next block of the file once every byte at hand is consumed (a number that goes on
+// past them is read as the file gives it, so nothing is kept back). A full-sized block lands on
+// a page boundary of the buffer: the kernel copies into the start of a page far faster than
+// into its middle. False when the file has nothing more, because it ended or a read failed.
+bool readMore(FileText& text)
+{
+    if (text.atEnd)
+        return false;
+    constexpr std::size_t PAGE = 4096;
+    const std::size_t alignment = text.blockSize >= PAGE ? PAGE : 1;
+    if (text.bytes.size() < text.blockSize + alignment - 1)
+        text.bytes.resize(text.blockSize + alignment - 1);
+    const auto address = reinterpret_cast<std::uintptr_t>(text.bytes.data());
+    const std::size_t start = (alignment - address % alignment) % alignment;
+    const ssize_t got = readAvailable(text.file, text.bytes.data() + start, text.blockSize);
+    if (got < 0)
+        text.readError = errno;
+    text.pos = start;
+    text.end = start + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+    text.atEnd = got <= 0;
+    return got > 0;
+}
+
+} // namespace
+
+int peekChar(FileText& text)
+{
+    if (text.pos == text.end && !readMore(text))
+        return END_OF_TEXT;
+    return static_cast<unsigned char>(text.bytes[text.pos]);
+}
+
+int takeChar(FileText& text)
+{
+    const int c = peekChar(text);
+    text.pos += c != END_OF_TEXT;
+    return c;
+}
+
+namespace {
+
+// A number that goes on beyond the bytes at hand, read one character at a time as the file
+// gives them: only what decides its value is kept, however long it is.
+bool takeLongNumber(FileText& text, double& value)
+{
+    NumberScan scan;
+    while (true) {
+        const char* const bytes = text.bytes.data();
+        text.pos += takeDigitRun(scan, bytes + text.pos, bytes + text.end);
+        const int c = peekChar(text);
+        const ScanStep step = scanNumberChar(scan, c);
+        if (step == ScanStep::REFUSED)
+            return scannedValue(scan, value);
+        text.pos += c != END_OF_TEXT;
+        if (step == ScanStep::FAILED)
+            return false;
+    }
+}
+
+} // namespace
+
+// Reading a number looks at no character after the one where it stops. A number that ends
+// within the bytes at hand is read from them; one that reaches their end, while the file may
+// go on, is read as the file gives it.
+bool takeNumber(FileText& text, double& value)
+{
+    while (isSpace(peekChar(text)))
+        ++text.pos;
+    const char* const start = text.bytes.data() + text.pos;
+    TextCursor number{start, text.bytes.data() + text.end};
+    const bool read = readNumber(number, value);
+    if (number.pos == number.end && !text.atEnd)
+        return takeLongNumber(text, value);
+    text.pos += static_cast<std::size_t>(number.pos - start);
+    return read;
+}
+
+} // namespace itersolve

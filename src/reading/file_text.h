@@ -1,0 +1,33 @@
+// A file's text as a reader of any layout consumes it: in blocks, as far as the reader goes, a
+// character or a number at a time, each number read exactly as the C library's "%lf" reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+namespace itersolve {
+
+// Read in blocks as far as the reader goes, so that a file of any length (or a device without
+// end) costs only what the system needs. The bytes come straight from the file's descriptor;
+// its stdio buffer is not used.
+struct FileText {
+    std::FILE* file;
+    std::size_t blockSize = 1 << 16;
+    std::vector<char> bytes = {}; // bytes[pos, end) are read from the file and not yet consumed
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool atEnd = false; // the file has nothing more to give
+    int readError = 0;  // the errno of a read that failed; the file then gives nothing more
+};
+
+// The next character (END_OF_TEXT at the end, or where a read failed), left unread or taken.
+int peekChar(FileText& text);
+int takeChar(FileText& text);
+
+// Skips white space, then reads one number into `value`; false when no number could be read,
+// the text then standing after what the conversion took. It looks at no character after the
+// one where it stops.
+bool takeNumber(FileText& text, double& value);
+
+} // namespace itersolve
