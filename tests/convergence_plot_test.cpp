@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace itersolve;
+using namespace itersolve::detail;
 
 namespace {
 

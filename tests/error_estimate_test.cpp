@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace itersolve;
+using namespace itersolve::detail;
 
 namespace {
 

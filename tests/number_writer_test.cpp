@@ -56,13 +56,13 @@ std::vector<Mismatch> mismatchesAt(int exponent, long& written)
         const double midpoint = nearestToMidpoint(digits, exponent);
         for (const double value :
              {std::nextafter(midpoint, 0.0), midpoint, std::nextafter(midpoint, HUGE_VAL)}) {
-            char* const end = writeCommonNumber(fast, value);
-            if (end == nullptr)
+            const std::optional<char*> end = detail::writeCommonNumber(fast, value);
+            if (!end)
                 continue;
             ++written;
             std::snprintf(expected, sizeof expected, "%le", value);
-            if (std::string(fast, end) != expected && mismatches.size() < 5)
-                mismatches.push_back({value, std::string(fast, end), expected});
+            if (std::string(fast, *end) != expected && mismatches.size() < 5)
+                mismatches.push_back({value, std::string(fast, *end), expected});
         }
     }
     return mismatches;
@@ -140,10 +140,10 @@ TEST(PrinterMidpoints, TheRangesEdgesAreWrittenAsPrintfDoesOrRefused)
     for (const char* text : {"1e-17", "9.99999e-17", "1e-16", "1.0000001e-16", "9.9999999e28",
                              "1e29", "9.999999e28", "1e28", "2.5e-17", "5e28"})
         for (const double value : {std::strtod(text, nullptr), -std::strtod(text, nullptr)}) {
-            char* const end = writeCommonNumber(fast, value);
+            const std::optional<char*> end = detail::writeCommonNumber(fast, value);
             std::snprintf(expected, sizeof expected, "%le", value);
-            if (end != nullptr) {
-                EXPECT_EQ(std::string(fast, end), expected) << text;
+            if (end) {
+                EXPECT_EQ(std::string(fast, *end), expected) << text;
             }
             char* const full = writeNumber(fast, value);
             EXPECT_EQ(std::string(fast, full), expected) << text;

@@ -170,7 +170,7 @@ TEST(PrintIdentity, EveryWidthWritesWhatPrintfWritesForRandomBitPatterns)
     int fast = 0; // the fast path must be the usual one, not the exact conversion behind it
     char written[MAX_LONG_NUMBER_TEXT];
     for (const double value : values)
-        fast += writeDigitsFast(written, value, MAX_DIGITS) != nullptr;
+        fast += detail::writeDigitsFast(written, value, MAX_DIGITS).has_value();
     EXPECT_GT(fast, 19000);
 }
 

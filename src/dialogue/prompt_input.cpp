@@ -41,20 +41,46 @@ bool continuesDigitRun(const NumberScan& scan, int c)
            (isDigit(c) || (scan.hexadecimal && !scan.gotExponent && isHexDigit(c)));
 }
 
-// Takes the run of such digits that follows, a block at a time; answers the character after it.
-int takeDigitsFromInput(const Console& console, NumberScan& scan)
-{
-    char run[4096];
-    while (true) {
-        std::size_t n = 0;
-        int c = 0;
-        while (n < sizeof run && continuesDigitRun(scan, c = nextInputChar(console)))
-            run[n++] = static_cast<char>(c);
-        takeDigitRun(scan, run, run + n);
-        if (n < sizeof run)
-            return c;
+// Standard input as scanFrom takes it: one character read ahead at most, which goes back to
+// the stream when the number ends before it.
+class InputChars {
+  public:
+    InputChars(const Console& console, int first) : console(console), pending(first) {}
+
+    int peek()
+    {
+        if (pending == NONE)
+            pending = nextInputChar(console);
+        return pending == EOF ? END_OF_TEXT : pending;
     }
-}
+    void take() { pending = NONE; }
+    // The run of such digits that follows, a block at a time.
+    void takeDigitRun(NumberScan& scan)
+    {
+        char run[4096];
+        while (true) {
+            std::size_t n = 0;
+            while (n < sizeof run && continuesDigitRun(scan, peek())) {
+                run[n++] = static_cast<char>(pending);
+                take();
+            }
+            itersolve::takeDigitRun(scan, run, run + n);
+            if (n < sizeof run)
+                return;
+        }
+    }
+    void giveBack()
+    {
+        if (pending != NONE && pending != EOF)
+            std::ungetc(pending, console.in);
+        pending = NONE;
+    }
+
+  private:
+    static constexpr int NONE = EOF - 1;
+    const Console& console;
+    int pending; // read from the stream and not yet taken, or NONE
+};
 
 } // namespace
 
@@ -85,16 +111,11 @@ int scanNumber(const Console& console, double& value)
     if (c == EOF)
         return EOF;
     NumberScan scan;
-    for (;; c = takeDigitsFromInput(console, scan)) {
-        const ScanStep step = scanNumberChar(scan, c == EOF ? END_OF_TEXT : c);
-        if (step == ScanStep::FAILED)
-            return 0;
-        if (step == ScanStep::REFUSED) {
-            if (c != EOF)
-                std::ungetc(c, console.in);
-            return scannedValue(scan, value) ? 1 : 0;
-        }
-    }
+    InputChars chars(console, c);
+    if (!scanFrom(chars, scan))
+        return 0;
+    chars.giveBack();
+    return scannedValue(scan, value) ? 1 : 0;
 }
 
 void flushStdin(const Console& console)

@@ -9,6 +9,11 @@
 
 namespace itersolve {
 
+// The most files named at once, and the longest name: a run replaces at most a picture and a
+// report, and their temporaries' names are their folder's and a short one of their own.
+constexpr int MAX_FILES_ON_SIGNAL = 4;
+constexpr int MAX_NAME_ON_SIGNAL = 4096 + 32;
+
 namespace {
 
 // A signal handler reaches only what is static: the one state of the program that is, kept

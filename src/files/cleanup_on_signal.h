@@ -7,11 +7,6 @@
 
 namespace itersolve {
 
-// The most files named at once, and the longest name: a run replaces at most a picture and a
-// report, and their temporaries' names are their folder's and a short one of their own.
-inline constexpr int MAX_FILES_ON_SIGNAL = 4;
-inline constexpr int MAX_NAME_ON_SIGNAL = 4096 + 32;
-
 // Makes a new file from `nameTemplate` as mkostemp does (its last six characters XXXXXX become
 // the name's own), and names it for removal should a signal end the program, with the signals
 // held in between so that none can leave it behind. Answers the open descriptor, or -1 with

@@ -66,18 +66,19 @@ namespace {
 // gives them: only what decides its value is kept, however long it is.
 bool takeLongNumber(FileText& text, double& value)
 {
+    struct FileChars {
+        FileText& text;
+
+        int peek() const { return peekChar(text); }
+        void take() { takeChar(text); }
+        void takeDigitRun(NumberScan& scan)
+        {
+            const char* const bytes = text.bytes.data();
+            text.pos += itersolve::takeDigitRun(scan, bytes + text.pos, bytes + text.end);
+        }
+    } chars{text};
     NumberScan scan;
-    while (true) {
-        const char* const bytes = text.bytes.data();
-        text.pos += takeDigitRun(scan, bytes + text.pos, bytes + text.end);
-        const int c = peekChar(text);
-        const ScanStep step = scanNumberChar(scan, c);
-        if (step == ScanStep::REFUSED)
-            return scannedValue(scan, value);
-        text.pos += c != END_OF_TEXT;
-        if (step == ScanStep::FAILED)
-            return false;
-    }
+    return scanFrom(chars, scan) && scannedValue(scan, value);
 }
 
 } // namespace

@@ -20,6 +20,18 @@ int peek(const TextCursor& text)
     return text.pos == text.end ? END_OF_TEXT : static_cast<unsigned char>(*text.pos);
 }
 
+// The text in memory as scanFrom takes it.
+struct CursorChars {
+    TextCursor& text;
+
+    int peek() const { return itersolve::peek(text); }
+    void take() { text.pos += text.pos != text.end; }
+    void takeDigitRun(NumberScan& scan)
+    {
+        text.pos += itersolve::takeDigitRun(scan, text.pos, text.end);
+    }
+};
+
 bool convertWithStrtod(const char* start, const char* end, double& value)
 {
     const std::string token(start, end);
@@ -140,19 +152,8 @@ bool readNumber(TextCursor& text, double& value)
     const char* const start = text.pos;
     NumberScan scan;
     scan.keepsDigits = false; // the number's text is at hand, and converted as it stands
-    while (true) {
-        text.pos += takeDigitRun(scan, text.pos, text.end);
-        const int c = peek(text);
-        const ScanStep step = scanNumberChar(scan, c);
-        if (step == ScanStep::FAILED) {
-            text.pos += c != END_OF_TEXT;
-            return false;
-        }
-        if (step == ScanStep::REFUSED)
-            break;
-        ++text.pos;
-    }
-    if (!scannedNumber(scan))
+    CursorChars chars{text};
+    if (!scanFrom(chars, scan) || !scannedNumber(scan))
         return false;
     if (scan.part == NumberScan::Part::DIGITS && !scan.hexadecimal)
         return convertDecimal(start, text.pos, value);

@@ -6,6 +6,11 @@
 
 namespace itersolve {
 
+// The exact value of a decimal number is decided by its first 768 significant digits and by
+// whether any digit after them is not zero; a hexadecimal one by far fewer.
+constexpr int KEPT_DIGITS = 800;
+constexpr int KEPT_HEX_DIGITS = 40;
+
 namespace {
 
 // Counts beyond this cannot change a value: they are kept at it.

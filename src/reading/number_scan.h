@@ -1,6 +1,6 @@
 // Reading a number one character at a time, as the C library's "%lf" conversion takes it from a
 // stream, for numbers of any length: what decides the value is kept (at most the first
-// KEPT_DIGITS significant digits, whether any later one is not zero, and the exponent, counted
+// 800 significant digits, whether any later one is not zero, and the exponent, counted
 // with saturation), the rest only counted, so memory stays bounded and time linear in the
 // number's length.
 #pragma once
@@ -22,11 +22,6 @@ constexpr bool isHexDigit(int c)
 }
 // ASCII letters in lower case; any other character as it is.
 constexpr int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-// The exact value of a decimal number is decided by its first 768 significant digits and by
-// whether any digit after them is not zero; a hexadecimal one by far fewer.
-inline constexpr int KEPT_DIGITS = 800;
-inline constexpr int KEPT_HEX_DIGITS = 40;
 
 struct NumberScan {
     enum class Part { START, SIGN, ZERO, DIGITS, WORD };
@@ -66,6 +61,25 @@ ScanStep scanNumberChar(NumberScan& scan, int c);
 // the mantissa or of the exponent, hexadecimal ones in a hexadecimal mantissa), at a fraction of
 // the cost of offering them one by one; answers how many it took. The same as offering each.
 std::size_t takeDigitRun(NumberScan& scan, const char* p, const char* end);
+
+// Offers a source's characters to the number until it ends: answers true when it ended before a
+// character that stays unread (REFUSED), false when what it took is no number at all (FAILED,
+// the failing character taken). `Source` has peek(), the next character (END_OF_TEXT at its
+// end), take(), which consumes it, and takeDigitRun(scan), which takes the run of digits that
+// follows in bulk, as takeDigitRun below does. The one loop of every reader of numbers.
+template <typename Source> bool scanFrom(Source& source, NumberScan& scan)
+{
+    while (true) {
+        source.takeDigitRun(scan);
+        const int c = source.peek();
+        const ScanStep step = scanNumberChar(scan, c);
+        if (step == ScanStep::REFUSED)
+            return true;
+        source.take();
+        if (step == ScanStep::FAILED)
+            return false;
+    }
+}
 
 // After the scan ended with REFUSED: whether the characters taken are a number.
 bool scannedNumber(const NumberScan& scan);

@@ -131,12 +131,14 @@ char* writeDigits(char* out, std::uint64_t value, int digits, int exponent)
 // and again for the second where the first gives one digit too many. The scaled value is off by
 // less than 2^-72, so it rounds to the exact value's digits unless its fraction lies within
 // 2^-52 of a half; those (exact ties among them) are refused.
-char* writeDigitsFast(char* out, double value, int digits)
+namespace detail {
+
+std::optional<char*> writeDigitsFast(char* out, double value, int digits)
 {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int exponentField = static_cast<int>(bits >> 52 & 0x7ff);
     if (exponentField == 0 || exponentField == 0x7ff || digits < 1 || digits > MAX_DIGITS)
-        return nullptr; // zeros, subnormals, infinities, nans
+        return std::nullopt; // zeros, subnormals, infinities, nans
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
     const int q = exponentField - 1075;
     int exponent = ((exponentField - 1023) * 78913) >> 18;
@@ -146,30 +148,32 @@ char* writeDigitsFast(char* out, double value, int digits)
         scaledValue = scaled(m, q, digits - 1 - exponent);
     }
     if (!scaledValue || scaledValue->integer >= POWERS_OF_TEN[digits])
-        return nullptr;
+        return std::nullopt;
     constexpr std::uint64_t HALF = std::uint64_t{1} << 63;
     constexpr std::uint64_t TOO_NEAR = std::uint64_t{1} << 12;
     const std::uint64_t fraction = scaledValue->fraction;
     if ((fraction > HALF ? fraction - HALF : HALF - fraction) < TOO_NEAR)
-        return nullptr;
+        return std::nullopt;
     std::uint64_t rounded = scaledValue->integer + (fraction > HALF);
     if (rounded == POWERS_OF_TEN[digits]) { // rounded up into the next decade
         rounded = POWERS_OF_TEN[digits - 1];
         ++exponent;
     }
     if (rounded < POWERS_OF_TEN[digits - 1])
-        return nullptr;
+        return std::nullopt;
     *out = '-';
     out += value < 0;
     return writeDigits(out, rounded, digits, exponent);
 }
 
+} // namespace detail
+
 char* writeNumberWithDigits(char* out, double value, int digits)
 {
     if (digits == DEFAULT_DIGITS)
         return writeNumber(out, value);
-    if (char* written = writeDigitsFast(out, value, digits))
-        return written;
+    if (const std::optional<char*> written = detail::writeDigitsFast(out, value, digits))
+        return *written;
     return std::to_chars(out, out + MAX_LONG_NUMBER_TEXT, value, std::chars_format::scientific,
                          digits - 1)
         .ptr;

@@ -3,6 +3,8 @@
 // exact binary value, a two- or three-digit exponent, and "inf", "-inf", "nan" and "-nan".
 #pragma once
 
+#include <optional>
+
 namespace itersolve {
 
 // The longest text of one value: "-1.2345678901234567e-308".
@@ -13,10 +15,12 @@ inline constexpr int MAX_LONG_NUMBER_TEXT = 24;
 char* writeNumberWithDigits(char* out, double value, int digits);
 
 // The fast path alone: the text of a normal value, from its digits worked out in 192-bit integer
-// arithmetic with the 128-bit powers of five of the reader's conversion. Answers nullptr, having
+// arithmetic with the 128-bit powers of five of the reader's conversion. Answers nothing, having
 // written nothing of use, for zeros, subnormals, infinities and nans, and for a value too near a
 // rounding midpoint to be decided this way; writeNumberWithDigits then takes the exact
-// conversion.
-char* writeDigitsFast(char* out, double value, int digits);
+// conversion. On its own for the tests.
+namespace detail {
+std::optional<char*> writeDigitsFast(char* out, double value, int digits);
+} // namespace detail
 
 } // namespace itersolve

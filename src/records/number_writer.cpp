@@ -93,14 +93,16 @@ char* writeDigitsAndExponent(char* out, unsigned digits, int exponent)
 // and rounds to the same seven digits as the exact one unless it lies within 1e-8 of a half;
 // those (exact ties among them) are refused. Zeros, subnormals, infinities and nans have
 // binary exponents far outside the range and are refused by the range check.
-char* writeCommonNumber(char* out, double value)
+namespace detail {
+
+std::optional<char*> writeCommonNumber(char* out, double value)
 {
     const double magnitude = std::fabs(value);
     const int binaryExponent =
         static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
     const int estimate = (binaryExponent * 78913) >> 18; // floor(log10(2) * binaryExponent)
     if (6 - estimate - 1 < -MAX_SCALE || 6 - estimate > MAX_SCALE)
-        return nullptr;
+        return std::nullopt;
     const double first = scaleByPowerOfTen(magnitude, 6 - estimate);
     const bool above = first >= 1e7; // the exponent is one more: a tenth of it is in range
     int exponent = estimate + above;
@@ -110,7 +112,7 @@ char* writeCommonNumber(char* out, double value)
     const double shifted = scaled + INTEGER_SHIFT;
     const double distance = scaled - (shifted - INTEGER_SHIFT);
     if (scaled < 1e6 || scaled >= 1e7 || std::fabs(distance) > 0.5 - 1e-8)
-        return nullptr;
+        return std::nullopt;
     auto digits = static_cast<unsigned>(std::bit_cast<std::uint64_t>(shifted) & LOW_BITS);
     if (digits == 10'000'000) { // rounded up into the next decade
         digits = 1'000'000;
@@ -121,10 +123,12 @@ char* writeCommonNumber(char* out, double value)
     return writeDigitsAndExponent(out, digits, exponent);
 }
 
+} // namespace detail
+
 char* writeNumber(char* out, double value)
 {
-    if (char* written = writeCommonNumber(out, value))
-        return written;
+    if (const std::optional<char*> written = detail::writeCommonNumber(out, value))
+        return *written;
     return std::to_chars(out, out + MAX_NUMBER_TEXT, value, std::chars_format::scientific, 6).ptr;
 }
 

@@ -3,6 +3,7 @@
 // two- or three-digit exponent, and "inf", "-inf", "nan" and "-nan".
 #pragma once
 
+#include <optional>
 #include <vector>
 
 namespace itersolve {
@@ -21,8 +22,10 @@ char* writeNumber(char* out, double value);
 // The fast path alone: the text of a value whose decimal exponent lies in [-16, 28], written
 // straight from its seven leading digits. Answers nullptr, having written nothing of use, for
 // every other value and for a value too near a rounding midpoint to be decided this way;
-// writeNumber then takes the exact conversion.
-char* writeCommonNumber(char* out, double value);
+// writeNumber then takes the exact conversion. On its own for the tests.
+namespace detail {
+std::optional<char*> writeCommonNumber(char* out, double value);
+} // namespace detail
 
 // How a list of numbers is written: one after the other, or four at a time in vector lanes,
 // which take the fast path's steps with the same operations and leave a value the fast path

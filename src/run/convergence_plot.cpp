@@ -116,7 +116,7 @@ void chooseValueAxis(ConvergencePlot& plot)
     if (low > high)
         return; // nothing finite to show
     if (largest <= SYMLOG_SPAN * smallest || smallest == std::numeric_limits<double>::infinity()) {
-        plot.valueAxis = linearAxisFor(low, high);
+        plot.valueAxis = detail::linearAxisFor(low, high);
         return;
     }
     SymlogAxis axis{smallest, 1, low < 0, 1};
@@ -162,6 +162,8 @@ std::string readableNumber(double value)
         mantissa.ends_with(".0") ? mantissa.substr(0, mantissa.size() - 2) : mantissa;
     return digits + "e" + std::to_string(exponent);
 }
+
+namespace detail {
 
 SweepAxis sweepAxisFor(int lastSweep)
 {
@@ -214,6 +216,8 @@ LinearAxis linearAxisFor(double low, double high)
             std::min(std::ceil(high / step) * step, DBL_MAX), step};
 }
 
+} // namespace detail
+
 ConvergencePlot makeConvergencePlot(const RunRecord& run)
 {
     const History& history = run.history;
@@ -225,9 +229,9 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run)
         plot.precision = run.precision;
     plot.title = titleOf(run);
     plot.rateText = rateText(run);
-    plot.sweeps = sweepAxisFor(sweepsOf(run));
+    plot.sweeps = detail::sweepAxisFor(sweepsOf(run));
     plot.changeAxis =
-        logAxisFor({plot.changes, plot.residuals, plot.estimatedErrors}, plot.precision);
+        detail::logAxisFor({plot.changes, plot.residuals, plot.estimatedErrors}, plot.precision);
     const int n = history.front().n();
     if (n <= MAX_VALUE_PANEL_SIZE) {
         plot.values = valuesPerUnknown(history);

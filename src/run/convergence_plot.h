@@ -76,9 +76,11 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run);
 std::string readableNumber(double value);
 
 // The axis arithmetic, on its own for the tests.
+namespace detail {
 SweepAxis sweepAxisFor(int lastSweep);
 LogAxis logAxisFor(const std::vector<std::vector<LogPoint>>& series,
                    std::optional<double> precision);
 LinearAxis linearAxisFor(double low, double high);
+} // namespace detail
 
 } // namespace itersolve

@@ -193,9 +193,13 @@ bool settled(const std::optional<ErrorEstimate>& before, const std::optional<Err
     return now && before && std::fabs(now->rate - before->rate) <= SETTLED * now->rate;
 }
 
+namespace detail {
+
 bool settledAt(const History& history, std::size_t s)
 {
     return settled(estimateAt(history, s - 1), estimateAt(history, s));
 }
+
+} // namespace detail
 
 } // namespace itersolve

@@ -29,7 +29,9 @@ std::optional<ErrorEstimate> estimateAt(const History& history, std::size_t s);
 // 30 %. Only a settled estimate is shown, as one that the next sweep will not contradict tenfold.
 bool settled(const std::optional<ErrorEstimate>& before, const std::optional<ErrorEstimate>& now);
 
-// The same at sweep s of the history.
+// The same at sweep s of the history, for the tests.
+namespace detail {
 bool settledAt(const History& history, std::size_t s);
+} // namespace detail
 
 } // namespace itersolve
