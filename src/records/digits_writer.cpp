@@ -1,5 +1,6 @@
 #include "records/digits_writer.h"
 
+#include "records/digit_pairs.h"
 #include "records/number_writer.h"
 
 #include <array>
@@ -66,16 +67,6 @@ std::optional<Scaled> scaled(std::uint64_t m, int q, int p)
         return std::nullopt; // an integer part beyond 64 bits: beyond any count of digits
     return Scaled{bitsFrom(words, shift), bitsFrom(words, shift - 64)};
 }
-
-// "00" to "99": two digits a division.
-constexpr auto DIGIT_PAIRS = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
 
 // Eight digits of `value` (below 10^8) at `out`, in four pairs from three 32-bit divisions.
 void writeEightDigits(char* out, std::uint32_t value)

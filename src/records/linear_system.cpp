@@ -11,8 +11,8 @@ namespace itersolve {
 
 namespace {
 
-// The usual seven digits take the fast writer of their own.
-void printValues(const double* values, int count, std::FILE* out, int digits)
+// The usual seven digits take the fast writer of their own, in the processor's best form.
+void printValues(const double* values, int count, std::FILE* out, int digits, NumberListForm form)
 {
     const int longest =
         (digits == DEFAULT_DIGITS ? MAX_NUMBER_TEXT : MAX_LONG_NUMBER_TEXT) + 2; // and ", "
@@ -20,7 +20,7 @@ void printValues(const double* values, int count, std::FILE* out, int digits)
         std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(count) * longest + 1);
     char* next = line.get();
     if (digits == DEFAULT_DIGITS) {
-        next = writeNumberList(next, values, count);
+        next = writeNumberList(next, values, count, form);
     } else {
         for (int i = 0; i < count; ++i) {
             next = writeNumberWithDigits(next, values[i], digits);
@@ -59,13 +59,14 @@ void freeVector(Vector& vector) { vector = Vector{}; }
 
 void printMatrix(const Matrix& matrix, std::FILE* out, int digits)
 {
+    const NumberListForm form = bestNumberListForm();
     for (const Row& row : matrix.data)
-        printValues(row.data(), matrix.n(), out, digits);
+        printValues(row.data(), matrix.n(), out, digits, form);
 }
 
 void printVector(const Vector& vector, std::FILE* out, int digits)
 {
-    printValues(vector.data.data(), vector.n(), out, digits);
+    printValues(vector.data.data(), vector.n(), out, digits, bestNumberListForm());
 }
 
 void printMatrix(const Matrix& matrix, std::FILE* out) { printMatrix(matrix, out, DEFAULT_DIGITS); }

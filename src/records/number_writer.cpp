@@ -1,6 +1,8 @@
 #include "records/number_writer.h"
 
 #include "platform/byte_order.h"
+#include "platform/processor_features.h"
+#include "records/digit_pairs.h"
 
 #include <array>
 #include <bit>
@@ -38,14 +40,6 @@ double scaleByPowerOfTen(double magnitude, int p)
     return p >= 0 ? magnitude * POWERS_OF_TEN[p] : magnitude / POWERS_OF_TEN[-p];
 }
 
-// The text of every two-digit number, the tens in the lower byte.
-constexpr auto DIGIT_PAIR_TEXT = [] {
-    std::array<std::uint16_t, 100> pairs{};
-    for (unsigned i = 0; i < 100; ++i)
-        pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
-    return pairs;
-}();
-
 // The decimal exponents of the fast path, with one more for a value that rounds up into the
 // next decade.
 constexpr int LOWEST_EXPONENT = -16;
@@ -57,7 +51,7 @@ constexpr auto EXPONENT_TEXT = [] {
     for (int exponent = LOWEST_EXPONENT; exponent <= HIGHEST_EXPONENT; ++exponent) {
         const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
         texts[exponent - LOWEST_EXPONENT] =
-            'e' | (exponent < 0 ? '-' : '+') << 8 | std::uint32_t{DIGIT_PAIR_TEXT[magnitude]} << 16;
+            'e' | (exponent < 0 ? '-' : '+') << 8 | std::uint32_t{pairText(magnitude)} << 16;
     }
     return texts;
 }();
@@ -78,7 +72,7 @@ char* writeDigitsAndExponent(char* out, unsigned digits, int exponent)
     std::uint64_t text = ('0' + (fixed >> FRACTION_BITS)) | std::uint64_t{'.'} << 8;
     for (int pair = 0; pair < 3; ++pair) {
         fixed = (fixed & FRACTION_MASK) * 100;
-        text |= std::uint64_t{DIGIT_PAIR_TEXT[fixed >> FRACTION_BITS]} << (16 + 16 * pair);
+        text |= std::uint64_t{pairText(fixed >> FRACTION_BITS)} << (16 + 16 * pair);
     }
     storeInTextOrder(out, text);
     storeInTextOrder(out + 8, EXPONENT_TEXT[exponent - LOWEST_EXPONENT]);
@@ -169,7 +163,7 @@ __attribute__((target("avx2"))) __m256i timesHundred(__m256i x)
                             _mm256_slli_epi64(x, 2));
 }
 
-// The text of a number from 0 to 99, the tens in the lower byte, as DIGIT_PAIR_TEXT holds it:
+// The text of a number from 0 to 99, the tens in the lower byte, as pairText gives it:
 // the tens are pair × 205 / 2^11, exact below 1029.
 __attribute__((target("avx2"))) __m256i pairText(__m256i pair)
 {
@@ -296,22 +290,15 @@ char* writeListInLanes(char* out, const double* values, int count)
 
 } // namespace
 
-NumberListForm bestNumberListForm()
-{
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        return NumberListForm::AVX2_LANES;
-#endif
-    return NumberListForm::ONE_BY_ONE;
-}
-
 std::vector<NumberListForm> availableNumberListForms()
 {
     std::vector<NumberListForm> forms{NumberListForm::ONE_BY_ONE};
-    if (bestNumberListForm() != NumberListForm::ONE_BY_ONE)
-        forms.push_back(bestNumberListForm());
+    if (processorHas(ProcessorFeature::AVX2))
+        forms.push_back(NumberListForm::AVX2_LANES);
     return forms;
 }
+
+NumberListForm bestNumberListForm() { return availableNumberListForms().back(); }
 
 char* writeNumberList(char* out, const double* values, int count,
                       [[maybe_unused]] NumberListForm form)

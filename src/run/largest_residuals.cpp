@@ -1,5 +1,7 @@
 #include "run/largest_residuals.h"
 
+#include "platform/processor_features.h"
+
 #include "solver/sweep_terms.h"
 
 #include <algorithm>
@@ -147,10 +149,8 @@ std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const Hi
 std::vector<ResidualForm> availableResidualForms()
 {
     std::vector<ResidualForm> forms{ResidualForm::ROW_PAIRS};
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
+    if (processorHas(ProcessorFeature::AVX2))
         forms.push_back(ResidualForm::AVX2_LANES);
-#endif
     return forms;
 }
 

@@ -1,5 +1,7 @@
 #include "solver/jacobi_sweep.h"
 
+#include "platform/processor_features.h"
+
 #include "platform/fresh_pages.h"
 #include "solver/sweep_terms.h"
 
@@ -177,12 +179,10 @@ template <bool withResiduals> LaneBlockSweep laneBlockSweep(JacobiForm form, boo
 std::vector<JacobiForm> availableJacobiForms()
 {
     std::vector<JacobiForm> forms{JacobiForm::ROW_BLOCKS};
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
+    if (processorHas(ProcessorFeature::AVX2))
         forms.push_back(JacobiForm::AVX2_LANES);
-    if (__builtin_cpu_supports("avx512f"))
+    if (processorHas(ProcessorFeature::AVX512F))
         forms.push_back(JacobiForm::AVX512_LANES);
-#endif
     return forms;
 }
 
