@@ -76,7 +76,7 @@ void checkPrompt(const std::string& text)
     double expected = 0;
     double actual = 0;
     const int expectedAnswer = std::fscanf(forReference.stream(), "%lf", &expected);
-    FUZZ_REQUIRE(scanNumber(console, actual) == expectedAnswer);
+    FUZZ_REQUIRE(scanNumber(console, actual) == promptAnswerOf(expectedAnswer));
     FUZZ_REQUIRE(expectedAnswer != 1 || std::memcmp(&expected, &actual, sizeof expected) == 0);
     FUZZ_REQUIRE(restOf(forProgram.stream()) == restOf(forReference.stream()));
 }

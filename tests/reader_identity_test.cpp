@@ -321,7 +321,8 @@ TEST(PromptReaderIdentity, SameAnswerBitsAndRestAsFscanf)
         double expected = -7;
         double actual = -7;
         const int expectedAnswer = std::fscanf(forReference.stream(), "%lf", &expected);
-        EXPECT_EQ(scanNumber(captured.console(), actual), expectedAnswer) << text.substr(0, 40);
+        EXPECT_EQ(scanNumber(captured.console(), actual), promptAnswerOf(expectedAnswer))
+            << text.substr(0, 40);
         if (expectedAnswer == 1) {
             EXPECT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << text.substr(0, 40);
         }

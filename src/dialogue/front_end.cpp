@@ -43,7 +43,8 @@ std::optional<std::string> readPathLine(const Console& console)
 {
     static_assert(FILE_PATH_CAPACITY == 4096, "the width of the conversion below");
     std::array<char, FILE_PATH_CAPACITY + 1> filePath{};
-    if (scanInput(console, "%4096[^\n]", filePath.data()) != 1 || filePath[0] == '\0')
+    if (scanInput(console, "%4096[^\n]", filePath.data()) != PromptAnswer::VALUE ||
+        filePath[0] == '\0')
         return std::nullopt;
     flushStdin(console);
     return std::string(filePath.data());
@@ -85,10 +86,10 @@ std::optional<double> readPrecision(const Console& console)
     std::fputs("Please enter the precision to use:\n", console.out);
     while (true) {
         double precision = 0;
-        const int converted = scanNumber(console, precision);
-        if (converted == EOF)
+        const PromptAnswer answer = scanNumber(console, precision);
+        if (answer == PromptAnswer::END)
             return std::nullopt;
-        if (converted == 1)
+        if (answer == PromptAnswer::VALUE)
             return precision;
         flushStdin(console);
         reportError(console, "Invalid input - please enter a valid floating point number!\n");

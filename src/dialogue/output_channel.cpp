@@ -40,7 +40,7 @@ OutputChannel::~OutputChannel()
 
 std::FILE* OutputChannel::stream() const { return stream_ ? stream_ : stdout; }
 
-int OutputChannel::finish()
+Errno OutputChannel::finish()
 {
     if (!stream_) // no memory for a stream of our own: the C library's tells what failed
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : (errno ? errno : EIO);

@@ -3,6 +3,8 @@
 // run whose output was lost cannot end as if all went well.
 #pragma once
 
+#include "platform/retried_io.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -25,11 +27,11 @@ class OutputChannel {
 
     // Writes out what is buffered and answers the errno of the first write that failed, or 0
     // when everything written so far has reached the descriptor.
-    int finish();
+    Errno finish();
 
     struct Sink {
         int fd;
-        int error = 0; // once set, the rest of the output is dropped: it has nowhere to go
+        Errno error = 0; // once set, the rest of the output is dropped: it has nowhere to go
     };
 
   private:

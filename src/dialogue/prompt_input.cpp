@@ -90,18 +90,25 @@ int readChar(const Console& console)
     return nextInputChar(console);
 }
 
-int scanInput(const Console& console, const char* format, void* into)
+PromptAnswer promptAnswerOf(int converted)
+{
+    return converted == EOF ? PromptAnswer::END
+           : converted > 0  ? PromptAnswer::VALUE
+                            : PromptAnswer::NO_VALUE;
+}
+
+PromptAnswer scanInput(const Console& console, const char* format, void* into)
 {
     std::fflush(console.out);
     while (true) {
         errno = 0;
         const int converted = std::fscanf(console.in, format, into);
         if (converted != EOF || !interrupted(console, errno))
-            return converted;
+            return promptAnswerOf(converted);
     }
 }
 
-int scanNumber(const Console& console, double& value)
+PromptAnswer scanNumber(const Console& console, double& value)
 {
     std::fflush(console.out);
     int c = 0;
@@ -109,13 +116,13 @@ int scanNumber(const Console& console, double& value)
         c = nextInputChar(console);
     while (isSpace(c));
     if (c == EOF)
-        return EOF;
+        return PromptAnswer::END;
     NumberScan scan;
     InputChars chars(console, c);
     if (!scanFrom(chars, scan))
-        return 0;
+        return PromptAnswer::NO_VALUE;
     chars.giveBack();
-    return scannedValue(scan, value) ? 1 : 0;
+    return scannedValue(scan, value) ? PromptAnswer::VALUE : PromptAnswer::NO_VALUE;
 }
 
 void flushStdin(const Console& console)

@@ -12,15 +12,20 @@ namespace itersolve {
 // fails gives EOF with the reason in console.inputError.
 int readChar(const Console& console);
 
-// fscanf on standard input with one conversion, standard output flushed first; EOF after a read
-// that failed sets console.inputError, as readChar does.
-int scanInput(const Console& console, const char* format, void* into);
+// What a read at a prompt found: what it was asked for, something else, or the end of input
+// (also after a read that failed, which sets console.inputError, as readChar does).
+enum class PromptAnswer { VALUE, NO_VALUE, END };
+
+// The same answer from the C library's scanf family: its count of conversions, or EOF.
+PromptAnswer promptAnswerOf(int converted);
+
+// fscanf on standard input with one conversion, standard output flushed first.
+PromptAnswer scanInput(const Console& console, const char* format, void* into);
 
 // fscanf(in, "%lf", &value) for a number of any length: white space skipped, the number read,
-// the character after it left unread. Answers 1 with the value, 0 when there is no number
-// there, EOF at the end of input (or after a read that failed) before anything but white
+// the character after it left unread. The end of input comes only before anything but white
 // space. Memory stays bounded however long the number is.
-int scanNumber(const Console& console, double& value);
+PromptAnswer scanNumber(const Console& console, double& value);
 
 // Throws away the rest of an input line: up to and including a line feed or a NUL, or up to
 // the end of input.

@@ -90,9 +90,10 @@ PendingReplacement::PendingReplacement(std::string path) : path_(std::move(path)
     // Hidden and beside the file, so that the rename stays within one file system; a name of its
     // own, since one made from the file's could exceed the longest name a folder allows.
     temporary_ = folderOf(path_) + "/.itersolve-XXXXXX";
-    fd_ = makeFileRemovedOnSignal(temporary_);
-    if (fd_ < 0) {
-        error_ = errno;
+    const SystemAnswer<int> made = makeFileRemovedOnSignal(temporary_);
+    fd_ = made.value;
+    if (!made) {
+        error_ = made.error;
         temporary_.clear();
         // A folder that is there and yet has no such file to create (as in /proc) takes none.
         struct stat folder {};
@@ -122,7 +123,7 @@ void PendingReplacement::discard()
     }
 }
 
-int PendingReplacement::commit(const std::string& text)
+Errno PendingReplacement::commit(const std::string& text)
 {
     if (error_ != 0)
         return error_;

@@ -2,6 +2,8 @@
 // nothing is left behind whatever happens in between.
 #pragma once
 
+#include "platform/retried_io.h"
+
 #include <string>
 
 namespace itersolve {
@@ -24,10 +26,10 @@ class PendingReplacement {
     PendingReplacement& operator=(const PendingReplacement&) = delete;
 
     // 0 when the file can be replaced, or the errno that says why not.
-    int error() const { return error_; }
+    Errno error() const { return error_; }
 
     // Answers 0, or the errno of what failed; the temporary is gone either way.
-    int commit(const std::string& text);
+    Errno commit(const std::string& text);
 
   private:
     void discard();
@@ -35,7 +37,7 @@ class PendingReplacement {
     std::string path_;
     std::string temporary_; // empty once renamed or removed
     int fd_ = -1;
-    int error_ = 0;
+    Errno error_ = 0;
 };
 
 } // namespace itersolve

@@ -75,25 +75,22 @@ void installHandlers()
 
 } // namespace
 
-int makeFileRemovedOnSignal(std::string& nameTemplate)
+SystemAnswer<int> makeFileRemovedOnSignal(std::string& nameTemplate)
 {
-    if (nameTemplate.size() >= MAX_NAME_ON_SIGNAL) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (nameTemplate.size() >= MAX_NAME_ON_SIGNAL)
+        return {-1, ENAMETOOLONG};
     const SignalsHeld held;
     for (int i = 0; i < MAX_FILES_ON_SIGNAL; ++i)
         if (!namedFiles.used[i]) {
             const int fd = mkostemp(nameTemplate.data(), O_CLOEXEC);
             if (fd < 0)
-                return -1;
+                return {-1, errno};
             std::memcpy(namedFiles.names[i], nameTemplate.c_str(), nameTemplate.size() + 1);
             namedFiles.used[i] = 1;
             installHandlers();
-            return fd;
+            return {fd, 0};
         }
-    errno = EMFILE;
-    return -1;
+    return {-1, EMFILE};
 }
 
 void keepOnSignal(const std::string& path)

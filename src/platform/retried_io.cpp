@@ -5,7 +5,7 @@
 
 namespace itersolve {
 
-int writeAll(int fd, const char* data, std::size_t size)
+Errno writeAll(int fd, const char* data, std::size_t size)
 {
     for (std::size_t done = 0; done < size;) {
         const ssize_t written = write(fd, data + done, size - done);
@@ -19,13 +19,15 @@ int writeAll(int fd, const char* data, std::size_t size)
     return 0;
 }
 
-ssize_t readRetrying(int fd, void* into, std::size_t size)
+SystemAnswer<std::size_t> readRetrying(int fd, void* into, std::size_t size)
 {
     ssize_t got = 0;
     do
         got = read(fd, into, size);
     while (got < 0 && errno == EINTR);
-    return got;
+    if (got < 0)
+        return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
 }
 
 } // namespace itersolve

@@ -4,19 +4,17 @@
 #include "reading/number_reader.h"
 #include "reading/number_scan.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <unistd.h>
+#include <cstdio>
 
 namespace itersolve {
 
 namespace {
 
 // Up to `size` bytes of what the file has now: a pipe or a terminal gives what has arrived, so
-// a system typed or sent line by line is read as it comes. 0 at the end; -1 on an error, with
-// errno telling which. A read interrupted by a signal is tried again.
-ssize_t readAvailable(std::FILE* file, char* into, std::size_t size)
+// a system typed or sent line by line is read as it comes; none at the end. A read interrupted
+// by a signal is tried again.
+SystemAnswer<std::size_t> readAvailable(std::FILE* file, char* into, std::size_t size)
 {
     return readRetrying(fileno(file), into, size);
 }
@@ -35,13 +33,13 @@ bool readMore(FileText& text)
         text.bytes.resize(text.blockSize + alignment - 1);
     const auto address = reinterpret_cast<std::uintptr_t>(text.bytes.data());
     const std::size_t start = (alignment - address % alignment) % alignment;
-    const ssize_t got = readAvailable(text.file, text.bytes.data() + start, text.blockSize);
-    if (got < 0)
-        text.readError = errno;
+    const SystemAnswer<std::size_t> got =
+        readAvailable(text.file, text.bytes.data() + start, text.blockSize);
+    text.readError = got.error;
     text.pos = start;
-    text.end = start + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
-    text.atEnd = got <= 0;
-    return got > 0;
+    text.end = start + got.value;
+    text.atEnd = got.value == 0;
+    return got.value > 0;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // character or a number at a time, each number read exactly as the C library's "%lf" reads it.
 #pragma once
 
+#include "platform/retried_io.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -17,8 +19,8 @@ struct FileText {
     std::vector<char> bytes = {}; // bytes[pos, end) are read from the file and not yet consumed
     std::size_t pos = 0;
     std::size_t end = 0;
-    bool atEnd = false; // the file has nothing more to give
-    int readError = 0;  // the errno of a read that failed; the file then gives nothing more
+    bool atEnd = false;  // the file has nothing more to give
+    Errno readError = 0; // of a read that failed; the file then gives nothing more
 };
 
 // The next character (END_OF_TEXT at the end, or where a read failed), left unread or taken.
