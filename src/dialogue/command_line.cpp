@@ -2,14 +2,16 @@
 
 #include "dialogue/version.h"
 #include "reading/number_reader.h"
-#include "solver/sor_sweep.h"
+#include "solver/method.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <map>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace itersolve {
 
@@ -22,9 +24,17 @@ constexpr std::string_view REPORT = "--report";
 constexpr std::string_view METHOD = "--method";
 constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
-constexpr std::string_view OMEGA = "--omega";
-constexpr std::string_view OPTIONS_WITH_A_VALUE[] = {PLOT,      REPORT, METHOD,
-                                                     PRECISION, DIGITS, OMEGA};
+
+// Those options, and every method's parameters after them.
+std::vector<std::string_view> optionsWithAValue()
+{
+    std::vector<std::string_view> options{PLOT, REPORT, METHOD, PRECISION, DIGITS};
+    for (const MethodNames& names : METHODS)
+        for (const MethodParameter& parameter : names.parameters)
+            if (std::find(options.begin(), options.end(), parameter.option) == options.end())
+                options.push_back(parameter.option);
+    return options;
+}
 
 // Whether `name` ends in one of `suffixes`, in any case.
 bool endsInSuffix(const std::string& name, std::initializer_list<std::string_view> suffixes)
@@ -73,25 +83,72 @@ std::optional<int> digitsOf(const std::string& text)
     return digits;
 }
 
-// The relaxation factor goes with the method that takes one, and with no other: the menu's
-// methods would ignore it, and that method cannot do without it.
-std::optional<std::string> takeOmega(const std::map<std::string_view, std::string>& values,
-                                     CommandLine& commandLine)
+std::string boundText(double bound)
 {
-    const bool takesIt = commandLine.iteration && takesOmega(commandLine.iteration->method);
-    if (!values.contains(OMEGA))
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", bound);
+    return text;
+}
+
+// "--method=sor", or "--method=a or --method=b", for the methods that take the parameter.
+std::string methodsTaking(const MethodParameter& parameter)
+{
+    std::string methods;
+    for (const MethodNames& names : METHODS)
+        for (const MethodParameter& taken : names.parameters)
+            if (taken.option == parameter.option)
+                methods +=
+                    (methods.empty() ? "--method=" : " or --method=") + std::string(names.option);
+    return methods;
+}
+
+// A method's parameter goes with the method that takes it, and with no other: the others would
+// ignore it, and that method cannot do without it.
+std::optional<std::string> takeParameter(const MethodParameter& parameter, bool takesIt,
+                                         const std::map<std::string_view, std::string>& values,
+                                         CommandLine& commandLine)
+{
+    const std::string option(parameter.option);
+    const std::string placeholder(parameter.placeholder);
+    if (!values.contains(parameter.option))
         return takesIt ? std::optional<std::string>(
                              "the method " +
                              std::string(namesOf(commandLine.iteration->method).option) +
-                             " needs its factor: --omega=W, 0 < W < 2")
+                             " needs its " + std::string(parameter.noun) + ": " + option + "=" +
+                             placeholder + ", " + boundText(parameter.low) + " < " + placeholder +
+                             " < " + boundText(parameter.high))
                        : std::nullopt;
     if (!takesIt)
-        return "--omega goes with --method=sor only";
-    const std::optional<double> omega = wholeNumber(values.at(OMEGA));
-    if (!omega || !(*omega > MIN_OMEGA && *omega < MAX_OMEGA))
-        return "the factor must be a number between 0 and 2, both excluded: " +
-               quoted(values.at(OMEGA));
-    commandLine.iteration->omega = *omega;
+        return option + " goes with " + methodsTaking(parameter) + " only";
+    const std::optional<double> value = wholeNumber(values.at(parameter.option));
+    if (!value || !(*value > parameter.low && *value < parameter.high))
+        return "the " + std::string(parameter.noun) + " must be a number between " +
+               boundText(parameter.low) + " and " + boundText(parameter.high) +
+               ", both excluded: " + quoted(values.at(parameter.option));
+    (*commandLine.iteration).*parameter.value = *value;
+    return std::nullopt;
+}
+
+// Every method's parameters, each checked once, those of the chosen method first.
+std::optional<std::string> takeParameters(const std::map<std::string_view, std::string>& values,
+                                          CommandLine& commandLine)
+{
+    std::vector<std::string_view> checked;
+    const auto take = [&](const MethodParameter& parameter,
+                          bool takesIt) -> std::optional<std::string> {
+        if (std::find(checked.begin(), checked.end(), parameter.option) != checked.end())
+            return std::nullopt;
+        checked.push_back(parameter.option);
+        return takeParameter(parameter, takesIt, values, commandLine);
+    };
+    if (commandLine.iteration)
+        for (const MethodParameter& parameter : namesOf(commandLine.iteration->method).parameters)
+            if (std::optional<std::string> problem = take(parameter, true))
+                return problem;
+    for (const MethodNames& names : METHODS)
+        for (const MethodParameter& parameter : names.parameters)
+            if (std::optional<std::string> problem = take(parameter, false))
+                return problem;
     return std::nullopt;
 }
 
@@ -127,7 +184,7 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             *commandLine.precision < 0)
             return "the precision must be a number of at least 0: " + quoted(values.at(PRECISION));
     }
-    if (std::optional<std::string> problem = takeOmega(values, commandLine))
+    if (std::optional<std::string> problem = takeParameters(values, commandLine))
         return problem;
     if (values.contains(DIGITS)) {
         const std::optional<int> digits = digitsOf(values.at(DIGITS));
@@ -151,6 +208,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine commandLine;
     std::map<std::string_view, std::string> values;
+    const std::vector<std::string_view> withAValue = optionsWithAValue();
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "--version") {
@@ -159,7 +217,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             return commandLine;
         }
         bool isOption = false;
-        for (const std::string_view option : OPTIONS_WITH_A_VALUE) {
+        for (const std::string_view option : withAValue) {
             if (argument == option) {
                 if (i + 1 == argc)
                     return usageError("option '" + std::string(option) + "' requires an argument");

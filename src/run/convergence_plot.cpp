@@ -23,10 +23,10 @@ std::string plural(int count, const char* one, const char* many)
 }
 
 // A relaxation factor as the user would write it: up to four significant digits, 1.56 or 1.5.
-std::string readableFactor(double omega)
+std::string readableFactor(double factor)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.4g", omega);
+    std::snprintf(text, sizeof text, "%.4g", factor);
     return text;
 }
 
@@ -68,8 +68,9 @@ std::string titleOf(const RunRecord& run)
     const double e = run.precision;
     const int sweeps = sweepsOf(run);
     std::string title = std::string(namesOf(run.iteration.method).title);
-    if (takesOmega(run.iteration.method))
-        title += " (\u03c9 = " + readableFactor(run.iteration.omega) + ")";
+    for (const MethodParameter& parameter : namesOf(run.iteration.method).parameters)
+        title += " (" + std::string(parameter.symbol) + " = " +
+                 readableFactor(run.iteration.*parameter.value) + ")";
     title += ", " + plural(run.history.front().n(), "equation", "equations") + ": ";
     if (run.failure == SolveFailure::NO_CONVERGENCE)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");

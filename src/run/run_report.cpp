@@ -104,9 +104,9 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
     text.reserve(roomFor(history));
     text += "{\n";
     text += "  \"method\": \"" + std::string(namesOf(run.iteration.method).option) + "\",\n";
-    if (takesOmega(run.iteration.method)) {
-        text += "  \"omega\": ";
-        appendJsonNumber(text, run.iteration.omega);
+    for (const MethodParameter& parameter : namesOf(run.iteration.method).parameters) {
+        text += "  \"" + std::string(parameter.reportKey) + "\": ";
+        appendJsonNumber(text, run.iteration.*parameter.value);
         text += ",\n";
     }
     text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";

@@ -9,7 +9,7 @@
 
 namespace itersolve {
 
-// One object: the method (and its factor omega, for the one that takes it), the size, the
+// One object: the method (and the parameters it takes, such as its factor omega), the size, the
 // precision, the outcome and exit status, the number of sweeps, the result (or null), the rate and
 // estimated error where known, and every sweep from 0 (the initial guess) with its change, largest
 // residual, estimated error and iterate. Values that are not finite are the strings "inf", "-inf"

@@ -36,18 +36,6 @@ const MethodNames& namesOf(Method method)
     return METHODS[0]; // not reached: every method is listed above
 }
 
-bool takesOmega(Method method)
-{
-    switch (method) {
-    case Method::JACOBI:
-    case Method::GAUSS_SEIDEL:
-        return false;
-    case Method::SOR:
-        return true;
-    }
-    return false;
-}
-
 std::optional<Method> methodOfMenuDigit(int digit)
 {
     if (digit < 0 || static_cast<std::size_t>(digit) >= MENU_SIZE)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,20 +14,6 @@ namespace itersolve {
 // over-relaxation, which needs its factor, is chosen on the command line only.
 enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2 };
 
-struct MethodNames {
-    Method method;
-    std::string_view option;    // as --method names it
-    std::string_view menuLabel; // at the method prompt, after its number; empty: not in the menu
-    std::string_view title;     // in the picture's title
-};
-
-// The menu's entries first, in its order: an entry's place is the number typed for it.
-inline constexpr std::array METHODS = {
-    MethodNames{Method::JACOBI, "jacobi", "Jacobi", "Jacobi"},
-    MethodNames{Method::GAUSS_SEIDEL, "gauss-seidel", "Gauss-Seidel", "Gauss\u2013Seidel"},
-    MethodNames{Method::SOR, "sor", "", "SOR"},
-};
-
 // A method with its parameters: one value from the command line or the dialogue to the sweeps,
 // the picture's title and the report.
 struct Iteration {
@@ -34,8 +21,39 @@ struct Iteration {
     double omega = 1; // the relaxation factor, for a method that takes one
 };
 
-// Whether the method takes the relaxation factor omega.
-bool takesOmega(Method method);
+// A number that a method takes on the command line (and no other method does without it),
+// named as the command line, the picture and the report name it.
+struct MethodParameter {
+    std::string_view option;      // "--omega", given as --omega=W or --omega W
+    std::string_view placeholder; // its value in the usage texts: "W"
+    std::string_view noun;        // what the diagnostics call it: "factor"
+    std::string_view symbol;      // in the picture's title: "\u03c9"
+    std::string_view reportKey;   // the report's field: "omega"
+    double low;                   // it lies strictly between low and high
+    double high;
+    double Iteration::*value; // where the iteration keeps it
+};
+
+// Over-relaxation's factor: strictly between 0 and 2 the iteration converges on any system whose
+// Gauss-Seidel iteration does (and more).
+inline constexpr MethodParameter SOR_PARAMETERS[] = {
+    {"--omega", "W", "factor", "\u03c9", "omega", 0, 2, &Iteration::omega},
+};
+
+struct MethodNames {
+    Method method;
+    std::string_view option;    // as --method names it
+    std::string_view menuLabel; // at the method prompt, after its number; empty: not in the menu
+    std::string_view title;     // in the picture's title
+    std::span<const MethodParameter> parameters = {}; // what it takes on the command line
+};
+
+// The menu's entries first, in its order: an entry's place is the number typed for it.
+inline constexpr std::array METHODS = {
+    MethodNames{Method::JACOBI, "jacobi", "Jacobi", "Jacobi"},
+    MethodNames{Method::GAUSS_SEIDEL, "gauss-seidel", "Gauss-Seidel", "Gauss\u2013Seidel"},
+    MethodNames{Method::SOR, "sor", "", "SOR", SOR_PARAMETERS},
+};
 
 // The method taken when the user just presses Enter at the prompt.
 inline constexpr Method DEFAULT_METHOD = Method::JACOBI;

@@ -6,11 +6,6 @@
 
 namespace itersolve {
 
-// The factor must lie strictly between 0 and 2 for the iteration to converge on any system
-// whose Gauss-Seidel iteration does (and more).
-inline constexpr double MIN_OMEGA = 0;
-inline constexpr double MAX_OMEGA = 2;
-
 // One sweep from prev into cur, which has prev's size: for each row k in order, the value
 // Gauss-Seidel forms (this sweep's values before the diagonal, the last sweep's after it, each
 // product rounded and subtracted on its own, then the division), and then
