@@ -18,7 +18,7 @@ test -f "$work/prefix/share/doc/itersolve/examples/plain_2x2.txt"
 session=$(printf '1\n0.001\n' | "$work/prefix/bin/itersolve" "$examples_dir/plain_2x2.txt")
 grep -qx 'Returning with code 0' <<<"$session"
 version=$("$work/prefix/bin/itersolve" --version)
-grep -qx "itersolve $(sed -n 's/^#define ITERSOLVE_VERSION "\(.*\)"$/\1/p' "$build_dir/generated/version.h")" \
+grep -qx "itersolve $(sed -n 's/^#define ITERSOLVE_VERSION "\(.*\)"$/\1/p' "$build_dir/generated/dialogue/version.h")" \
   <<<"$version"
 
 (cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" >/dev/null)
