@@ -5,6 +5,7 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,101 @@ TEST(Options, OverRelaxationTranscript)
     EXPECT_EQ(run.out, SHOWN_2X2 + iterates + "Result:\n" + last + CLOSING_0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Jacobi on the 2×2 example to 1e-3: seven iterates, the last the result.
+const std::string JACOBI_2X2_LAST = "9.100116e-02, 6.363812e-01, \n";
+const std::vector<std::string> JACOBI_2X2 = {"--method=jacobi", "--precision=1e-3", PLAIN_2X2};
+
+std::vector<std::string> with(std::vector<std::string> arguments, const std::string& option)
+{
+    arguments.insert(arguments.begin(), option);
+    return arguments;
+}
+
+// The limit counts sweeps: met at the seventh, a limit of seven gives the result and one of six
+// none, in the diagnostic's own words; the usual limit is 100.
+TEST(StopOptions, TheSweepLimitIsReachedExactly)
+{
+    const RunResult seven = runItersolve(with(JACOBI_2X2, "--max-sweeps=7"), "");
+    EXPECT_EQ(seven.out, runItersolve(JACOBI_2X2, "").out);
+    EXPECT_EQ(seven.status, 0);
+    const RunResult six = runItersolve(with(JACOBI_2X2, "--max-sweeps=6"), "");
+    EXPECT_EQ(six.err, "Failed to run the algorithm!\nNo convergence within 6 sweeps\n");
+    EXPECT_EQ(six.status, 100);
+    const RunResult one = runItersolve(with(JACOBI_2X2, "--max-sweeps=1"), "");
+    EXPECT_EQ(one.out, SHOWN_2X2 + "2.500000e-01, 6.666667e-01, \n" + CLOSING_100);
+    EXPECT_EQ(one.err, "Failed to run the algorithm!\nNo convergence within 1 sweeps\n");
+    EXPECT_EQ(one.status, 100);
+    const RunResult beyond = runItersolve(
+        {"--max-sweeps", "250", "--method=1", "--precision=1e-6", examplePath("poisson_10.txt")},
+        "");
+    EXPECT_EQ(beyond.status, 0) << "Gauss-Seidel needs about 170 sweeps to meet 1e-6";
+}
+
+// Only the result's line, in the digits asked for; the diagnostics and the status as ever.
+TEST(StopOptions, QuietWritesTheResultAlone)
+{
+    const RunResult quiet = runItersolve(with(JACOBI_2X2, "--quiet"), "");
+    EXPECT_EQ(quiet.out, JACOBI_2X2_LAST);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.status, 0);
+    const RunResult digits = runItersolve(with(with(JACOBI_2X2, "--digits=3"), "--quiet"), "");
+    EXPECT_EQ(digits.out, "9.10e-02, 6.36e-01, \n");
+    const RunResult guess = runItersolve(
+        {"--quiet", "--method=1", "--precision=1e-3", examplePath("initial_guess_2x2.txt")}, "");
+    EXPECT_EQ(guess.out.find("Optional parameters"), std::string::npos) << guess.out;
+    EXPECT_EQ(std::count(guess.out.begin(), guess.out.end(), '\n'), 1) << guess.out;
+    const RunResult none = runItersolve(with(with(JACOBI_2X2, "--max-sweeps=2"), "--quiet"), "");
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "Failed to run the algorithm!\nNo convergence within 2 sweeps\n");
+    EXPECT_EQ(none.status, 100);
+    // Asked for, the answers' prompts still appear: the user has to know what is asked.
+    const RunResult asked = runItersolve({"--quiet", PLAIN_2X2}, "0\n1e-3\n");
+    EXPECT_EQ(asked.out, MENU + PRECISION_PROMPT + JACOBI_2X2_LAST);
+}
+
+// The result of each test holds it: the residual one's largest residual, the error one's true
+// error on the slowly contracting example, whose change test stops half a unit away.
+TEST(StopOptions, EachTestEndsTheRunWhereItHolds)
+{
+    const std::string slow = examplePath("beyond_iteration_limit.txt");
+    const auto resultOf = [&](const std::string& until) {
+        const RunResult run =
+            runItersolve({"--quiet", "--digits=17", "--method=gauss-seidel", "--precision=1e-2",
+                          "--max-sweeps=1000", "--until=" + until, slow},
+                         "");
+        EXPECT_EQ(run.status, 0) << until;
+        double x0 = 0;
+        double x1 = 0;
+        EXPECT_EQ(std::sscanf(run.out.c_str(), "%le, %le", &x0, &x1), 2) << run.out;
+        return std::fmax(std::fabs(x0 - 1), std::fabs(x1 - 1));
+    };
+    EXPECT_GT(resultOf("change"), 0.4);
+    EXPECT_LE(resultOf("error"), 1e-2);
+}
+
+TEST(StopOptions, WrongValuesAreUsageErrors)
+{
+    const std::string hint = "Try 'itersolve --help' for more information.\n";
+    const std::string limit = "itersolve: the sweep limit must be a whole number from 1 to "
+                              "10000000: ";
+    for (const auto& [argument, message] : std::vector<std::pair<std::string, std::string>>{
+             {"--max-sweeps=0", limit + "'0'\n"},
+             {"--max-sweeps=x", limit + "'x'\n"},
+             {"--max-sweeps=10000001", limit + "'10000001'\n"},
+             {"--max-sweeps=-5", limit + "'-5'\n"},
+             {"--until=other", "itersolve: the test must be one of change, residual, error: "
+                               "'other'\n"}}) {
+        const RunResult run = runItersolve({argument, PLAIN_2X2}, "");
+        EXPECT_EQ(run.out, "") << argument;
+        EXPECT_EQ(run.err, message + hint) << argument;
+        EXPECT_EQ(run.status, 2) << argument;
+    }
 }
 
 } // namespace

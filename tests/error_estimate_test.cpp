@@ -1,7 +1,7 @@
 // The estimated error against what it is: sequences whose error is known by construction, and
 // generated systems of six kinds whose solution is worked out apart, in long double arithmetic
 // with iterative refinement.
-#include "run/error_estimate.h"
+#include "solver/error_estimate.h"
 
 #include "support/kept_run.h"
 
@@ -316,6 +316,42 @@ TEST(EstimateOfGeneratedSystems, MeetsItsTargetsOnSixKinds)
     EXPECT_EQ(belowAThird, 0);
     RecordProperty("shown", std::to_string(shown) + " of " + std::to_string(converging));
     RecordProperty("within_two", std::to_string(withinTwo));
+}
+
+// Stopped by the estimated error, on the six kinds, precisions 1e-3 to 1e-10, by both methods
+// and over-relaxation: the result's true error is at most the precision in at least 99 % of the
+// runs that give one, and never more than three times it.
+TEST(EstimateOfGeneratedSystems, StopsRunsWithinThePrecision)
+{
+    std::mt19937_64 random(19);
+    int results = 0;
+    int within = 0;
+    double worst = 0;
+    for (int run = 0; run < 300; ++run) {
+        const System system = generated(run % 6, random);
+        const double e = std::pow(10.0, -3 - (run / 6 % 8));
+        const std::vector<long double> solution = solvedApart(system.A, system.b);
+        for (const Iteration iteration :
+             {Iteration{Method::JACOBI}, Iteration{Method::GAUSS_SEIDEL},
+              Iteration{Method::SOR, 1.2}}) {
+            const Vector x{std::vector<double>(system.b.data.size(), 0.0)};
+            const SolvedRun result = solveKept(iteration, system.A, system.b, x,
+                                               StopRule{e, 20'000, StopTest::ERROR}, nowhere());
+            if (result.failure)
+                continue;
+            ++results;
+            long double truth = 0;
+            for (std::size_t k = 0; k < solution.size(); ++k)
+                truth = std::max(truth, std::fabs(result.history.back().data[k] - solution[k]));
+            within += truth <= e;
+            worst = std::max(worst, static_cast<double>(truth) / e);
+            EXPECT_LE(truth, 3 * e)
+                << system.kind << ", " << namesOf(iteration.method).option << ", precision " << e;
+        }
+    }
+    EXPECT_GE(within, 0.99 * results) << within << " of " << results;
+    RecordProperty("within", std::to_string(within) + " of " + std::to_string(results));
+    RecordProperty("worst_ratio", std::to_string(worst));
 }
 
 } // namespace

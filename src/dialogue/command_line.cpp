@@ -24,11 +24,16 @@ constexpr std::string_view REPORT = "--report";
 constexpr std::string_view METHOD = "--method";
 constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
+constexpr std::string_view MAX_SWEEPS_OPTION = "--max-sweeps";
+constexpr std::string_view UNTIL = "--until";
+// The option without a value besides --help and --version.
+constexpr std::string_view QUIET = "--quiet";
 
 // Those options, and every method's parameters after them.
 std::vector<std::string_view> optionsWithAValue()
 {
-    std::vector<std::string_view> options{PLOT, REPORT, METHOD, PRECISION, DIGITS};
+    std::vector<std::string_view> options{
+        PLOT, REPORT, METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL};
     for (const MethodNames& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -72,15 +77,18 @@ std::optional<double> wholeNumber(const std::string& text)
     return value;
 }
 
-std::optional<int> digitsOf(const std::string& text)
+// A whole number from 1 to `most`, written in decimal digits alone.
+std::optional<int> countOf(const std::string& text, int most)
 {
-    if (text.empty() || text.size() > 2 || !std::isdigit(static_cast<unsigned char>(text[0])) ||
-        !std::isdigit(static_cast<unsigned char>(text.back())))
+    const std::size_t longest = std::to_string(most).size();
+    if (text.empty() || text.size() > longest || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        }))
         return std::nullopt;
-    const int digits = std::stoi(text);
-    if (digits < 1 || digits > MAX_DIGITS)
+    const int count = std::stoi(text);
+    if (count < 1 || count > most)
         return std::nullopt;
-    return digits;
+    return count;
 }
 
 std::string boundText(double bound)
@@ -187,11 +195,24 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
     if (std::optional<std::string> problem = takeParameters(values, commandLine))
         return problem;
     if (values.contains(DIGITS)) {
-        const std::optional<int> digits = digitsOf(values.at(DIGITS));
+        const std::optional<int> digits = countOf(values.at(DIGITS), MAX_DIGITS);
         if (!digits)
             return "the digits must be a whole number from 1 to " + std::to_string(MAX_DIGITS) +
                    ": " + quoted(values.at(DIGITS));
         commandLine.digits = *digits;
+    }
+    if (values.contains(MAX_SWEEPS_OPTION)) {
+        const std::optional<int> sweeps = countOf(values.at(MAX_SWEEPS_OPTION), MOST_SWEEPS);
+        if (!sweeps)
+            return "the sweep limit must be a whole number from 1 to " +
+                   std::to_string(MOST_SWEEPS) + ": " + quoted(values.at(MAX_SWEEPS_OPTION));
+        commandLine.maxSweeps = *sweeps;
+    }
+    if (values.contains(UNTIL)) {
+        const std::optional<StopTest> test = stopTestOfOption(values.at(UNTIL));
+        if (!test)
+            return "the test must be one of change, residual, error: " + quoted(values.at(UNTIL));
+        commandLine.until = *test;
     }
     return std::nullopt;
 }
@@ -216,7 +237,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 argument == "--help" ? CommandLine::Action::HELP : CommandLine::Action::VERSION;
             return commandLine;
         }
-        bool isOption = false;
+        bool isOption = argument == QUIET;
+        commandLine.quiet = commandLine.quiet || isOption;
         for (const std::string_view option : withAValue) {
             if (argument == option) {
                 if (i + 1 == argc)
@@ -262,8 +284,17 @@ void writeUsage(std::FILE* out)
     std::fputs("\n"
                "      --omega W           the relaxation factor of sor, 0 < W < 2 (needed by sor,\n"
                "                          taken by no other method)\n"
-               "      --precision E       stop once no value changes by more than E (a number of\n"
-               "                          at least 0) instead of asking for it\n"
+               "      --precision E       the precision E (a number of at least 0) instead of\n"
+               "                          asking for it: stop once no value changes by more\n"
+               "                          than E, or as --until says\n"
+               "      --until TEST        the test that ends the run, held to the precision:\n"
+               "                          change (the default: no value changes by more than\n"
+               "                          E), residual (no |b - A x| above E) or error (the\n"
+               "                          estimated error, once its rate has settled)\n"
+               "      --max-sweeps N      the sweep limit, 1 to 10000000 (default 100): without\n"
+               "                          a result within N sweeps the run ends with status 100\n"
+               "      --quiet             write only the result's line (the prompts still\n"
+               "                          appear where an answer is asked for)\n"
                "      --digits N          write every number with N significant digits, 1 to 17\n"
                "                          (default 7); 17 give back every double exactly\n"
                "      --plot PICTURE.svg  also draw the convergence as an SVG picture into\n"

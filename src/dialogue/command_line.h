@@ -5,6 +5,7 @@
 
 #include "records/number_writer.h"
 #include "solver/method.h"
+#include "solver/stop_rule.h"
 
 #include <cstdio>
 #include <optional>
@@ -21,7 +22,10 @@ struct CommandLine {
     std::optional<Iteration> iteration;    // none: the method is asked for at the method prompt
     std::optional<double> precision;       // none: asked for at the precision prompt
     int digits = DEFAULT_DIGITS;
-    std::string usageError; // what is wrong with a command line that cannot run
+    int maxSweeps = MAX_SWEEPS;        // the sweep limit
+    StopTest until = StopTest::CHANGE; // the test that ends the run
+    bool quiet = false;                // standard output holds the result's line alone
+    std::string usageError;            // what is wrong with a command line that cannot run
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

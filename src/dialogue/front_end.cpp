@@ -1,6 +1,7 @@
 #include "dialogue/front_end.h"
 
 #include "dialogue/command_line.h"
+#include "dialogue/discarded_output.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
 #include "reading/system_file.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,11 +98,11 @@ std::optional<double> readPrecision(const Console& console)
     }
 }
 
-void reportSolveFailure(SolveFailure failure, const Console& console)
+void reportSolveFailure(SolveFailure failure, int maxSweeps, const Console& console)
 {
     if (failure == SolveFailure::NO_CONVERGENCE)
         reportError(console, "Failed to run the algorithm!\nNo convergence within %i sweeps\n",
-                    MAX_SWEEPS);
+                    maxSweeps);
     else
         reportError(console, "Failed to run the algorithm!\n"
                              "The iteration produced a value that is not a finite number\n");
@@ -125,23 +127,27 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     if (!precision)
         return endOfInput(console);
 
+    const StopRule stop{*precision, commandLine.maxSweeps, commandLine.until};
     IterateWriter writer(console.out, commandLine.digits);
     std::optional<RunKeeper> keeper;
-    std::vector<SweepObserver*> observers{&writer};
+    std::vector<SweepObserver*> observers;
+    if (!commandLine.quiet)
+        observers.push_back(&writer);
     if (!files.empty())
-        observers.push_back(&keeper.emplace(system.x));
-    const SolveOutcome outcome = solve(system, *iteration, StopRule{*precision}, observers);
+        observers.push_back(&keeper.emplace(system.x, stop.maxSweeps));
+    const SolveOutcome outcome = solve(system, *iteration, stop, observers);
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (outcome.failure) {
-        reportSolveFailure(*outcome.failure, console);
+        reportSolveFailure(*outcome.failure, stop.maxSweeps, console);
         returnCode = ExitStatus::NO_RESULT;
     } else {
-        std::fputs("Result:\n", console.out);
+        if (!commandLine.quiet)
+            std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }
     if (keeper && !writeRunFiles(files,
                                  recordRun(*iteration, system.A, system.b,
-                                           std::move(*keeper).finish(outcome.failure), *precision),
+                                           std::move(*keeper).finish(outcome.failure), stop),
                                  returnCode, console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
@@ -149,10 +155,15 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
 
 // Loads the system, asking for another path after every failed attempt; answers the path of
 // the file that loaded, or nothing when the user gives up.
-std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system,
+std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system, bool quiet,
                                            const Console& console)
 {
-    while (!load(filePath.c_str(), system.A, system.b, system.x, console)) {
+    // A quiet run leaves out the reader's notice of the layout, as it does the shown system.
+    const OwnedStream discarded = quiet ? openDiscardedOutput() : OwnedStream();
+    if (quiet && !discarded)
+        throw std::bad_alloc();
+    const Console reading{console.in, quiet ? discarded.get() : console.out, console.err};
+    while (!load(filePath.c_str(), system.A, system.b, system.x, reading)) {
         reportError(
             console,
             "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
@@ -171,7 +182,8 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
 {
     if (!checkRunFilesSpare(files, filePath, console))
         return ExitStatus::FAILURE;
-    showSystem(system, commandLine.digits, console.out);
+    if (!commandLine.quiet)
+        showSystem(system, commandLine.digits, console.out);
     return runSolverDialogue(system, commandLine, files, console);
 }
 
@@ -216,7 +228,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;
     if (const std::optional<std::string> loaded =
-            loadWithRetries(std::move(filePath), system, console))
+            loadWithRetries(std::move(filePath), system, commandLine.quiet, console))
         returnCode = runLoadedSystem(system, *loaded, commandLine, *files, console);
     else
         reportInputFailure(console); // giving up is status 1 either way
@@ -224,7 +236,8 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     freeMatrix(system.A);
     freeVector(system.b);
     freeVector(system.x);
-    std::fprintf(console.out, "\nReturning with code %i\n", exitCode(returnCode));
+    if (!commandLine.quiet)
+        std::fprintf(console.out, "\nReturning with code %i\n", exitCode(returnCode));
     std::fflush(console.out);
     return exitCode(returnCode);
 }

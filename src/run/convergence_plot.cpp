@@ -52,9 +52,9 @@ std::string rateText(const RunRecord& run)
     if (const std::optional<double> error = lastEstimatedError(run))
         text += "; estimated error " + readableNumber(*error);
     const double last = run.changes.back().value;
-    const double e = run.precision;
-    if (run.failure == SolveFailure::NO_CONVERGENCE && e > 0 && std::isfinite(e) && *rate > 0 &&
-        last > e) {
+    const double e = run.stop.precision;
+    if (run.stop.test == StopTest::CHANGE && run.failure == SolveFailure::NO_CONVERGENCE && e > 0 &&
+        std::isfinite(e) && *rate > 0 && last > e) {
         const double more = std::ceil(std::log(e / last) / std::log(*rate));
         if (std::isfinite(more) && more < 1e9)
             text += "; at that rate about " + std::to_string(static_cast<long long>(more)) +
@@ -63,9 +63,24 @@ std::string rateText(const RunRecord& run)
     return text;
 }
 
+// The quantity that the stop rule's test compared with the precision at the last sweep; under
+// the error test, a sweep that changed nothing has no error left to estimate.
+double stoppingValue(const RunRecord& run, std::optional<double> error)
+{
+    switch (run.stop.test) {
+    case StopTest::CHANGE:
+        break;
+    case StopTest::RESIDUAL:
+        return run.residuals.back().value;
+    case StopTest::ERROR:
+        return error.value_or(0);
+    }
+    return run.changes.back().value;
+}
+
 std::string titleOf(const RunRecord& run)
 {
-    const double e = run.precision;
+    const double e = run.stop.precision;
     const int sweeps = sweepsOf(run);
     std::string title = std::string(namesOf(run.iteration.method).title);
     for (const MethodParameter& parameter : namesOf(run.iteration.method).parameters)
@@ -77,11 +92,13 @@ std::string titleOf(const RunRecord& run)
     if (run.failure == SolveFailure::NOT_FINITE)
         return title + "sweep " + std::to_string(firstNotFiniteSweep(run.history)) +
                " gave a value that is not finite";
+    const std::optional<double> error = lastEstimatedError(run);
     title +=
-        "stopped after " + plural(sweeps, "sweep", "sweeps") + ", change " +
-        readableNumber(run.changes.back().value) +
+        "stopped after " + plural(sweeps, "sweep", "sweeps") + ", " +
+        std::string(namesOf(run.stop.test).quantity) + " " +
+        readableNumber(stoppingValue(run, error)) +
         (std::isnan(e) ? ", precision not a number" : " \u2264 precision " + readableNumber(e));
-    if (const std::optional<double> error = lastEstimatedError(run))
+    if (error && run.stop.test != StopTest::ERROR)
         title += ", estimated error " + readableNumber(*error);
     return title;
 }
@@ -226,8 +243,8 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run)
     plot.changes = run.changes;
     plot.residuals = run.residuals;
     plot.estimatedErrors = run.estimatedErrors;
-    if (run.precision > 0 && std::isfinite(run.precision))
-        plot.precision = run.precision;
+    if (run.stop.precision > 0 && std::isfinite(run.stop.precision))
+        plot.precision = run.stop.precision;
     plot.title = titleOf(run);
     plot.rateText = rateText(run);
     plot.sweeps = detail::sweepAxisFor(sweepsOf(run));

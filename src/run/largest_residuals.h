@@ -5,7 +5,7 @@
 #pragma once
 
 #include "records/linear_system.h"
-#include "run/history.h"
+#include "solver/history.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "run/run_record.h"
 
-#include "run/error_estimate.h"
 #include "run/largest_residuals.h"
+#include "solver/error_estimate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +48,9 @@ void recordEstimates(RunRecord& run)
 
 } // namespace
 
-RunKeeper::RunKeeper(const Vector& initialGuess)
+RunKeeper::RunKeeper(const Vector& initialGuess, int maxSweeps)
 {
-    history.reserve(HISTORY_CAPACITY);
+    history.reserve(static_cast<std::size_t>(std::min(maxSweeps + 1, HISTORY_CAPACITY)));
     history.push_back(initialGuess);
 }
 
@@ -70,9 +70,10 @@ SolvedRun RunKeeper::finish(std::optional<SolveFailure> failure) &&
 }
 
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
-                    double e)
+                    const StopRule& stop)
 {
-    RunRecord record{iteration, e, std::move(run.history), run.failure, {}, {}, {}, std::nullopt};
+    RunRecord record{iteration, stop,        std::move(run.history), run.failure, {}, {},
+                     {},        std::nullopt};
     const History& history = record.history;
     for (std::size_t s = 1; s < history.size(); ++s)
         record.changes.push_back(

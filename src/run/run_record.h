@@ -4,7 +4,7 @@
 #pragma once
 
 #include "records/linear_system.h"
-#include "run/history.h"
+#include "solver/history.h"
 #include "solver/iterative_solver.h"
 #include "solver/method.h"
 #include "solver/sweep_observer.h"
@@ -26,7 +26,7 @@ struct SolvedRun {
 // Keeps every iterate of a run, and its residuals where the sweeps form them.
 class RunKeeper final : public SweepObserver {
   public:
-    explicit RunKeeper(const Vector& initialGuess);
+    RunKeeper(const Vector& initialGuess, int maxSweeps);
 
     void iterateDone(int sweep, const Vector& iterate, double change) override;
     bool wantsResiduals() const override { return true; }
@@ -50,7 +50,7 @@ struct LogPoint {
 
 struct RunRecord {
     Iteration iteration;
-    double precision;
+    StopRule stop;
     History history; // entry 0 is the initial guess
     std::optional<SolveFailure> failure;
     // The largest change of each sweep (1 to the last), the value compared with the precision,
@@ -65,7 +65,7 @@ struct RunRecord {
 };
 
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
-                    double e);
+                    const StopRule& stop);
 
 // The number of sweeps that ran.
 int sweepsOf(const RunRecord& run);

@@ -111,8 +111,10 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
     }
     text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
     text += "  \"precision\": ";
-    appendJsonNumber(text, run.precision);
-    text += ",\n  \"outcome\": \"" + outcomeOf(run) + "\",\n";
+    appendJsonNumber(text, run.stop.precision);
+    text += ",\n  \"until\": \"" + std::string(namesOf(run.stop.test).option) + "\",\n";
+    text += "  \"max_sweeps\": " + std::to_string(run.stop.maxSweeps) + ",\n";
+    text += "  \"outcome\": \"" + outcomeOf(run) + "\",\n";
     text += "  \"exit_status\": " + std::to_string(exitCode(status)) + ",\n";
     text += "  \"sweeps\": " + std::to_string(sweepsOf(run)) + ",\n";
     text += "  \"result\": ";

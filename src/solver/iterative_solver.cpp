@@ -3,6 +3,7 @@
 #include "solver/gauss_seidel_sweep.h"
 #include "solver/jacobi_sweep.h"
 #include "solver/sor_sweep.h"
+#include "solver/stopping.h"
 #include "solver/sweep_terms.h"
 
 #include <algorithm>
@@ -100,7 +101,8 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
     SolveOutcome outcome{system.x, 0, std::nullopt};
     Vector& prev = outcome.last;
     Vector cur{std::vector<double>(prev.data.size())};
-    double delta = 0;
+    Stopping stopping(system, stop);
+    bool ended = false;
     do {
         if (outcome.sweeps == stop.maxSweeps) {
             // Values that are not finite say more about the run than the sweeps running out.
@@ -111,12 +113,13 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
         }
         sweep(system, iteration, plan, prev, cur, residuals);
         residuals.hand(outcome.sweeps);
-        delta = largestChange(prev, cur);
+        const double delta = largestChange(prev, cur);
         ++outcome.sweeps;
         for (SweepObserver* observer : observers)
             observer->iterateDone(outcome.sweeps, cur, delta);
+        ended = stopping.endsWith(cur, delta);
         std::swap(prev, cur);
-    } while (delta > stop.precision);
+    } while (!ended);
 
     if (!allFinite(prev))
         outcome.failure = SolveFailure::NOT_FINITE;

@@ -3,22 +3,13 @@
 
 #include "records/linear_system.h"
 #include "solver/method.h"
+#include "solver/stop_rule.h"
 #include "solver/sweep_observer.h"
 
 #include <optional>
 #include <span>
 
 namespace itersolve {
-
-// The sweep limit: a run that has not met its precision after so many sweeps has no result.
-inline constexpr int MAX_SWEEPS = 100;
-
-// When a run ends: at the first sweep whose largest change is no greater than the precision,
-// or, without a result, at the sweep limit.
-struct StopRule {
-    double precision;
-    int maxSweeps = MAX_SWEEPS;
-};
 
 enum class SolveFailure {
     NO_CONVERGENCE, // the last possible sweep still changed a value by more than the precision
@@ -31,8 +22,9 @@ struct SolveOutcome {
     std::optional<SolveFailure> failure;
 };
 
-// Sweeps from the system's initial guess until the stop rule ends the run, handing every iterate
-// to each observer as soon as it is computed. Only the first n columns of A are used.
+// Sweeps from the system's initial guess until the stop rule's test holds, or, without a result,
+// up to its sweep limit, handing every iterate to each observer as soon as it is computed. Only
+// the first n columns of A are used.
 SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const StopRule& stop,
                    std::span<SweepObserver* const> observers);
 

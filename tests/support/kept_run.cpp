@@ -8,13 +8,13 @@
 namespace itersolve {
 
 SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b, const Vector& x,
-                    double e, std::FILE* out, int digits)
+                    const StopRule& stop, std::FILE* out, int digits)
 {
     const LinearSystem system{A, b, x};
     IterateWriter writer(out, digits);
-    RunKeeper keeper(x);
+    RunKeeper keeper(x, stop.maxSweeps);
     const std::vector<SweepObserver*> observers{&writer, &keeper};
-    const SolveOutcome outcome = solve(system, iteration, StopRule{e}, observers);
+    const SolveOutcome outcome = solve(system, iteration, stop, observers);
     return std::move(keeper).finish(outcome.failure);
 }
 

@@ -6,12 +6,13 @@
 #include "records/number_writer.h"
 #include "run/run_record.h"
 #include "solver/method.h"
+#include "solver/stop_rule.h"
 
 #include <cstdio>
 
 namespace itersolve {
 
 SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b, const Vector& x,
-                    double e, std::FILE* out, int digits = DEFAULT_DIGITS);
+                    const StopRule& stop, std::FILE* out, int digits = DEFAULT_DIGITS);
 
 } // namespace itersolve

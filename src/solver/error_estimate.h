@@ -9,7 +9,7 @@
 // young or rough fit errs on the safe side.
 #pragma once
 
-#include "run/history.h"
+#include "solver/history.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "run/error_estimate.h"
+#include "solver/error_estimate.h"
 
 #include <algorithm>
 #include <array>
