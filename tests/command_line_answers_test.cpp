@@ -1,5 +1,8 @@
 // The answers given on the command line instead of at the prompts, the digits of the output and
 // the report, run through the real binary.
+#include "reading/system_file.h"
+#include "reference/reference_forms.h"
+#include "solver/iterative_solver.h"
 #include "support/case_names.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
@@ -285,6 +288,63 @@ TEST(StopOptions, WrongValuesAreUsageErrors)
         EXPECT_EQ(run.err, message + hint) << argument;
         EXPECT_EQ(run.status, 2) << argument;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The 2-D model problem, the 5-point Laplacian on an m × m grid, b all ones, as a system file.
+std::string modelProblem(int m)
+{
+    const int n = m * m;
+    std::string text;
+    for (int k = 0; k < n; ++k) {
+        for (int j = 0; j < n; ++j) {
+            const bool neighbour = (j == k - m || j == k + m || (j == k - 1 && k % m != 0) ||
+                                    (j == k + 1 && j % m != 0));
+            text += j == k ? "4 " : neighbour ? "-1 " : "0 ";
+        }
+        text += "1\n";
+    }
+    return text;
+}
+
+// Jacobi on the 22 × 22 model problem needs about 1,400 sweeps to 1e-6: with the limit raised it
+// takes exactly the sweeps of the plain loop in the described order, and gives its result.
+TEST(StopOptions, ARaisedLimitSolvesTheModelProblem)
+{
+    constexpr int M = 22;
+    const TempFile file(modelProblem(M));
+    Matrix A;
+    Vector b;
+    Vector x;
+    ASSERT_TRUE(load(file.path().c_str(), A, b, x, CapturedConsole("").console()));
+    Vector prev = x;
+    int sweeps = 0;
+    double delta = 0;
+    do {
+        Vector cur{std::vector<double>(prev.data.size())};
+        referenceSweepJacobi(A, b, prev, cur);
+        delta = largestChange(prev, cur);
+        prev = std::move(cur);
+        ++sweeps;
+    } while (delta > 1e-6 && sweeps < 5000);
+    EXPECT_GT(sweeps, 1300);
+    EXPECT_LT(sweeps, 1500);
+    OutputCapture expected;
+    printVector(prev, expected.stream());
+    const RunResult run =
+        runItersolve({"--max-sweeps=2000", "--method=jacobi", "--precision=1e-6", file.path()}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
+              1 + (1 + M * M) + 1 + 1 + 1 + 1 + sweeps + 2 + 2)
+        << "the shown system, every sweep's iterate, the result and the closing line";
+    EXPECT_NE(run.out.find("Result:\n" + expected.text()), std::string::npos);
+    const RunResult limited = runItersolve({"--max-sweeps", std::to_string(sweeps - 1), "--quiet",
+                                            "--method=jacobi", "--precision=1e-6", file.path()},
+                                           "");
+    EXPECT_EQ(limited.status, 100);
 }
 
 } // namespace
