@@ -427,14 +427,16 @@ TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
     EXPECT_GT(labels, 3);
 }
 
-// On the value panel (370 to 550) +inf sits on the upper edge and -inf on the lower one, each a
-// triangle reaching 4 above its place, and nan has a marker of its own; each has its legend entry.
+// On the value panel (370 to 550) +inf and nan sit in a band above the finite values and -inf in
+// one below them, each with a marker and a legend entry of its own.
 TEST(SvgPlot, InfinitiesOnTheValuePanelsEdgesNanApart)
 {
     const std::string svg = drawSvg(
         makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
                                       runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3)));
-    EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 366.0)) << svg;
+    // In bands of their own beyond the finite values (the panel from 370 to 550): +inf and nan
+    // above, an upward triangle at 378 reaching 4 above it, -inf below, a downward one at 542.
+    EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 374.0)) << svg;
     EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 546.0)) << svg;
     EXPECT_NE(svg.find(">+\u221e</text>"), std::string::npos);
     EXPECT_NE(svg.find(">\u2212\u221e</text>"), std::string::npos);
@@ -466,6 +468,85 @@ TEST(SvgPlot, TheRatesTextStandsAboveThePanel)
     ASSERT_NE(text, std::string::npos) << svg;
     const std::size_t y = svg.rfind(" y=\"", text);
     EXPECT_LT(std::stod(svg.substr(y + 4)), 60.0);
+}
+
+// A run that grows until it overflows says that it diverges, and by how much a sweep, where the
+// estimate of its rate could not settle (its products overflow long before its values do).
+TEST(ConvergencePlot, ADivergingRunSaysByHowMuchItGrows)
+{
+    std::vector<double> iterates;
+    for (int s = 1; s <= 78; ++s)
+        iterates.push_back((s % 2 ? -1 : 1) * std::pow(1e4, s - 1) * 0.5);
+    iterates.push_back(inf);
+    const ConvergencePlot plot = makeConvergencePlot(recordRun(
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, SolveFailure::NOT_FINITE), 1e-6));
+    EXPECT_EQ(plot.rateText, "the change grows \u00d71e4 a sweep: the method diverges on this "
+                             "system");
+    // Not finite from the first sweep on, nothing tells a rate: no text rather than one that
+    // waits for a rate to settle.
+    const ConvergencePlot atOnce = makeConvergencePlot(
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
+                  runOf(std::vector<double>(100, inf), SolveFailure::NOT_FINITE), 1e-6));
+    EXPECT_EQ(atOnce.rateText, "");
+}
+
+// The legend names only what is drawn, and the estimate's line breaks where sweeps have none.
+TEST(SvgPlot, TheEstimatesLineAndLegendOnlyWhereThereIsOne)
+{
+    const std::string none = drawSvg(makeConvergencePlot(recordRun(
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf({4, nan}, SolveFailure::NOT_FINITE), 1e-3)));
+    EXPECT_EQ(none.find(">est. error</text>"), std::string::npos) << none;
+    ConvergencePlot gaps = makeConvergencePlot(recordRun(
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf({1, 2, 3, 4, 5, 6}, std::nullopt), 1e-3));
+    gaps.estimatedErrors = {{2, 1e-1, LogPoint::Kind::VALUE},
+                            {3, 1e-2, LogPoint::Kind::VALUE},
+                            {5, 1e-3, LogPoint::Kind::VALUE},
+                            {6, 1e-4, LogPoint::Kind::VALUE}};
+    const std::string svg = drawSvg(gaps);
+    EXPECT_NE(svg.find(">est. error</text>"), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+         at = svg.find("<polyline", at + 1))
+        lines += svg.substr(at, svg.find("/>", at) - at).find("#009E73") != std::string::npos;
+    EXPECT_EQ(lines, 2u) << "sweeps 2-3 and 5-6, nothing across sweep 4";
+}
+
+// The legend's texts for the values off the axis fit in the picture (800 wide), at 10 px a
+// letter at most 6 wide.
+TEST(SvgPlot, TheLegendOfValuesOffTheAxisFitsThePicture)
+{
+    const std::string svg = drawSvg(
+        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
+                                      runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3)));
+    const std::size_t end = svg.find(">not a number</text>");
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t start = svg.rfind("<text x=\"", end);
+    const double x = std::stod(svg.substr(start + 9));
+    EXPECT_LE(x + 6 * std::string("not a number").size(), 800.0) << svg.substr(start, 80);
+}
+
+// A logarithmic axis over hundreds of decades is labelled at round decades.
+TEST(ConvergencePlot, DecadesAreLabelledAtRoundSteps)
+{
+    const LogAxis axis = logAxisFor(
+        {{{1, 1e-6, LogPoint::Kind::VALUE}, {2, 1e300, LogPoint::Kind::VALUE}}}, std::nullopt);
+    EXPECT_EQ(axis.labelStep, 50);
+    for (const auto& [low, high] : {std::pair{1e-3, 1e1}, std::pair{1e-20, 1e20},
+                                    std::pair{1e-300, 1e300}, std::pair{1e-7, 1e150}}) {
+        const int step =
+            logAxisFor({{{1, low, LogPoint::Kind::VALUE}, {2, high, LogPoint::Kind::VALUE}}},
+                       std::nullopt)
+                .labelStep;
+        int scale = step;
+        while (scale % 10 == 0)
+            scale /= 10;
+        EXPECT_TRUE(scale == 1 || scale == 2 || scale == 5) << step;
+    }
+    const std::string svg = drawSvg(makeConvergencePlot(
+        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({1e-6, 1e300}, std::nullopt), 1e-7)));
+    EXPECT_NE(svg.find(">300</tspan>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">0</tspan>"), std::string::npos);
+    EXPECT_EQ(svg.find(">-7</tspan>"), std::string::npos);
 }
 
 } // namespace

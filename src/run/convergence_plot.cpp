@@ -12,6 +12,16 @@ namespace itersolve {
 
 namespace {
 
+// The step between labelled decades: 1, 2 or 5 times a power of ten, the least that is at least
+// `rough`, so that the labels fall on round decades.
+int roundStep(int rough)
+{
+    for (int scale = 1;; scale *= 10)
+        for (const int multiple : {1, 2, 5})
+            if (multiple * scale >= rough)
+                return multiple * scale;
+}
+
 // About this many labels fit along an axis without touching.
 constexpr int MAX_SWEEP_LABELS = 10;
 constexpr int MAX_VALUE_LABELS = 6;
@@ -39,9 +49,40 @@ int firstNotFiniteSweep(const History& history)
     return static_cast<int>(history.size()) - 1;
 }
 
+// The growth of the last finite changes, sweep by sweep, where each of the last few grew: the
+// geometric mean of their factors. Its estimate can no longer settle where the changes grow
+// past what their products can hold.
+std::optional<double> growthOfChanges(const std::vector<LogPoint>& changes)
+{
+    constexpr std::size_t FACTORS = 4;
+    std::vector<double> finite;
+    for (const LogPoint& point : changes) {
+        if (point.kind == LogPoint::Kind::NOT_FINITE)
+            break;
+        finite.push_back(point.value);
+    }
+    if (finite.size() <= FACTORS)
+        return std::nullopt;
+    const double* last = finite.data() + finite.size() - 1;
+    for (std::size_t i = 0; i < FACTORS; ++i)
+        if (!(last[-static_cast<std::ptrdiff_t>(i)] > last[-static_cast<std::ptrdiff_t>(i) - 1]))
+            return std::nullopt;
+    const double factor =
+        std::exp((std::log(last[0]) - std::log(last[-static_cast<std::ptrdiff_t>(FACTORS)])) /
+                 FACTORS);
+    return factor > 1 ? std::optional(factor) : std::nullopt;
+}
+
 std::string rateText(const RunRecord& run)
 {
     const std::optional<double> rate = run.rate;
+    if (!rate && run.failure) {
+        if (const std::optional<double> growth = growthOfChanges(run.changes))
+            return "the change grows \u00d7" + readableNumber(*growth) +
+                   " a sweep: the method diverges on this system";
+        if (run.changes.front().kind == LogPoint::Kind::NOT_FINITE)
+            return ""; // nothing finite to judge a rate by
+    }
     if (!rate)
         return run.changes.size() >= 2 ? "rate not settled yet" : "";
     if (*rate >= 1)
@@ -140,7 +181,7 @@ void chooseValueAxis(ConvergencePlot& plot)
     SymlogAxis axis{smallest, 1, low < 0, 1};
     axis.decades = std::max(1, static_cast<int>(std::ceil(symlogPosition(axis, largest))));
     const int labels = axis.decades * (axis.negative ? 2 : 1);
-    axis.labelStep = std::max(1, (labels + MAX_DECADE_LABELS - 1) / MAX_DECADE_LABELS);
+    axis.labelStep = roundStep((labels + MAX_DECADE_LABELS - 1) / MAX_DECADE_LABELS);
     plot.symlogAxis = axis;
 }
 
@@ -211,7 +252,7 @@ LogAxis logAxisFor(const std::vector<std::vector<LogPoint>>& series,
     const int lowDecade = static_cast<int>(std::floor(std::log10(low)));
     const int highDecade = std::max(static_cast<int>(std::ceil(std::log10(high))), lowDecade + 1);
     const int labelStep = (highDecade - lowDecade + MAX_DECADE_LABELS - 1) / MAX_DECADE_LABELS;
-    return {lowDecade, highDecade, std::max(labelStep, 1)};
+    return {lowDecade, highDecade, roundStep(labelStep)};
 }
 
 // Worked in halves where a whole could overflow, so that every double gives finite bounds.

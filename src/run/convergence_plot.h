@@ -16,7 +16,8 @@ namespace itersolve {
 // Systems up to this size also get a panel with each unknown's value per sweep.
 inline constexpr int MAX_VALUE_PANEL_SIZE = 10;
 
-// A logarithmic axis from 10^lowDecade to 10^highDecade, labelled every labelStep decades.
+// A logarithmic axis from 10^lowDecade to 10^highDecade, labelled at the decades that are
+// multiples of labelStep (1, 2 or 5 times a power of ten).
 struct LogAxis {
     int lowDecade;
     int highDecade;
@@ -32,8 +33,8 @@ struct LinearAxis {
 
 // For values that span many decades: linear within ±threshold, logarithmic beyond, at
 // symlogPosition(v) = sign(v) log10(1 + |v| / threshold). The axis runs from -decades (or 0 when
-// no value is negative) to decades, labelled at 0 and at ±threshold × 10^k for every labelStep-th
-// k.
+// no value is negative) to decades, labelled at 0 and at ±10^j above the threshold for the j
+// that are multiples of labelStep (1, 2 or 5 times a power of ten).
 struct SymlogAxis {
     double threshold;
     int decades;

@@ -34,14 +34,18 @@ constexpr double LEGEND_SPACING = 18;
 constexpr std::array COLOURS = {"#0072B2", "#D55E00", "#009E73", "#CC79A7", "#E69F00",
                                 "#56B4E9", "#000000", "#882255", "#999933", "#117733"};
 constexpr std::array DASHES = {"", "7 3", "2 3", "9 3 2 3"};
-enum class Marker { CIRCLE, SQUARE, TRIANGLE, DIAMOND, CROSS };
+enum class Marker { CIRCLE, SQUARE, TRIANGLE, DIAMOND, CROSS, TRIANGLE_DOWN };
 constexpr std::array MARKERS = {Marker::CIRCLE, Marker::SQUARE, Marker::TRIANGLE, Marker::DIAMOND,
                                 Marker::CROSS};
 // Black, on a panel's upper edge for a value that is not finite, on its lower one for a zero
 // on the logarithmic axis: each a shape of its own.
 constexpr Marker NOT_FINITE_MARKER = Marker::TRIANGLE;
 constexpr Marker ZERO_MARKER = Marker::SQUARE;
-constexpr Marker NAN_MARKER = Marker::CROSS; // on the value panel, apart from the infinities
+// On the value panel, in bands beyond the finite values' range: +inf above it, -inf below it,
+// nan above it too, each a shape of its own.
+constexpr Marker PLUS_INFINITY_MARKER = Marker::TRIANGLE;
+constexpr Marker MINUS_INFINITY_MARKER = Marker::TRIANGLE_DOWN;
+constexpr Marker NAN_MARKER = Marker::CROSS;
 
 // How a series' line is drawn, in the panel and in the legend.
 std::string lineStyle(const std::string& colour, const std::string& dashes)
@@ -56,6 +60,13 @@ struct Panel {
     double top;
     double bottom;
 };
+
+// The least multiple of `step` that is at least `from`.
+int firstMultiple(int from, int step)
+{
+    const int below = from / step * step;
+    return below >= from ? below : below + step;
+}
 
 // Text as SVG's character data: the three characters that would be read as markup escaped.
 std::string escaped(const std::string& text)
@@ -181,6 +192,9 @@ class Svg {
         case Marker::TRIANGLE:
             points({{0, -4}, {4, 3}, {-4, 3}});
             break;
+        case Marker::TRIANGLE_DOWN:
+            points({{0, 4}, {4, -3}, {-4, -3}});
+            break;
         case Marker::DIAMOND:
             points({{0, -4.5}, {4.5, 0}, {0, 4.5}, {-4.5, 0}});
             break;
@@ -273,6 +287,8 @@ EdgesMet drawLogSeries(Svg& svg, const ConvergencePlot& plot, const Panel& panel
     std::vector<std::optional<std::pair<double, double>>> points;
     EdgesMet met;
     for (const LogPoint& point : series) {
+        if (!points.empty() && point.sweep != (&point - 1)->sweep + 1)
+            points.emplace_back(std::nullopt); // no line across sweeps that have no value
         const double x = sweepX(plot.sweeps, point.sweep);
         const double y = logY(plot.changeAxis, panel, point);
         if (point.kind == LogPoint::Kind::VALUE) {
@@ -304,11 +320,12 @@ void drawLegendEntry(Svg& svg, double y, const SeriesStyle& style)
     svg.text(RIGHT + 50, y + 4, style.name, "font-size=\"10\"");
 }
 
-// What a black marker on a panel's edge stands for.
+// What a black marker on a panel's edge stands for: a marker without a line, so its text may
+// start nearer, where the longest of them still fits in the picture.
 void drawEdgeLegend(Svg& svg, double y, Marker marker, const char* meaning)
 {
     svg.marker(marker, RIGHT + 29, y, "#000000");
-    svg.text(RIGHT + 50, y + 4, meaning, "font-size=\"10\"");
+    svg.text(RIGHT + 37, y + 4, meaning, "font-size=\"10\"");
 }
 
 // The precision's label goes at the end of the line where the change is farther from it, on
@@ -334,7 +351,8 @@ void drawPrecision(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 {
     const LogAxis& axis = plot.changeAxis;
-    for (int decade = axis.lowDecade; decade <= axis.highDecade; decade += axis.labelStep) {
+    for (int decade = firstMultiple(axis.lowDecade, axis.labelStep); decade <= axis.highDecade;
+         decade += axis.labelStep) {
         const double y = decadeY(axis, panel, decade);
         svg.line(LEFT, y, RIGHT, y, GRID);
         svg.add("<text x=\"" + coordinate(LEFT - 8) + "\" y=\"" + coordinate(y + 4) + "\" " +
@@ -350,13 +368,14 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                                   {"est. error", COLOURS[2], DASHES[2], Marker::DIAMOND}};
     const std::vector<LogPoint>* series[] = {&plot.changes, &plot.residuals, &plot.estimatedErrors};
     EdgesMet met;
+    std::size_t entry = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         const EdgesMet seriesMet = drawLogSeries(svg, plot, panel, *series[k], styles[k]);
         met.zero = met.zero || seriesMet.zero;
         met.notFinite = met.notFinite || seriesMet.notFinite;
-        drawLegendEntry(svg, legendY(panel, k), styles[k]);
+        if (!series[k]->empty()) // a series that has no point has no entry
+            drawLegendEntry(svg, legendY(panel, entry++), styles[k]);
     }
-    std::size_t entry = 3;
     if (met.notFinite)
         drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "not finite");
     if (met.zero) {
@@ -379,8 +398,11 @@ std::vector<double> valueTicks(const ConvergencePlot& plot)
     if (plot.symlogAxis) {
         const SymlogAxis& axis = *plot.symlogAxis;
         ticks.push_back(0);
-        // From a step above the threshold's decade on: nearer, a label would crowd the one at 0.
-        const int first = static_cast<int>(std::floor(std::log10(axis.threshold))) + axis.labelStep;
+        // From the round decade a step above the threshold's on: nearer, a label would crowd the
+        // one at 0.
+        const int first = firstMultiple(
+            static_cast<int>(std::floor(std::log10(axis.threshold))) + axis.labelStep,
+            axis.labelStep);
         for (int k = first; k <= first + axis.decades; k += axis.labelStep) {
             const double tick = std::pow(10.0, k);
             if (!std::isfinite(tick) || symlogPosition(axis, tick) > axis.decades)
@@ -407,35 +429,53 @@ struct OffTheAxis {
     bool nan = false;
 };
 
-// +inf on the upper edge, -inf on the lower one, nan on the upper one with a marker of its own.
+// +inf and nan in the band above the finite values, -inf in the one below them.
 void drawOffTheAxis(Svg& svg, const Panel& panel, double x, double value, OffTheAxis& met)
 {
+    const double above = panel.top + EDGE_BAND / 2;
+    const double below = panel.bottom - EDGE_BAND / 2;
     if (std::isnan(value)) {
-        svg.marker(NAN_MARKER, x, panel.top, "#000000");
+        svg.marker(NAN_MARKER, x, above, "#000000");
         met.nan = true;
+    } else if (value > 0) {
+        svg.marker(PLUS_INFINITY_MARKER, x, above, "#000000");
+        met.plusInfinity = true;
     } else {
-        svg.marker(NOT_FINITE_MARKER, x, value > 0 ? panel.top : panel.bottom, "#000000");
-        (value > 0 ? met.plusInfinity : met.minusInfinity) = true;
+        svg.marker(MINUS_INFINITY_MARKER, x, below, "#000000");
+        met.minusInfinity = true;
     }
 }
 
 void drawOffTheAxisLegend(Svg& svg, const Panel& panel, std::size_t entry, const OffTheAxis& met)
 {
     if (met.plusInfinity)
-        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "+\u221e");
+        drawEdgeLegend(svg, legendY(panel, entry++), PLUS_INFINITY_MARKER, "+\u221e");
     if (met.minusInfinity)
-        drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "\u2212\u221e");
+        drawEdgeLegend(svg, legendY(panel, entry++), MINUS_INFINITY_MARKER, "\u2212\u221e");
     if (met.nan)
         drawEdgeLegend(svg, legendY(panel, entry), NAN_MARKER, "not a number");
+}
+
+bool anyNotFinite(const std::vector<std::vector<double>>& values)
+{
+    return std::any_of(values.begin(), values.end(), [](const std::vector<double>& unknown) {
+        return std::any_of(unknown.begin(), unknown.end(),
+                           [](double value) { return !std::isfinite(value); });
+    });
 }
 
 bool hasValueAxis(const ConvergencePlot& plot) { return plot.valueAxis || plot.symlogAxis; }
 
 void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 {
+    // Values that are not finite get bands of their own at the panel's edges, so that none of
+    // their markers stands where a number would.
+    const Panel finite = anyNotFinite(plot.values)
+                             ? Panel{panel.top + EDGE_BAND, panel.bottom - EDGE_BAND}
+                             : panel;
     if (hasValueAxis(plot))
         for (const double tick : valueTicks(plot)) {
-            const double y = valueY(plot, panel, tick);
+            const double y = valueY(plot, finite, tick);
             svg.line(LEFT, y, RIGHT, y, GRID);
             svg.text(LEFT - 8, y + 4, tickLabel(tick), SMALL + " text-anchor=\"end\"");
         }
@@ -458,7 +498,7 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                 drawOffTheAxis(svg, panel, x, value, met);
                 continue;
             }
-            const double y = valueY(plot, panel, value);
+            const double y = valueY(plot, finite, value);
             points.emplace_back(std::pair{x, y});
             if (hasMarker(plot.sweeps, static_cast<int>(sweep)))
                 svg.marker(marker, x, y, colour);
