@@ -549,4 +549,45 @@ TEST(ConvergencePlot, DecadesAreLabelledAtRoundSteps)
     EXPECT_EQ(svg.find(">-7</tspan>"), std::string::npos);
 }
 
+// However many sweeps, the picture draws a bounded number of points: each series through the
+// extremes of buckets of sweeps, so that a sweep's spike is still drawn.
+TEST(SvgPlot, ALongRunDrawsBoundedPointsAndKeepsItsExtremes)
+{
+    std::vector<double> iterates;
+    double value = 0;
+    for (int s = 1; s <= 50'000; ++s) {
+        value += (s == 31'337 ? 1.0 : 1e-3) * (s % 2 ? 1 : -1);
+        iterates.push_back(value);
+    }
+    const ConvergencePlot plot = makeConvergencePlot(recordRun(
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, SolveFailure::NO_CONVERGENCE), 1e-9));
+    const std::string svg = drawSvg(plot);
+    EXPECT_LT(svg.size(), 400'000u);
+    std::size_t largestPoints = 0;
+    for (std::size_t at = svg.find("<polyline points=\""); at != std::string::npos;
+         at = svg.find("<polyline points=\"", at + 1)) {
+        const std::string points = svg.substr(at, svg.find('"', at + 18) - at);
+        largestPoints =
+            std::max<std::size_t>(largestPoints, std::count(points.begin(), points.end(), ','));
+    }
+    EXPECT_LE(largestPoints, 2 * 1000u + 2);
+    // The spike's change, 1, stands highest on the change panel.
+    double highest = 1e9;
+    for (std::size_t at = svg.find("#0072B2"); at != std::string::npos;
+         at = svg.find("#0072B2", at + 1)) {
+        const std::size_t start = svg.rfind("<polyline points=\"", at);
+        if (start == std::string::npos || svg.find("/>", start) < at)
+            continue;
+        const std::string points = svg.substr(start + 18, svg.find('"', start + 18) - start - 18);
+        for (std::size_t p = points.find(','); p != std::string::npos; p = points.find(',', p + 1))
+            highest = std::min(highest, std::stod(points.substr(p + 1)));
+        break;
+    }
+    const double spikeY = 60 + 16 +
+                          (plot.changeAxis.highDecade - std::log10(1.0)) /
+                              (plot.changeAxis.highDecade - plot.changeAxis.lowDecade) *
+                              (320 - 60 - 32);
+    EXPECT_NEAR(highest, spikeY, 0.06);
+}
+
 } // namespace

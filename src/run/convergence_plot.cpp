@@ -229,7 +229,7 @@ SweepAxis sweepAxisFor(int lastSweep)
     for (int step : {1, 2, 5, 10, 20, 25, 50, 100})
         if (lastSweep / step <= MAX_SWEEP_LABELS)
             return {lastSweep, step};
-    return {lastSweep, (lastSweep / MAX_SWEEP_LABELS / 100 + 1) * 100};
+    return {lastSweep, roundStep((lastSweep + MAX_SWEEP_LABELS - 1) / MAX_SWEEP_LABELS)};
 }
 
 LogAxis logAxisFor(const std::vector<std::vector<LogPoint>>& series,

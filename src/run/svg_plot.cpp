@@ -261,6 +261,57 @@ void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel,
 
 bool markersAtEveryPoint(const SweepAxis& axis) { return axis.lastSweep <= 30; }
 
+// Beyond this many sweeps a series is drawn through the extremes of each bucket of sweeps only:
+// the picture stays bounded whatever the sweep limit, and no sweep's highest or lowest point is
+// lost, nor a value off the axis.
+constexpr int MOST_DRAWN_SWEEPS = 1000;
+
+int bucketSize(const SweepAxis& axis)
+{
+    return std::max(1, (axis.lastSweep + MOST_DRAWN_SWEEPS - 1) / MOST_DRAWN_SWEEPS);
+}
+
+// Of a bucket's points, in sweep order: the lowest and the highest of those on the axis, and the
+// first of each kind off it. `key` orders the points on the axis; `kind` tells them apart (0 for
+// a point on the axis).
+template <typename Point, typename Key, typename Kind>
+std::vector<Point> extremesByBucket(const std::vector<Point>& points, int size, Key key, Kind kind)
+{
+    if (size == 1)
+        return points;
+    std::vector<Point> kept;
+    for (std::size_t start = 0; start < points.size();) {
+        const int bucket = points[start].sweep / size;
+        std::size_t end = start;
+        std::size_t low = points.size();
+        std::size_t high = points.size();
+        std::vector<std::size_t> offAxis;
+        for (; end < points.size() && points[end].sweep / size == bucket; ++end) {
+            if (kind(points[end]) != 0) {
+                const bool seen = std::any_of(offAxis.begin(), offAxis.end(), [&](std::size_t i) {
+                    return kind(points[i]) == kind(points[end]);
+                });
+                if (!seen)
+                    offAxis.push_back(end);
+                continue;
+            }
+            if (low == points.size() || key(points[end]) < key(points[low]))
+                low = end;
+            if (high == points.size() || key(points[end]) > key(points[high]))
+                high = end;
+        }
+        std::vector<std::size_t> chosen = offAxis;
+        for (const std::size_t i : {low, high})
+            if (i != points.size() && std::find(chosen.begin(), chosen.end(), i) == chosen.end())
+                chosen.push_back(i);
+        std::sort(chosen.begin(), chosen.end());
+        for (const std::size_t i : chosen)
+            kept.push_back(points[i]);
+        start = end;
+    }
+    return kept;
+}
+
 bool hasMarker(const SweepAxis& axis, int sweep)
 {
     return markersAtEveryPoint(axis) || sweep % axis.tickStep == 0;
@@ -282,13 +333,18 @@ struct SeriesStyle {
 };
 
 EdgesMet drawLogSeries(Svg& svg, const ConvergencePlot& plot, const Panel& panel,
-                       const std::vector<LogPoint>& series, const SeriesStyle& style)
+                       const std::vector<LogPoint>& all, const SeriesStyle& style)
 {
+    const int size = bucketSize(plot.sweeps);
+    const std::vector<LogPoint> series = extremesByBucket(
+        all, size, [](const LogPoint& point) { return std::fabs(point.value); },
+        [](const LogPoint& point) { return static_cast<int>(point.kind); });
     std::vector<std::optional<std::pair<double, double>>> points;
     EdgesMet met;
     for (const LogPoint& point : series) {
-        if (!points.empty() && point.sweep != (&point - 1)->sweep + 1)
-            points.emplace_back(std::nullopt); // no line across sweeps that have no value
+        // No line across sweeps that have no value.
+        if (!points.empty() && point.sweep / size > (&point - 1)->sweep / size + 1)
+            points.emplace_back(std::nullopt);
         const double x = sweepX(plot.sweeps, point.sweep);
         const double y = logY(plot.changeAxis, panel, point);
         if (point.kind == LogPoint::Kind::VALUE) {
@@ -400,9 +456,9 @@ std::vector<double> valueTicks(const ConvergencePlot& plot)
         ticks.push_back(0);
         // From the round decade a step above the threshold's on: nearer, a label would crowd the
         // one at 0.
-        const int first = firstMultiple(
-            static_cast<int>(std::floor(std::log10(axis.threshold))) + axis.labelStep,
-            axis.labelStep);
+        const int first =
+            firstMultiple(static_cast<int>(std::floor(std::log10(axis.threshold))) + axis.labelStep,
+                          axis.labelStep);
         for (int k = first; k <= first + axis.decades; k += axis.labelStep) {
             const double tick = std::pow(10.0, k);
             if (!std::isfinite(tick) || symlogPosition(axis, tick) > axis.decades)
@@ -466,13 +522,33 @@ bool anyNotFinite(const std::vector<std::vector<double>>& values)
 
 bool hasValueAxis(const ConvergencePlot& plot) { return plot.valueAxis || plot.symlogAxis; }
 
+struct SweepValue {
+    int sweep;
+    double value;
+};
+
+// An unknown's values as drawn: every sweep's, or the extremes of each bucket of sweeps.
+std::vector<SweepValue> drawnValues(const ConvergencePlot& plot, const std::vector<double>& values)
+{
+    std::vector<SweepValue> all;
+    all.reserve(values.size());
+    for (std::size_t sweep = 0; sweep < values.size(); ++sweep)
+        all.push_back({static_cast<int>(sweep), values[sweep]});
+    return extremesByBucket(
+        all, bucketSize(plot.sweeps), [](const SweepValue& point) { return point.value; },
+        [](const SweepValue& point) {
+            return std::isnan(point.value)   ? 1
+                   : std::isinf(point.value) ? point.value > 0 ? 2 : 3
+                                             : 0;
+        });
+}
+
 void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
 {
     // Values that are not finite get bands of their own at the panel's edges, so that none of
     // their markers stands where a number would.
-    const Panel finite = anyNotFinite(plot.values)
-                             ? Panel{panel.top + EDGE_BAND, panel.bottom - EDGE_BAND}
-                             : panel;
+    const Panel finite =
+        anyNotFinite(plot.values) ? Panel{panel.top + EDGE_BAND, panel.bottom - EDGE_BAND} : panel;
     if (hasValueAxis(plot))
         for (const double tick : valueTicks(plot)) {
             const double y = valueY(plot, finite, tick);
@@ -490,9 +566,8 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         const Marker marker = MARKERS[k % MARKERS.size()];
         const std::string dashes = DASHES[k % DASHES.size()];
         std::vector<std::optional<std::pair<double, double>>> points;
-        for (std::size_t sweep = 0; sweep < plot.values[k].size(); ++sweep) {
-            const double value = plot.values[k][sweep];
-            const double x = sweepX(plot.sweeps, static_cast<int>(sweep));
+        for (const auto& [sweep, value] : drawnValues(plot, plot.values[k])) {
+            const double x = sweepX(plot.sweeps, sweep);
             if (!std::isfinite(value)) {
                 points.emplace_back(std::nullopt);
                 drawOffTheAxis(svg, panel, x, value, met);
@@ -500,7 +575,7 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
             }
             const double y = valueY(plot, finite, value);
             points.emplace_back(std::pair{x, y});
-            if (hasMarker(plot.sweeps, static_cast<int>(sweep)))
+            if (hasMarker(plot.sweeps, sweep))
                 svg.marker(marker, x, y, colour);
         }
         svg.series(points, colour, dashes);
