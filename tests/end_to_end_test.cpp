@@ -402,11 +402,39 @@ TEST(Options, VersionWritesTheVersionAndTheLicence)
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(Options, AnyOtherArgumentIsAPath)
+// An argument with two dashes that is no option is a slip, not a path: a usage error that names
+// it; after "--" it is a path all the same. Other arguments are paths, "-x" among them.
+TEST(Options, AnArgumentWithTwoDashesIsAnOptionOrAPathAfterTheirEnd)
 {
-    expectRun(runItersolve({"--foo"}, ""), CLOSING_1, failedToOpen("--foo"), 1);
-    expectRun(runItersolve({"-x", "--foo"}, ""), CLOSING_1, failedToOpen("-x"), 1);
-    expectRun(runItersolve({"--help=x"}, ""), CLOSING_1, failedToOpen("--help=x"), 1);
+    const std::string hint = "Try 'itersolve --help' for more information.\n";
+    expectRun(runItersolve({"--foo"}, ""), "", "itersolve: unrecognized option '--foo'\n" + hint,
+              2);
+    expectRun(runItersolve({"-x", "--foo"}, ""), "",
+              "itersolve: unrecognized option '--foo'\n" + hint, 2);
+    expectRun(runItersolve({"--help=x"}, ""), "",
+              "itersolve: unrecognized option '--help=x'\n" + hint, 2);
+    expectRun(runItersolve({"--max-iter=500", "--method=0", "--precision=1e-6", PLAIN_2X2}, ""), "",
+              "itersolve: unrecognized option '--max-iter=500'\n" + hint, 2);
+    expectRun(runItersolve({"-x"}, ""), CLOSING_1, failedToOpen("-x"), 1);
+    expectRun(runItersolve({"--", "--foo"}, ""), CLOSING_1, failedToOpen("--foo"), 1);
+    expectRun(runItersolve({"--method=0", "--", "--help", "--quiet"}, ""), CLOSING_1,
+              failedToOpen("--help"), 1);
+    // --help anywhere still helps.
+    EXPECT_EQ(runItersolve({"--foo", "--help"}, "").status, 0);
+}
+
+// A repeated option is refused, whichever its forms: the run could only take one of them.
+TEST(Options, AnOptionGivenTwiceIsAUsageError)
+{
+    const std::string hint = "Try 'itersolve --help' for more information.\n";
+    for (const auto& [arguments, option] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--report=/nonexistent/a.json", "--report=b.json", PLAIN_2X2}, "--report"},
+             {{"--plot", "a.svg", "--plot=a.svg", PLAIN_2X2}, "--plot"},
+             {{"--method=0", PLAIN_2X2, "--method", "1"}, "--method"},
+             {{"--quiet", "--quiet", PLAIN_2X2}, "--quiet"}})
+        expectRun(runItersolve(arguments, ""), "",
+                  "itersolve: option '" + option + "' given more than once\n" + hint, 2);
 }
 
 TEST(Options, CountInAnyPosition)
@@ -464,8 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {examplePath("beyond_iteration_limit.txt")},
                  "0\n1e-6\n"},
         PlotCase{"FurtherArgumentsIgnored",
-                 {"--plot", "PLOT", PLAIN_2X2, "--foo"},
-                 {PLAIN_2X2, "--foo"},
+                 {"--plot", "PLOT", PLAIN_2X2, "-foo"},
+                 {PLAIN_2X2, "-foo"},
                  "1\n0.001\n"},
         PlotCase{"AfterThePath", {PLAIN_2X2, "--plot", "PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"},
         PlotCase{"JoinedAfterThePath", {PLAIN_2X2, "x", "--plot=PLOT"}, {PLAIN_2X2}, "1\n1e-3\n"}),

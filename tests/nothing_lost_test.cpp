@@ -330,3 +330,73 @@ TEST(FileWriting, FlushesAndClosesTheNewFileBeforeTheRename)
 }
 
 } // namespace
+
+namespace {
+
+// Under the least address space the C library's loader can start the program in, and up to
+// where it runs, a lack of memory is the program's message and status 1: never an abort, not
+// even where the exception that would say so cannot be made.
+TEST(Limits, EveryTinyMemoryLimitIsAMessage)
+{
+    if (runsUnderAWrapper())
+        GTEST_SKIP() << "an address-space limit leaves no room for valgrind or qemu";
+#if defined(ITERSOLVE_SANITIZED)
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
+#endif
+    int messages = 0;
+    for (rlim_t kib = 3800; kib <= 4800; kib += 20) {
+        RunSetting setting;
+        setting.limit = ResourceLimit{RLIMIT_AS, kib << 10};
+        const RunResult run =
+            runItersolveWith(setting, {"--method=1", "--precision=1e-3", PLAIN_2X2}, "");
+        if (run.status == 127)
+            continue; // the loader itself found no room: the program never started
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << kib << " KiB: " << run.status;
+        if (run.status == 1) {
+            EXPECT_EQ(run.err, "itersolve: not enough memory\n") << kib << " KiB";
+            ++messages;
+        }
+    }
+    EXPECT_GT(messages, 0) << "no limit was tight enough to be felt";
+}
+
+// A report in a working folder that was removed under the program: the folder is gone, which is
+// what the message says.
+TEST(FileWriting, AWorkingFolderThatIsGoneIsSaidSo)
+{
+    const Folder folder;
+    const std::string gone = folder.path() + "/gone";
+    const std::string err = folder.path() + "/err.txt";
+    const std::string command = "mkdir '" + gone + "' && cd '" + gone + "' && rmdir '" + gone +
+                                "' && '" + ITERSOLVE_BINARY +
+                                "' --report=x.json --method=1 --precision=1e-3 '" + PLAIN_2X2 +
+                                "' > /dev/null 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(contentsOf(err),
+              "Failed to write the report \"x.json\": No such file or directory\n");
+}
+
+// As root, a replaced report keeps its owner as well as its group and mode, so that the user
+// it belongs to can still read it.
+TEST(FileWriting, AReplacedFileKeepsItsOwnerWhereTheProgramMayGiveIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const Folder folder;
+    const std::string report = folder.path() + "/r.json";
+    writeFile(report, "old");
+    ASSERT_EQ(chown(report.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(chmod(report.c_str(), 0600), 0);
+    const RunResult run =
+        runItersolve({"--report", report, "--method=1", "--precision=1e-3", PLAIN_2X2}, "");
+    EXPECT_EQ(run.status, 0);
+    struct stat after {};
+    ASSERT_EQ(stat(report.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 12345u);
+    EXPECT_EQ(after.st_gid, 23456u);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_NE(contentsOf(report), "old");
+}
+
+} // namespace

@@ -222,42 +222,61 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
 bool isCsvReport(const std::string& reportFile) { return endsInSuffix(reportFile, {".csv"}); }
 
 // The options count wherever they stand, as getopt's would: --help and --version as soon as they
-// are met, an option with a value takes the next argument whatever it looks like, and a later
-// one replaces an earlier one. The values are checked once all are known, so that --help
-// anywhere still helps.
+// are met, and an option with a value takes the next argument whatever it looks like. An option
+// given twice, and an argument that begins with "--" and is no option, are usage errors; "--"
+// ends the options. The values are checked once all are known, so that --help anywhere still
+// helps.
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine commandLine;
     std::map<std::string_view, std::string> values;
     const std::vector<std::string_view> withAValue = optionsWithAValue();
+    std::optional<std::string> problem; // the first, told once --help has had its chance
+    const auto given = [&](std::string_view option) {
+        if (!problem && (values.contains(option) || (option == QUIET && commandLine.quiet)))
+            problem = "option '" + std::string(option) + "' given more than once";
+    };
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "--version") {
+        if (!optionsEnded && (argument == "--help" || argument == "--version")) {
             commandLine.action =
                 argument == "--help" ? CommandLine::Action::HELP : CommandLine::Action::VERSION;
             return commandLine;
         }
-        bool isOption = argument == QUIET;
-        commandLine.quiet = commandLine.quiet || isOption;
+        bool isOption = !optionsEnded && (argument == QUIET || argument == "--");
+        if (!optionsEnded && argument == QUIET) {
+            given(QUIET);
+            commandLine.quiet = true;
+        }
+        optionsEnded = optionsEnded || argument == "--";
         for (const std::string_view option : withAValue) {
+            if (isOption || optionsEnded)
+                break;
             if (argument == option) {
                 if (i + 1 == argc)
                     return usageError("option '" + std::string(option) + "' requires an argument");
+                given(option);
                 values[option] = argv[++i];
             } else if (argument.size() > option.size() && argument.starts_with(option) &&
                        argument[option.size()] == '=') {
+                given(option);
                 values[option] = argument.substr(option.size() + 1);
             } else {
                 continue;
             }
             isOption = true;
-            break;
         }
-        if (!isOption && !commandLine.path)
+        // A file whose name begins with two dashes comes after "--".
+        if (!isOption && !optionsEnded && argument.starts_with("--") && !problem)
+            problem = "unrecognized option '" + std::string(argument) + "'";
+        else if (!isOption && !commandLine.path)
             commandLine.path = argument;
     }
-    if (const std::optional<std::string> problem = takeValues(values, commandLine))
+    if (problem)
         return usageError(*problem);
+    if (const std::optional<std::string> wrong = takeValues(values, commandLine))
+        return usageError(*wrong);
     return commandLine;
 }
 
@@ -276,7 +295,9 @@ void writeUsage(std::FILE* out)
                "for example the lines \"4 1 1\" and \"1 3 2\".\n"
                "\n"
                "Options count in any position; the first other argument is FILE, and any\n"
-               "further ones are ignored. An option's value may also follow an '=' sign.\n"
+               "further ones are ignored. An option's value may also follow an '=' sign. Each\n"
+               "option may be given once; '--' ends the options, for a FILE that begins with\n"
+               "dashes.\n"
                "      --method NAME       solve by the method NAME instead of asking for it:\n"
                "                          ",
                out);

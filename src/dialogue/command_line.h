@@ -1,6 +1,7 @@
 // The command line: the options, recognised in any position, and the path of the system file,
-// the first argument that is not an option. Any other argument is a path, so a file named "-x"
-// or "--foo" still opens; arguments after the path are ignored.
+// the first argument that is not an option. An argument that begins with "--" is an option or a
+// usage error, but after "--", which ends the options; any other argument is a path, so a file
+// named "-x" still opens. Arguments after the path are ignored.
 #pragma once
 
 #include "records/number_writer.h"

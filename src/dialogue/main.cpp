@@ -6,8 +6,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <optional>
 #include <unistd.h>
 
 namespace itersolve {
@@ -24,18 +27,32 @@ int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
     return status;
 }
 
-// A run out of memory ends with a message and a status of its own.
+// A run out of memory ends with a message and a status of its own, even where not even the
+// output's buffer could be had.
 int runGuarded(int argc, char** argv)
 {
-    OutputChannel out(STDOUT_FILENO);
+    std::optional<OutputChannel> out;
     try {
-        return runReportingLostOutput(argc, argv, out);
+        return runReportingLostOutput(argc, argv, out.emplace(STDOUT_FILENO));
     } catch (const std::bad_alloc&) {
         // What was written so far goes out, so that the message follows it; no result is claimed.
-        out.finish();
+        if (out)
+            out->finish();
         std::fputs("itersolve: not enough memory\n", stderr);
         return exitCode(ExitStatus::FAILURE);
     }
+}
+
+// Where memory ran out so far that not even the exception saying so could be made, the C++
+// runtime ends the program through here without one: the same message and status as for any
+// other lack of memory. With an exception of another kind, it is a fault: the usual abort.
+[[noreturn]] void endForLackOfMemory()
+{
+    if (std::current_exception())
+        std::abort();
+    static constexpr char MESSAGE[] = "itersolve: not enough memory\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, MESSAGE, sizeof MESSAGE - 1);
+    _exit(exitCode(ExitStatus::FAILURE));
 }
 
 } // namespace
@@ -46,5 +63,6 @@ int main(int argc, char** argv)
     // Over a file-size limit a write then fails with EFBIG, which is reported like any failed
     // write, instead of the signal ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::set_terminate(itersolve::endForLackOfMemory);
     return itersolve::runGuarded(argc, argv);
 }

@@ -48,18 +48,19 @@ int problemWithTheName(const std::string& path)
     return 0;
 }
 
-// The file's own permissions and group where it is a file of its own; a new file's (or one in
-// place of a link) are those any newly created file would get, not mkstemp's private ones.
+// The file's own owner, group and permissions where it is a file of its own, as far as the
+// process may give them (the owner only where it may change owners, as root may); a new file's
+// (or one in place of a link) are those any newly created file would get, not mkstemp's private
+// ones. The mode comes last: a change of owner clears the set-ID bits.
 int givePermissions(int fd, const std::string& path)
 {
     struct stat old {};
     if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (fchmod(fd, old.st_mode & 07777) != 0)
-            return errno;
-        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
-            fchmod(fd, old.st_mode & 0777) != 0)
-            return errno; // a group the user is not in: the user's own, and no set-group-ID bit
-        return 0;
+        mode_t mode = old.st_mode & 07777;
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+            mode &= 0777; // a group the user is not in: the user's own, and no set-group-ID bit
+        return fchmod(fd, mode) == 0 ? 0 : errno;
     }
     const mode_t mask = umask(0);
     umask(mask);
@@ -95,10 +96,11 @@ PendingReplacement::PendingReplacement(std::string path) : path_(std::move(path)
     if (!made) {
         error_ = made.error;
         temporary_.clear();
-        // A folder that is there and yet has no such file to create (as in /proc) takes none.
+        // A folder that is there and yet has no such file to create (as in /proc) takes none; one
+        // that was removed (a working folder deleted under the program) is no longer there.
         struct stat folder {};
         if (error_ == ENOENT && stat(folderOf(path_).c_str(), &folder) == 0 &&
-            S_ISDIR(folder.st_mode))
+            S_ISDIR(folder.st_mode) && folder.st_nlink > 0)
             error_ = EPERM;
     }
 }

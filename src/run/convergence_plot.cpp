@@ -67,9 +67,8 @@ std::optional<double> growthOfChanges(const std::vector<LogPoint>& changes)
     for (std::size_t i = 0; i < FACTORS; ++i)
         if (!(last[-static_cast<std::ptrdiff_t>(i)] > last[-static_cast<std::ptrdiff_t>(i) - 1]))
             return std::nullopt;
-    const double factor =
-        std::exp((std::log(last[0]) - std::log(last[-static_cast<std::ptrdiff_t>(FACTORS)])) /
-                 FACTORS);
+    const double factor = std::exp(
+        (std::log(last[0]) - std::log(last[-static_cast<std::ptrdiff_t>(FACTORS)])) / FACTORS);
     return factor > 1 ? std::optional(factor) : std::nullopt;
 }
 

@@ -237,9 +237,11 @@ class Svg {
     std::string text_;
 };
 
-const std::string SMALL = "font-size=\"12\"";
-const std::string GRID = "stroke=\"#dddddd\" stroke-width=\"1\"";
-const std::string FRAME = "fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"";
+// Constants, not strings made before main: the program must start where memory is short, and say
+// so where it runs out.
+constexpr char SMALL[] = "font-size=\"12\"";
+constexpr char GRID[] = "stroke=\"#dddddd\" stroke-width=\"1\"";
+constexpr char FRAME[] = "fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"";
 
 // The panel's frame, its sweep labels and the title of its vertical axis.
 void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel,
@@ -251,12 +253,13 @@ void drawFrameAndSweeps(Svg& svg, const SweepAxis& axis, const Panel& panel,
     for (int sweep = 0; sweep <= axis.lastSweep; sweep += axis.tickStep) {
         const double x = sweepX(axis, sweep);
         svg.line(x, panel.bottom, x, panel.bottom + 5, "stroke=\"#555555\"");
-        svg.text(x, panel.bottom + 18, std::to_string(sweep), SMALL + " text-anchor=\"middle\"");
+        svg.text(x, panel.bottom + 18, std::to_string(sweep),
+                 std::string(SMALL) + " text-anchor=\"middle\"");
     }
     const double middle = (panel.top + panel.bottom) / 2;
     svg.text(28, middle, title,
-             SMALL + " text-anchor=\"middle\" transform=\"rotate(-90 28 " + coordinate(middle) +
-                 ")\"");
+             std::string(SMALL) + " text-anchor=\"middle\" transform=\"rotate(-90 28 " +
+                 coordinate(middle) + ")\"");
 }
 
 bool markersAtEveryPoint(const SweepAxis& axis) { return axis.lastSweep <= 30; }
@@ -391,7 +394,7 @@ void drawPrecision(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
     const double y = logY(plot.changeAxis, panel, {0, *plot.precision, LogPoint::Kind::VALUE});
     svg.line(LEFT, y, RIGHT, y, "stroke=\"#555555\" stroke-width=\"1.2\" stroke-dasharray=\"8 4\"");
     const std::string text = "precision " + readableNumber(*plot.precision);
-    const std::string style = SMALL + " fill=\"#555555\"";
+    const std::string style = std::string(SMALL) + " fill=\"#555555\"";
     if (plot.changes.empty()) {
         svg.text(LEFT + 6, y - 6, text, style);
         return;
@@ -412,7 +415,7 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         const double y = decadeY(axis, panel, decade);
         svg.line(LEFT, y, RIGHT, y, GRID);
         svg.add("<text x=\"" + coordinate(LEFT - 8) + "\" y=\"" + coordinate(y + 4) + "\" " +
-                SMALL + " text-anchor=\"end\">10<tspan dy=\"-6\" font-size=\"9\">" +
+                std::string(SMALL) + " text-anchor=\"end\">10<tspan dy=\"-6\" font-size=\"9\">" +
                 std::to_string(decade) + "</tspan></text>");
     }
     drawFrameAndSweeps(svg, plot.sweeps, panel, "change, residual, estimated error");
@@ -435,7 +438,7 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
     if (met.notFinite)
         drawEdgeLegend(svg, legendY(panel, entry++), NOT_FINITE_MARKER, "not finite");
     if (met.zero) {
-        svg.text(LEFT - 8, panel.bottom + 4, "0", SMALL + " text-anchor=\"end\"");
+        svg.text(LEFT - 8, panel.bottom + 4, "0", std::string(SMALL) + " text-anchor=\"end\"");
         drawEdgeLegend(svg, legendY(panel, entry), ZERO_MARKER, "zero");
     }
     // The rate's text in one line above the panel, where no series can pass over it.
@@ -553,11 +556,11 @@ void drawValuePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
         for (const double tick : valueTicks(plot)) {
             const double y = valueY(plot, finite, tick);
             svg.line(LEFT, y, RIGHT, y, GRID);
-            svg.text(LEFT - 8, y + 4, tickLabel(tick), SMALL + " text-anchor=\"end\"");
+            svg.text(LEFT - 8, y + 4, tickLabel(tick), std::string(SMALL) + " text-anchor=\"end\"");
         }
     else
         svg.text((LEFT + RIGHT) / 2, (panel.top + panel.bottom) / 2, "no value is finite",
-                 SMALL + " text-anchor=\"middle\" fill=\"#555555\"");
+                 std::string(SMALL) + " text-anchor=\"middle\" fill=\"#555555\"");
     drawFrameAndSweeps(svg, plot.sweeps, panel, "value");
 
     OffTheAxis met;
@@ -602,7 +605,8 @@ std::string drawSvg(const ConvergencePlot& plot)
     drawChangePanel(svg, plot, changes);
     if (withValues)
         drawValuePanel(svg, plot, {VALUE_PANEL_TOP, VALUE_PANEL_BOTTOM});
-    svg.text((LEFT + RIGHT) / 2, HEIGHT - 12, "sweep", SMALL + " text-anchor=\"middle\"");
+    svg.text((LEFT + RIGHT) / 2, HEIGHT - 12, "sweep",
+             std::string(SMALL) + " text-anchor=\"middle\"");
     return svg.finish();
 }
 
