@@ -354,4 +354,17 @@ TEST(EstimateOfGeneratedSystems, StopsRunsWithinThePrecision)
     RecordProperty("worst_ratio", std::to_string(worst));
 }
 
+// The rate has settled where two estimates agree within 30 % of the later one, a share of the
+// rate and not a difference of so much: 0.1 then 0.35 differ by 0.25, far more than 30 %.
+TEST(SettledRate, IsAShareOfTheRate)
+{
+    const auto estimate = [](double rate) { return std::optional(ErrorEstimate{rate, 1e-3}); };
+    EXPECT_FALSE(settled(estimate(0.1), estimate(0.35)));
+    EXPECT_TRUE(settled(estimate(0.3), estimate(0.35)));
+    EXPECT_TRUE(settled(estimate(0.75), estimate(1.0)));
+    EXPECT_FALSE(settled(estimate(0.65), estimate(1.0)));
+    EXPECT_FALSE(settled(std::nullopt, estimate(0.5)));
+    EXPECT_FALSE(settled(estimate(0.5), std::nullopt));
+}
+
 } // namespace

@@ -152,6 +152,9 @@ TEST_P(NothingLost, WritesSaysAndKeepsWhatItShould)
     }
     EXPECT_EQ(run.err, inFolder(c.err, d));
     EXPECT_EQ(run.status, c.status);
+    if (c.setting.signal != 0 && c.status == 128 + c.setting.signal) { // ended by it, no exit
+        EXPECT_EQ(run.killedBy, c.setting.signal);
+    }
     std::map<std::string, std::string> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(d))
         found[entry.path().filename()] = entry.is_directory() ? "" : contentsOf(entry.path());
@@ -279,6 +282,22 @@ INSTANTIATE_TEST_SUITE_P(Driver, NothingLost, testing::Values(
              {"", "", {}, false, SIGINT, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGINT, {}},
     LostCase{"SighupAtThePathPromptKeepsTheOldPicture", {{"p.svg", "old"}}, {}, {"--plot", "$D/p.svg"}, "",
              {"", "", {}, false, SIGHUP, PATH_PROMPT}, PATH_PROMPT, "", 128 + SIGHUP, {{"p.svg", "old"}}},
+    LostCase{"SigquitAtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGQUIT, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGQUIT, {}},
+    LostCase{"Sigusr1AtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGUSR1, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGUSR1, {}},
+    LostCase{"Sigusr2AtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGUSR2, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGUSR2, {}},
+    LostCase{"SigalrmAtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGALRM, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGALRM, {}},
+    LostCase{"SigvtalrmAtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGVTALRM, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGVTALRM, {}},
+    LostCase{"SigxcpuAtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGXCPU, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGXCPU, {}},
+    LostCase{"SigprofAtTheMethodPromptLeavesNothing", {}, {}, {"--plot", "$D/p.svg", "--report", "$D/r.json", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGPROF, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGPROF, {}},
+    LostCase{"ARealTimeSignalLeavesNothing", {}, {}, {"--plot", "$D/p.svg", PLAIN_2X2}, "",
+             {"", "", {}, false, SIGRTMIN + 3, "Gauss-Seidel\n"}, SHOWN_2X2 + MENU, "", 128 + SIGRTMIN + 3, {}},
     LostCase{"NoReportWhenNoSweepRan", {}, {}, {"--report", "$D/r.json", PLAIN_2X2}, "1\n", {},
              SHOWN_2X2 + MENU + PRECISION_PROMPT + CLOSING_0, "", 0, {}}),
     case_names::byName);
@@ -297,7 +316,8 @@ std::size_t placeOf(const std::vector<std::string>& log, const std::string& call
 }
 
 // The new picture reaches the disk before it takes the old one's name: written, flushed, closed
-// (where a network file system reports its late errors) and only then renamed.
+// (where a network file system reports its late errors) and only then renamed, in the folder held
+// open from the start, which is flushed after the rename so that the rename lasts.
 TEST(FileWriting, FlushesAndClosesTheNewFileBeforeTheRename)
 {
     const std::string strace = STRACE_PROGRAM;
@@ -316,17 +336,26 @@ TEST(FileWriting, FlushesAndClosesTheNewFileBeforeTheRename)
     std::istringstream traced(contentsOf(log));
     for (std::string line; std::getline(traced, line);)
         lines.push_back(line);
-    const std::size_t opened = placeOf(lines, "openat", ".itersolve-");
+    // openat(AT_FDCWD, "FOLDER", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = DFD, then
+    // openat(DFD, ".itersolve-XXXXXX", ...) = FD: the folder is held, and the file made in it.
+    const std::size_t held = placeOf(lines, "openat", "\"" + folder.path() + "\", O_RDONLY");
+    ASSERT_LT(held, lines.size()) << contentsOf(log);
+    const std::string dfd = lines[held].substr(lines[held].rfind("= ") + 2);
+    const std::size_t opened = placeOf(lines, "openat", "(" + dfd + ", \".itersolve-", held);
     ASSERT_LT(opened, lines.size()) << contentsOf(log);
-    // openat(AT_FDCWD, ".../.itersolve-XXXXXX", ...) = FD
     const std::string fd = lines[opened].substr(lines[opened].rfind("= ") + 2);
     const std::size_t flushed = placeOf(lines, "fsync", "(" + fd + ")", opened);
     const std::size_t closed = placeOf(lines, "close", "(" + fd + ")", opened);
-    const std::size_t renamed = placeOf(lines, "rename", "p.svg", opened);
+    std::size_t renamed = lines.size();
+    for (const char* call : {"rename", "renameat", "renameat2"})
+        renamed = std::min(renamed, placeOf(lines, call, "\"p.svg\"", opened));
+    // The rename itself reaches the disk: the folder is flushed after it.
+    const std::size_t lasting = placeOf(lines, "fsync", "(" + dfd + ")", renamed);
     EXPECT_LT(opened, flushed) << contentsOf(log);
     EXPECT_LT(flushed, closed) << contentsOf(log);
     EXPECT_LT(closed, renamed) << contentsOf(log);
-    EXPECT_LT(renamed, lines.size()) << contentsOf(log);
+    EXPECT_LT(renamed, lasting) << contentsOf(log);
+    EXPECT_LT(lasting, lines.size()) << contentsOf(log);
 }
 
 } // namespace
@@ -397,6 +426,111 @@ TEST(FileWriting, AReplacedFileKeepsItsOwnerWhereTheProgramMayGiveIt)
     EXPECT_EQ(after.st_gid, 23456u);
     EXPECT_EQ(after.st_mode & 07777, 0600u);
     EXPECT_NE(contentsOf(report), "old");
+}
+
+} // namespace
+
+namespace {
+
+// Runs `script` by bash in the case's folder ("$D" in it) with ITERSOLVE as the program; answers
+// its exit status, and what it wrote to standard error in `err`.
+int runScript(const Folder& folder, const std::string& script, std::string& err)
+{
+    const std::string errPath = folder.path() + "/.err";
+    const std::string command = "cd '" + folder.path() + "' && ITERSOLVE='" + ITERSOLVE_BINARY +
+                                "' D='" + folder.path() + "' bash -c '" + script + "' 2> '" +
+                                errPath + "'";
+    const int status = std::system(command.c_str());
+    err = contentsOf(errPath);
+    fs::remove(errPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> leftBehind(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".itersolve-"))
+            names.push_back(entry.path());
+    return names;
+}
+
+// A standard stream the caller closed is never the place of a file the program makes: the
+// report stays a report, the picture a picture, and the closed stream's failure is told.
+TEST(ClosedStreams, AClosedStreamNeverEndsUpInAFile)
+{
+    const Folder folder;
+    writeFile(folder.path() + "/r.json", "OLD\n");
+    std::string err;
+    const int status = runScript(
+        folder, "\"$ITERSOLVE\" --method=1 --precision=1e-6 --report=r.json " + PLAIN_2X2 + " >&-",
+        err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "Failed to write the output: Bad file descriptor\n");
+    const std::string report = contentsOf(folder.path() + "/r.json");
+    EXPECT_THAT(report, StartsWith("{\n  \"method\": \"gauss-seidel\""));
+    EXPECT_THAT(report, HasSubstr("\"exit_status\": 1,")) << "the report's status is the program's";
+    writeFile(folder.path() + "/zero.txt", "0 1 1\n1 1 2\n");
+    const int failed = runScript(
+        folder, "\"$ITERSOLVE\" --method=0 --precision=1e-6 --plot=z.svg zero.txt 2>&- >/dev/null",
+        err);
+    EXPECT_EQ(failed, 100);
+    EXPECT_THAT(contentsOf(folder.path() + "/z.svg"), StartsWith("<?xml"));
+    EXPECT_TRUE(leftBehind(folder.path()).empty());
+}
+
+// With SIGPIPE ignored by the caller, a closed pipe is a failed write like any other: said, with
+// status 1, and the picture still written; the signal is not turned back on.
+TEST(ClosedStreams, AnIgnoredSigpipeStaysIgnored)
+{
+    const Folder folder;
+    std::string err;
+    const int status = runScript(
+        folder,
+        "trap \"\" PIPE; (sleep 0.3; printf \"0\\n0\\n\") | \"$ITERSOLVE\" --plot p.svg " +
+            PLAIN_2X2 + " | true; exit ${PIPESTATUS[1]}",
+        err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "Failed to write the output: Broken pipe\n");
+    EXPECT_THAT(contentsOf(folder.path() + "/p.svg"), StartsWith("<?xml"));
+}
+
+// The folder is held from the start: moved and replaced by a link while the program waits at a
+// prompt, it still receives the report, under its new name; nothing goes to the link's target
+// and no temporary is left in either.
+TEST(FileWriting, AFolderMovedDuringTheRunKeepsItsReport)
+{
+    const Folder folder;
+    fs::create_directory(folder.path() + "/d");
+    fs::create_directory(folder.path() + "/other");
+    std::string err;
+    const int status =
+        runScript(folder,
+                  "(sleep 0.3; mv d d.old; ln -s other d; sleep 0.2; echo 1e-3) | \"$ITERSOLVE\" "
+                  "--method=1 --report=d/x.json " +
+                      PLAIN_2X2 + " > /dev/null",
+                  err);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_THAT(contentsOf(folder.path() + "/d.old/x.json"), StartsWith("{\n"));
+    EXPECT_TRUE(fs::is_empty(folder.path() + "/other"));
+    EXPECT_TRUE(leftBehind(folder.path()).empty());
+}
+
+// The report's last estimate is the last sweep's: none where the last change is zero (a sweep
+// that changed nothing gives no rate), even where an earlier sweep had one.
+TEST(FileWriting, TheReportsEstimateIsTheLastSweeps)
+{
+    const Folder folder;
+    const std::string report = folder.path() + "/r.json";
+    const RunResult run =
+        runItersolve({"--method=1", "--precision=0", "--report=" + report, PLAIN_2X2}, "");
+    EXPECT_EQ(run.status, 0);
+    const std::string text = contentsOf(report);
+    EXPECT_THAT(text, HasSubstr("\"estimated_error\": null,\n  \"iterations\""));
+    const std::size_t last = text.rfind("{\"sweep\": ");
+    EXPECT_THAT(text.substr(last), HasSubstr("\"estimated_error\": null, \"x\""));
+    EXPECT_THAT(text.substr(0, last), testing::ContainsRegex("\"estimated_error\": [0-9]"))
+        << "an earlier sweep has one";
 }
 
 } // namespace

@@ -108,8 +108,9 @@ TEST_P(StopRules, EachEndsAtTheFirstSweepWhereItHolds)
             EXPECT_FALSE(run.failure.has_value()) << where;
             ASSERT_EQ(run.history.size(), *expected + 1) << where;
             EXPECT_EQ(run.history.back().data, whole.history[*expected].data) << where;
-            if (test == StopTest::RESIDUAL) // exactly: the result's residual is within it
+            if (test == StopTest::RESIDUAL) { // exactly: the result's residual is within it
                 EXPECT_LE(plainResidual(system, run.history.back()), e) << where;
+            }
         }
 }
 

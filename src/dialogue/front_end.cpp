@@ -145,6 +145,10 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
             std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }
+    // The files follow the output, written out and checked, so that the report's exit status is
+    // the program's: only the closing line comes after it.
+    if (keeper && !outputIntact(console))
+        returnCode = ExitStatus::FAILURE;
     if (keeper && !writeRunFiles(files,
                                  recordRun(*iteration, system.A, system.b,
                                            std::move(*keeper).finish(outcome.failure), stop),

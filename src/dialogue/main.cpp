@@ -2,6 +2,7 @@
 // Gauss-Seidel method, or by successive over-relaxation.
 #include "dialogue/front_end.h"
 #include "dialogue/output_channel.h"
+#include "dialogue/standard_streams.h"
 #include "run/exit_status.h"
 
 #include <csignal>
@@ -18,7 +19,8 @@ namespace {
 
 int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
 {
-    const int status = runConsole(argc, argv, Console{stdin, out.stream(), stderr});
+    const int status =
+        runConsole(argc, argv, Console{stdin, out.stream(), stderr, 0, out.errorState()});
     // Output that did not arrive is a failure, whatever the run itself would have answered.
     if (const int error = out.finish()) {
         std::fprintf(stderr, "Failed to write the output: %s\n", std::strerror(error));
@@ -62,6 +64,7 @@ int main(int argc, char** argv)
 {
     // Over a file-size limit a write then fails with EFBIG, which is reported like any failed
     // write, instead of the signal ending the program without a word.
+    itersolve::holdClosedStandardStreams();
     std::signal(SIGXFSZ, SIG_IGN);
     std::set_terminate(itersolve::endForLackOfMemory);
     return itersolve::runGuarded(argc, argv);

@@ -40,6 +40,8 @@ OutputChannel::~OutputChannel()
 
 std::FILE* OutputChannel::stream() const { return stream_ ? stream_ : stdout; }
 
+const Errno* OutputChannel::errorState() const { return stream_ ? &sink_->error : nullptr; }
+
 Errno OutputChannel::finish()
 {
     if (!stream_) // no memory for a stream of our own: the C library's tells what failed

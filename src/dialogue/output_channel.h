@@ -24,6 +24,9 @@ class OutputChannel {
     OutputChannel& operator=(const OutputChannel&) = delete;
 
     std::FILE* stream() const;
+    // Where the errno of the first write that failed is kept; none where the C library's own
+    // stream serves.
+    const Errno* errorState() const;
 
     // Writes out what is buffered and answers the errno of the first write that failed, or 0
     // when everything written so far has reached the descriptor.

@@ -11,11 +11,13 @@ namespace itersolve {
 // A file about to be replaced. Its temporary is made in the file's folder at once, so that
 // whatever keeps a file from being put there (a missing or read-only folder, a name too long, a
 // file system that takes none, another user's file in a sticky folder) is known before anything
-// else happens. commit() writes the new text into it, flushes it to the disk, closes it and
-// renames it onto the file, which then keeps its permissions and, where the user may set it, its
-// group (a new file gets 0666 less the umask). A link at the name is replaced, not followed.
-// Without a commit that succeeds the temporary is removed, also when a signal ends the program,
-// and whatever the name held stays as it was.
+// else happens. commit() writes the new text into it, flushes it to the disk, closes it,
+// renames it onto the file and flushes the folder, so that the rename lasts through a power cut;
+// the file then keeps its permissions and, where the process may set them, its owner and group
+// (a new file gets 0666 less the umask). A link at the name is replaced, not followed. The folder
+// is held open from the start and every step works in it, so that a folder moved or replaced by
+// a link meanwhile cannot take the file elsewhere. Without a commit that succeeds the temporary
+// is removed, also when a signal ends the program, and whatever the name held stays as it was.
 class PendingReplacement {
   public:
     explicit PendingReplacement(std::string path);
@@ -35,7 +37,9 @@ class PendingReplacement {
     void discard();
 
     std::string path_;
-    std::string temporary_; // empty once renamed or removed
+    std::string name_;      // in the folder
+    std::string temporary_; // its name in the folder; empty once renamed or removed
+    int folder_ = -1;
     int fd_ = -1;
     Errno error_ = 0;
 };

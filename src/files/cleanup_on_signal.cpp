@@ -2,49 +2,77 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace itersolve {
 
 // The most files named at once, and the longest name: a run replaces at most a picture and a
-// report, and their temporaries' names are their folder's and a short one of their own.
+// report, and their temporaries' names are short ones of their own.
 constexpr int MAX_FILES_ON_SIGNAL = 4;
-constexpr int MAX_NAME_ON_SIGNAL = 4096 + 32;
+constexpr int MAX_NAME_ON_SIGNAL = 64;
+constexpr int RANDOM_CHARACTERS = 6;
+constexpr int TRIES = 100;
 
 namespace {
 
 // A signal handler reaches only what is static: the one state of the program that is, kept
-// to fixed arrays that the handler reads with no call but unlink.
+// to fixed arrays that the handler reads with no call but unlinkat.
 struct NamedFiles {
+    int folders[MAX_FILES_ON_SIGNAL];
     char names[MAX_FILES_ON_SIGNAL][MAX_NAME_ON_SIGNAL];
     volatile std::sig_atomic_t used[MAX_FILES_ON_SIGNAL];
 };
 NamedFiles namedFiles;
 
-constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process, the real-time ones among them.
+std::vector<int> endingSignals()
+{
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGPWR,  SIGXFSZ};
+#if defined(SIGSTKFLT)
+    signals.push_back(SIGSTKFLT);
+#endif
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        signals.push_back(signalNumber);
+    return signals;
+}
 
-// Async-signal-safe: unlink, signal and raise only.
+sigset_t setOf(const std::vector<int>& signals)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : signals)
+        sigaddset(&set, signalNumber);
+    return set;
+}
+
+// Async-signal-safe: unlinkat, signal and raise only.
 extern "C" void removeNamedFilesAndEnd(int signalNumber)
 {
     for (int i = 0; i < MAX_FILES_ON_SIGNAL; ++i)
         if (namedFiles.used[i])
-            unlink(namedFiles.names[i]);
+            unlinkat(namedFiles.folders[i], namedFiles.names[i], 0);
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
 
-// The signals are held while the names change, so that the handler never sees half a name.
+// The signals are held while the names change, so that the handler never sees half a name;
+// but for those of a fault, which the program's own code raises, and which must not be held.
 class SignalsHeld {
   public:
     SignalsHeld()
     {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signalNumber : SIGNALS)
-            sigaddset(&held, signalNumber);
+        sigset_t held = setOf(endingSignals());
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            sigdelset(&held, fault);
         sigprocmask(SIG_BLOCK, &held, &before_);
     }
     ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -55,49 +83,80 @@ class SignalsHeld {
     sigset_t before_{};
 };
 
-// A signal that the program's caller set to be ignored stays ignored (as SIGPIPE is by a shell
-// running a pipeline that wants the writes to fail instead).
+// Only over a signal left at its default: one that the program's caller set to be ignored stays
+// ignored (as SIGPIPE is by a shell running a pipeline that wants the writes to fail instead,
+// and SIGXFSZ by the program itself), and one that has a handler keeps it (a sanitizer's).
 void installHandlers()
 {
-    for (const int signalNumber : SIGNALS) {
+    const std::vector<int> signals = endingSignals();
+    for (const int signalNumber : signals) {
         struct sigaction now {};
-        sigaction(signalNumber, nullptr, &now);
-        if (now.sa_handler == SIG_IGN || now.sa_handler == removeNamedFilesAndEnd)
+        if (sigaction(signalNumber, nullptr, &now) != 0 || now.sa_handler != SIG_DFL ||
+            (now.sa_flags & SA_SIGINFO) != 0)
             continue;
         struct sigaction handler {};
         handler.sa_handler = removeNamedFilesAndEnd;
-        sigemptyset(&handler.sa_mask);
-        for (const int other : SIGNALS)
-            sigaddset(&handler.sa_mask, other);
+        handler.sa_mask = setOf(signals);
         sigaction(signalNumber, &handler, nullptr);
     }
 }
 
+// Six characters of a name of its own, from the kernel's random numbers where it gives them.
+std::string randomCharacters()
+{
+    static constexpr char LETTERS[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[RANDOM_CHARACTERS] = {};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^
+                              static_cast<std::uint64_t>(getpid());
+        for (unsigned char& byte : bytes) {
+            mixed = mixed * 6364136223846793005u + 1442695040888963407u;
+            byte = static_cast<unsigned char>(mixed >> 56);
+        }
+    }
+    std::string characters;
+    for (const unsigned char byte : bytes)
+        characters += LETTERS[byte % (sizeof LETTERS - 1)];
+    return characters;
+}
+
 } // namespace
 
-SystemAnswer<int> makeFileRemovedOnSignal(std::string& nameTemplate)
+SystemAnswer<int> makeFileRemovedOnSignal(int folder, const std::string& prefix, std::string& name)
 {
-    if (nameTemplate.size() >= MAX_NAME_ON_SIGNAL)
+    if (prefix.size() + RANDOM_CHARACTERS >= MAX_NAME_ON_SIGNAL)
         return {-1, ENAMETOOLONG};
     const SignalsHeld held;
-    for (int i = 0; i < MAX_FILES_ON_SIGNAL; ++i)
-        if (!namedFiles.used[i]) {
-            const int fd = mkostemp(nameTemplate.data(), O_CLOEXEC);
+    for (int i = 0; i < MAX_FILES_ON_SIGNAL; ++i) {
+        if (namedFiles.used[i])
+            continue;
+        for (int attempt = 0; attempt < TRIES; ++attempt) {
+            name = prefix + randomCharacters();
+            const int fd =
+                openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue;
             if (fd < 0)
                 return {-1, errno};
-            std::memcpy(namedFiles.names[i], nameTemplate.c_str(), nameTemplate.size() + 1);
+            namedFiles.folders[i] = folder;
+            std::memcpy(namedFiles.names[i], name.c_str(), name.size() + 1);
             namedFiles.used[i] = 1;
             installHandlers();
             return {fd, 0};
         }
+        return {-1, EEXIST};
+    }
     return {-1, EMFILE};
 }
 
-void keepOnSignal(const std::string& path)
+void keepOnSignal(int folder, const std::string& name)
 {
     const SignalsHeld held;
     for (int i = 0; i < MAX_FILES_ON_SIGNAL; ++i)
-        if (namedFiles.used[i] && path == namedFiles.names[i])
+        if (namedFiles.used[i] && namedFiles.folders[i] == folder && name == namedFiles.names[i])
             namedFiles.used[i] = 0;
 }
 

@@ -4,6 +4,13 @@
 
 namespace itersolve {
 
+bool outputIntact(const Console& console)
+{
+    std::fflush(console.out);
+    return !std::ferror(console.out) &&
+           (console.outputError == nullptr || *console.outputError == 0);
+}
+
 void reportError(const Console& console, const char* format, ...)
 {
     std::fflush(console.out);

@@ -13,7 +13,13 @@ struct Console {
     // The errno of a read of `in` that failed, or 0. A failed read gives EOF as the end of input
     // does, so the prompt readers keep the reason here for the dialogue to tell the two apart.
     mutable int inputError = 0;
+    // Where the stream `out` keeps the errno of its first write that failed (0 for none), when
+    // it keeps one: the program's own output does, so that the run can know before it ends.
+    const int* outputError = nullptr;
 };
+
+// Writes out what `out` holds; answers whether all of it so far reached its file.
+bool outputIntact(const Console& console);
 
 // Writes a diagnostic. Standard output is flushed first, so that a reader of the merged
 // streams sees everything in program order.

@@ -120,6 +120,7 @@ RunResult run(std::vector<std::string> words, const std::vector<std::string>& ar
         close(waiting[1]);
     RunResult result;
     result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    result.killedBy = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
     return result;
 }
 
@@ -157,7 +158,12 @@ void compareWithCounterpart(const RunResult& result, const std::vector<std::stri
     const std::vector<std::string> counterpart = wordsOf(std::getenv("ITERSOLVE_TEST_COUNTERPART"));
     if (counterpart.empty())
         return;
-    const RunResult other = capture(counterpart, arguments, input, merged, setting);
+    RunResult other = capture(counterpart, arguments, input, merged, setting);
+    // The emulator's own word on a signal that dumps core is not the program's output.
+    const std::string emulatorsWord = "qemu: uncaught target signal ";
+    if (const std::size_t at = other.err.find(emulatorsWord);
+        at != std::string::npos && (at == 0 || other.err[at - 1] == '\n'))
+        other.err.erase(at, other.err.find('\n', at) + 1 - at);
     Match match =
         std::max(matchCounterpart(result.out, other.out), matchCounterpart(result.err, other.err));
     if (other.status != result.status)

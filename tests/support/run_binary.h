@@ -9,7 +9,8 @@
 struct RunResult {
     std::string out;
     std::string err;
-    int status = -1;
+    int status = -1;  // the exit status, or 128 + the signal that ended the program
+    int killedBy = 0; // that signal, where one ended it: apart from an exit with 128 + it
 };
 
 // Runs the program with `arguments` (after the program's name) and `input` as standard input.
