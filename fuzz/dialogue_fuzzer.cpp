@@ -1,16 +1,21 @@
-// Arbitrary bytes as the system file and as standard input for a whole run, now and then with a
-// picture of the convergence: the run always ends with its closing line and status 0, 100, or 1
-// when the user gave up on loading, and a failed solve says why. Three mutations in four keep
-// the system file's shape (its text runs up to the first backslash), so that most runs get past
-// the load to the prompts and the sweeps.
+// Arbitrary bytes as the system file and as standard input for a whole run, with options drawn
+// from the input (the method by name or number, its factor, the digits, the test and the sweep
+// limit, a quiet run, a report in JSON or CSV and a picture): the run ends with a status of 0, 1,
+// 2 or 100 and the texts that go with it, and every report it writes reads as strict JSON or
+// CSV, every picture as well-formed XML. Three mutations in four keep the system file's shape
+// (its text runs up to the first backslash), and seven inputs in eight make its diagonal
+// dominant, so that most runs get past the load to the sweeps and a result.
 #include "dialogue/front_end.h"
 #include "fuzz_check.h"
+#include "strict_formats.h"
 #include "support/streams.h"
 #include "system_shape.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
+#include <vector>
 
 using namespace itersolve;
 
@@ -22,36 +27,132 @@ bool endsWith(const std::string& text, const std::string& end)
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The system with every value that is not finite or nearly overflows replaced by 1, and each
+// diagonal value by one larger than the rest of its row together, where the text has a system's
+// shape: Jacobi and Gauss-Seidel then converge.
+std::string dominant(const std::string& text)
+{
+    system_shape::Rows rows = system_shape::rowsOf(text);
+    for (auto& row : rows)
+        for (std::string& value : row)
+            if (!(std::fabs(std::strtod(value.c_str(), nullptr)) < 1e100))
+                value = "1";
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        double sum = 1;
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            if (j != k)
+                sum += std::fabs(std::strtod(rows[k][j].c_str(), nullptr));
+        if (!std::isfinite(sum))
+            return text;
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", 2 * sum);
+        rows[k][k] = value;
+    }
+    return rows.empty() ? text : system_shape::textOf(rows);
+}
+
+struct Drawn {
+    std::vector<std::string> options;
+    int maxSweeps = 100;
+    bool quiet = false;
+    bool report = false;
+    bool csv = false;
+    bool plot = false;
+};
+
+// The options, from the bits of one number.
+Drawn drawOptions(std::uint64_t bits)
+{
+    const auto take = [&bits](unsigned count) {
+        const unsigned value = static_cast<unsigned>(bits % count);
+        bits /= count;
+        return value;
+    };
+    static const char* const methods[] = {"jacobi", "gauss-seidel", "sor", "0", "1", "2"};
+    static const char* const omegas[] = {"1.25", "0.9", "1.5", "2", "x"};
+    static const char* const precisions[] = {"1e-3", "1e-6", "1e-9", "1e-12", "0", "-1"};
+    static const char* const tests[] = {"change", "residual", "error", "other"};
+    Drawn drawn;
+    // The answers mostly given, the factor mostly where it belongs: runs that reach the sweeps.
+    std::string method;
+    if (take(4) != 0) {
+        method = methods[take(std::size(methods))];
+        drawn.options.push_back("--method=" + method);
+    }
+    if ((method == "sor") == (take(8) != 0))
+        drawn.options.push_back(std::string("--omega=") + omegas[take(std::size(omegas))]);
+    if (take(4) != 0)
+        drawn.options.push_back(std::string("--precision=") +
+                                precisions[take(std::size(precisions))]);
+    if (take(2))
+        drawn.options.push_back("--digits=" + std::to_string(1 + take(17)));
+    if (take(2))
+        drawn.options.push_back(std::string("--until=") + tests[take(std::size(tests))]);
+    if (take(4) == 0) {
+        drawn.maxSweeps = 1 + static_cast<int>(take(300));
+        drawn.options.push_back("--max-sweeps=" + std::to_string(drawn.maxSweeps));
+    }
+    drawn.quiet = take(4) == 0;
+    if (drawn.quiet)
+        drawn.options.push_back("--quiet");
+    drawn.report = take(2);
+    drawn.csv = drawn.report && take(2);
+    drawn.plot = take(2);
+    return drawn;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider provider(data, size);
-    const bool plotted = provider.ConsumeBool();
-    const TempFile file(provider.ConsumeRandomLengthString());
+    const Drawn drawn = drawOptions(provider.ConsumeIntegral<std::uint64_t>());
+    const bool makeDominant = provider.ConsumeIntegral<std::uint8_t>() % 8 != 0;
+    const std::string text = provider.ConsumeRandomLengthString();
+    const TempFile file(makeDominant ? dominant(text) : text);
     const TempFile picture("", ".svg");
+    const TempFile report("", drawn.csv ? ".csv" : ".json");
     CapturedConsole captured(provider.ConsumeRemainingBytesAsString());
-    const char* plain[] = {"itersolve", file.path().c_str(), nullptr};
-    const char* withPicture[] = {"itersolve", "--plot", picture.path().c_str(), file.path().c_str(),
-                                 nullptr};
+    std::vector<std::string> words = {"itersolve"};
+    words.insert(words.end(), drawn.options.begin(), drawn.options.end());
+    if (drawn.plot)
+        words.insert(words.end(), {"--plot", picture.path()});
+    if (drawn.report)
+        words.insert(words.end(), {"--report", report.path()});
+    words.push_back(file.path());
+    std::vector<const char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
+    argv.push_back(nullptr);
 
-    const int status = plotted ? runConsole(4, withPicture, captured.console())
-                               : runConsole(2, plain, captured.console());
+    const int status = runConsole(static_cast<int>(words.size()), argv.data(), captured.console());
 
-    FUZZ_REQUIRE(status == 0 || status == 1 || status == 100);
-    FUZZ_REQUIRE(
-        endsWith(captured.out.text(), "\nReturning with code " + std::to_string(status) + "\n"));
-    if (status == 1)
-        FUZZ_REQUIRE(endsWith(captured.err.text(),
-                              "Failed to load data from file.\n"
-                              "Enter new file path or leave empty to exit.\n"));
-    if (status == 100) {
-        const std::string err = captured.err.text();
-        FUZZ_REQUIRE(
-            endsWith(err, "Failed to run the algorithm!\nNo convergence within 100 sweeps\n") ||
-            endsWith(err, "Failed to run the algorithm!\n"
-                          "The iteration produced a value that is not a finite number\n"));
+    const std::string out = captured.out.text();
+    const std::string err = captured.err.text();
+    FUZZ_REQUIRE(status == 0 || status == 1 || status == 2 || status == 100);
+    if (status == 2) {
+        FUZZ_REQUIRE(out.empty());
+        FUZZ_REQUIRE(endsWith(err, "Try 'itersolve --help' for more information.\n"));
+        return 0;
     }
+    if (!drawn.quiet)
+        FUZZ_REQUIRE(endsWith(out, "\nReturning with code " + std::to_string(status) + "\n"));
+    if (status == 1)
+        FUZZ_REQUIRE(endsWith(err, "Failed to load data from file.\n"
+                                   "Enter new file path or leave empty to exit.\n"));
+    if (status == 100)
+        FUZZ_REQUIRE(endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
+                                       std::to_string(drawn.maxSweeps) + " sweeps\n") ||
+                     endsWith(err, "Failed to run the algorithm!\n"
+                                   "The iteration produced a value that is not a finite number\n"));
+    // A file is written once a sweep has run; before, the empty one made here stays.
+    const std::string written = contentsOf(report.path());
+    if (!written.empty())
+        FUZZ_REQUIRE(drawn.csv ? strict_formats::isReportCsv(written)
+                               : strict_formats::isStrictJson(written));
+    const std::string drawing = contentsOf(picture.path());
+    if (!drawing.empty())
+        FUZZ_REQUIRE(strict_formats::isWellFormedXml(drawing));
     return 0;
 }
 
