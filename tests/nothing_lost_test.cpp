@@ -470,11 +470,17 @@ TEST(ClosedStreams, AClosedStreamNeverEndsUpInAFile)
     const std::string report = contentsOf(folder.path() + "/r.json");
     EXPECT_THAT(report, StartsWith("{\n  \"method\": \"gauss-seidel\""));
     EXPECT_THAT(report, HasSubstr("\"exit_status\": 1,")) << "the report's status is the program's";
+    // Both closed: the folder held open takes one, and the temporary must not take the other.
+    const int both = runScript(folder,
+                               "\"$ITERSOLVE\" --method=1 --precision=1e-6 --report=r.json " +
+                                   PLAIN_2X2 + " >&- 2>&-",
+                               err);
+    EXPECT_EQ(both, 1);
+    EXPECT_THAT(contentsOf(folder.path() + "/r.json"), StartsWith("{\n  \"method\""));
     writeFile(folder.path() + "/zero.txt", "0 1 1\n1 1 2\n");
     const int failed = runScript(
-        folder, "\"$ITERSOLVE\" --method=0 --precision=1e-6 --plot=z.svg zero.txt 2>&- >/dev/null",
-        err);
-    EXPECT_EQ(failed, 100);
+        folder, "\"$ITERSOLVE\" --method=0 --precision=1e-6 --plot=z.svg zero.txt >&- 2>&-", err);
+    EXPECT_EQ(failed, 1); // the output lost: no status can say more
     EXPECT_THAT(contentsOf(folder.path() + "/z.svg"), StartsWith("<?xml"));
     EXPECT_TRUE(leftBehind(folder.path()).empty());
 }
