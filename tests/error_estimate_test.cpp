@@ -4,6 +4,7 @@
 #include "solver/error_estimate.h"
 
 #include "support/kept_run.h"
+#include "support/streams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,12 +268,6 @@ System generated(int kind, std::mt19937_64& random)
     for (int i = 0; i < n; ++i)
         system.A.data[i][n] = system.b.data[i] = 2 * unit(random) - 1;
     return system;
-}
-
-std::FILE* nowhere()
-{
-    static std::FILE* const file = std::fopen("/dev/null", "w");
-    return file;
 }
 
 // Of the estimates shown at the last sweep of converging runs (both methods, precisions 1e-3 to

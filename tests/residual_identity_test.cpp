@@ -22,22 +22,6 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// max_k |b(k) - (A x)(k)|, one row after the other: the first magnitude that is not finite ends it.
-double plainLargestResidual(const Matrix& A, const Vector& b, const Vector& x)
-{
-    double largest = 0;
-    for (int k = 0; k < A.n(); ++k) {
-        double residual = b.data[k];
-        for (int j = 0; j < A.n(); ++j)
-            residual = residual - A.data[k][j] * x.data[j];
-        residual = std::fabs(residual);
-        if (!std::isfinite(residual))
-            return residual;
-        largest = std::max(largest, residual);
-    }
-    return largest;
-}
-
 // Sizes on both sides of every block of rows (8 and 16), ordinary values and now and then an
 // infinity, a nan or a value that overflows once multiplied; iterates of every kind. A form the
 // processor lacks is reported as skipped, by name.

@@ -6,6 +6,7 @@
 #include "solver/sor_sweep.h"
 
 #include "support/kept_run.h"
+#include "support/streams.h"
 
 #include <bit>
 #include <cmath>
@@ -22,12 +23,6 @@ using namespace itersolve;
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-std::FILE* nowhere()
-{
-    static std::FILE* const file = std::fopen("/dev/null", "w");
-    return file;
-}
 
 bool sameBits(double a, double b)
 {

@@ -4,6 +4,7 @@
 #include "solver/error_estimate.h"
 #include "solver/stopping.h"
 #include "support/kept_run.h"
+#include "support/streams.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,12 +15,6 @@
 using namespace itersolve;
 
 namespace {
-
-std::FILE* nowhere()
-{
-    static std::FILE* const file = std::fopen("/dev/null", "w");
-    return file;
-}
 
 // The rows of A with b behind each.
 LinearSystem systemOf(const std::vector<std::vector<double>>& rows)
@@ -36,20 +31,6 @@ LinearSystem systemOf(const std::vector<std::vector<double>>& rows)
     return system;
 }
 
-double plainResidual(const LinearSystem& system, const Vector& y)
-{
-    double largest = 0;
-    for (int k = 0; k < y.n(); ++k) {
-        double value = system.b.data[k];
-        for (int j = 0; j < y.n(); ++j)
-            value = value - system.A.data[k][j] * y.data[j];
-        if (!std::isfinite(value))
-            return std::fabs(value);
-        largest = std::max(largest, std::fabs(value));
-    }
-    return largest;
-}
-
 // The first sweep of the history at which the test holds, or none within it.
 std::optional<std::size_t> firstSweepHolding(const LinearSystem& system, const History& history,
                                              StopTest test, double e)
@@ -62,7 +43,7 @@ std::optional<std::size_t> firstSweepHolding(const LinearSystem& system, const H
             holds = !(change > e);
             break;
         case StopTest::RESIDUAL:
-            holds = !(plainResidual(system, history[s]) > e);
+            holds = !(plainLargestResidual(system.A, system.b, history[s]) > e);
             break;
         case StopTest::ERROR: {
             const std::optional<ErrorEstimate> now = estimateAt(history, s);
@@ -109,7 +90,7 @@ TEST_P(StopRules, EachEndsAtTheFirstSweepWhereItHolds)
             ASSERT_EQ(run.history.size(), *expected + 1) << where;
             EXPECT_EQ(run.history.back().data, whole.history[*expected].data) << where;
             if (test == StopTest::RESIDUAL) { // exactly: the result's residual is within it
-                EXPECT_LE(plainResidual(system, run.history.back()), e) << where;
+                EXPECT_LE(plainLargestResidual(system.A, system.b, run.history.back()), e) << where;
             }
         }
 }

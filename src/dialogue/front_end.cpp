@@ -145,14 +145,16 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
             std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }
+    if (!keeper)
+        return returnCode;
     // The files follow the output, written out and checked, so that the report's exit status is
     // the program's: only the closing line comes after it.
-    if (keeper && !outputIntact(console))
+    if (!outputIntact(console))
         returnCode = ExitStatus::FAILURE;
-    if (keeper && !writeRunFiles(files,
-                                 recordRun(*iteration, system.A, system.b,
-                                           std::move(*keeper).finish(outcome.failure), stop),
-                                 returnCode, console))
+    if (!writeRunFiles(files,
+                       recordRun(*iteration, system.A, system.b,
+                                 std::move(*keeper).finish(outcome.failure), stop),
+                       returnCode, console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }

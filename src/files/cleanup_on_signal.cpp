@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
-#include <vector>
 
 namespace itersolve {
 
@@ -31,26 +31,27 @@ struct NamedFiles {
 };
 NamedFiles namedFiles;
 
-// Every signal whose default action ends the process, the real-time ones among them.
-std::vector<int> endingSignals()
+// Every signal whose default action ends the process, the real-time ones among them, each
+// handed to `take`. Nothing is allocated: the names are taken back from destructors, which must
+// not fail for want of memory.
+template <typename Take> void forEachEndingSignal(Take take)
 {
-    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                                SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGPWR,  SIGXFSZ};
+    for (const int signalNumber : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                   SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGPWR,  SIGXFSZ})
+        take(signalNumber);
 #if defined(SIGSTKFLT)
-    signals.push_back(SIGSTKFLT);
+    take(SIGSTKFLT);
 #endif
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
-        signals.push_back(signalNumber);
-    return signals;
+        take(signalNumber);
 }
 
-sigset_t setOf(const std::vector<int>& signals)
+sigset_t endingSignalSet()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signalNumber : signals)
-        sigaddset(&set, signalNumber);
+    forEachEndingSignal([&set](int signalNumber) { sigaddset(&set, signalNumber); });
     return set;
 }
 
@@ -70,7 +71,7 @@ class SignalsHeld {
   public:
     SignalsHeld()
     {
-        sigset_t held = setOf(endingSignals());
+        sigset_t held = endingSignalSet();
         for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
             sigdelset(&held, fault);
         sigprocmask(SIG_BLOCK, &held, &before_);
@@ -88,17 +89,15 @@ class SignalsHeld {
 // and SIGXFSZ by the program itself), and one that has a handler keeps it (a sanitizer's).
 void installHandlers()
 {
-    const std::vector<int> signals = endingSignals();
-    for (const int signalNumber : signals) {
+    struct sigaction handler {};
+    handler.sa_handler = removeNamedFilesAndEnd;
+    handler.sa_mask = endingSignalSet();
+    forEachEndingSignal([&handler](int signalNumber) {
         struct sigaction now {};
-        if (sigaction(signalNumber, nullptr, &now) != 0 || now.sa_handler != SIG_DFL ||
-            (now.sa_flags & SA_SIGINFO) != 0)
-            continue;
-        struct sigaction handler {};
-        handler.sa_handler = removeNamedFilesAndEnd;
-        handler.sa_mask = setOf(signals);
-        sigaction(signalNumber, &handler, nullptr);
-    }
+        if (sigaction(signalNumber, nullptr, &now) == 0 && now.sa_handler == SIG_DFL &&
+            (now.sa_flags & SA_SIGINFO) == 0)
+            sigaction(signalNumber, &handler, nullptr);
+    });
 }
 
 // Six characters of a name of its own, from the kernel's random numbers where it gives them.

@@ -63,12 +63,11 @@ std::optional<double> growthOfChanges(const std::vector<LogPoint>& changes)
     }
     if (finite.size() <= FACTORS)
         return std::nullopt;
-    const double* last = finite.data() + finite.size() - 1;
-    for (std::size_t i = 0; i < FACTORS; ++i)
-        if (!(last[-static_cast<std::ptrdiff_t>(i)] > last[-static_cast<std::ptrdiff_t>(i) - 1]))
+    const std::size_t first = finite.size() - 1 - FACTORS;
+    for (std::size_t s = first; s < finite.size() - 1; ++s)
+        if (!(finite[s + 1] > finite[s]))
             return std::nullopt;
-    const double factor = std::exp(
-        (std::log(last[0]) - std::log(last[-static_cast<std::ptrdiff_t>(FACTORS)])) / FACTORS);
+    const double factor = std::exp((std::log(finite.back()) - std::log(finite[first])) / FACTORS);
     return factor > 1 ? std::optional(factor) : std::nullopt;
 }
 

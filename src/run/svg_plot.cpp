@@ -344,9 +344,10 @@ EdgesMet drawLogSeries(Svg& svg, const ConvergencePlot& plot, const Panel& panel
         [](const LogPoint& point) { return static_cast<int>(point.kind); });
     std::vector<std::optional<std::pair<double, double>>> points;
     EdgesMet met;
-    for (const LogPoint& point : series) {
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const LogPoint& point = series[i];
         // No line across sweeps that have no value.
-        if (!points.empty() && point.sweep / size > (&point - 1)->sweep / size + 1)
+        if (i > 0 && point.sweep / size > series[i - 1].sweep / size + 1)
             points.emplace_back(std::nullopt);
         const double x = sweepX(plot.sweeps, point.sweep);
         const double y = logY(plot.changeAxis, panel, point);

@@ -23,12 +23,6 @@ double largestChange(const Vector& prev, const Vector& cur)
 
 namespace {
 
-bool allFinite(const Vector& vector)
-{
-    return std::all_of(vector.data.begin(), vector.data.end(),
-                       [](double value) { return std::isfinite(value); });
-}
-
 // The observers that take the residuals, and the rows' residuals of the iterate swept last,
 // where the sweeps form them: the Jacobi lanes form them beside their products, while the row
 // blocks would do the work twice.

@@ -13,12 +13,6 @@ namespace {
 // The iterates that the estimate at a sweep reads: that sweep's and the four before it.
 constexpr std::size_t RECENT_ITERATES = 5;
 
-bool allFinite(const Vector& vector)
-{
-    return std::all_of(vector.data.begin(), vector.data.end(),
-                       [](double value) { return std::isfinite(value); });
-}
-
 } // namespace
 
 double largestResidualOf(const LinearSystem& system, const Vector& y)

@@ -4,6 +4,12 @@
 
 namespace itersolve {
 
+bool allFinite(const Vector& vector)
+{
+    return std::all_of(vector.data.begin(), vector.data.end(),
+                       [](double value) { return std::isfinite(value); });
+}
+
 bool hasNan(std::span<const double> values)
 {
     return std::any_of(values.begin(), values.end(),

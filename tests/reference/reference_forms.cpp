@@ -155,6 +155,21 @@ std::string firstDifference(const std::string& name, const Sweep& fast, const Sw
 
 } // namespace
 
+double plainLargestResidual(const Matrix& A, const Vector& b, const Vector& x)
+{
+    double largest = 0;
+    for (int k = 0; k < A.n(); ++k) {
+        double residual = b.data[k];
+        for (int j = 0; j < A.n(); ++j)
+            residual = residual - A.data[k][j] * x.data[j];
+        residual = std::fabs(residual);
+        if (!std::isfinite(residual))
+            return residual;
+        largest = std::max(largest, residual);
+    }
+    return largest;
+}
+
 bool sameMagnitude(double a, double b)
 {
     return (std::isnan(a) && std::isnan(b)) ||

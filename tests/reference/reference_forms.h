@@ -36,6 +36,9 @@ std::string printedBy(void (*print)(const Vector&, std::FILE*), const Vector& ve
 // not numbers, whatever their signs and payloads.
 bool sameMagnitude(double a, double b);
 
+// max_k |b(k) - (A x)(k)|, one row after the other: the first magnitude that is not finite ends it.
+double plainLargestResidual(const Matrix& A, const Vector& b, const Vector& x);
+
 // An n×n system, each row with its right-hand-side column, whose values (row by row, then b(k)
 // and x(k)) are drawn from `value`.
 template <typename ValueSource> LinearSystem systemOf(int n, ValueSource&& value)

@@ -53,6 +53,12 @@ InputText::InputText(const std::string& text) : stream_(temporaryStream())
 
 InputText::~InputText() { std::fclose(stream_); }
 
+std::FILE* nowhere()
+{
+    static std::FILE* const file = std::fopen("/dev/null", "w");
+    return file;
+}
+
 std::string contentsOf(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

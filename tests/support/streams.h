@@ -53,6 +53,9 @@ struct CapturedConsole {
 // Every byte of the file at `path`; empty when it cannot be read.
 std::string contentsOf(const std::string& path);
 
+// A stream that takes what it is given and keeps none of it.
+std::FILE* nowhere();
+
 // A file in the temporary directory holding `text`, removed again on destruction; its name
 // ends in `suffix`.
 class TempFile {
