@@ -26,8 +26,15 @@ constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
 constexpr std::string_view MAX_SWEEPS_OPTION = "--max-sweeps";
 constexpr std::string_view UNTIL = "--until";
-// The option without a value besides --help and --version.
+// The options without a value besides --help and --version.
 constexpr std::string_view QUIET = "--quiet";
+constexpr std::string_view ANALYZE = "--analyze";
+constexpr std::pair<std::string_view, bool CommandLine::*> SWITCHES[] = {
+    {QUIET, &CommandLine::quiet},
+    {ANALYZE, &CommandLine::analyze},
+};
+// The value of a method's factor that asks the analysis for the best one.
+constexpr std::string_view AUTO = "auto";
 
 // Those options, and every method's parameters after them.
 std::vector<std::string_view> optionsWithAValue()
@@ -128,6 +135,10 @@ std::optional<std::string> takeParameter(const MethodParameter& parameter, bool 
                        : std::nullopt;
     if (!takesIt)
         return option + " goes with " + methodsTaking(parameter) + " only";
+    if (values.at(parameter.option) == AUTO && parameter.value == &Iteration::omega) {
+        commandLine.autoOmega = true;
+        return std::nullopt;
+    }
     const std::optional<double> value = wholeNumber(values.at(parameter.option));
     if (!value || !(*value > parameter.low && *value < parameter.high))
         return "the " + std::string(parameter.noun) + " must be a number between " +
@@ -217,6 +228,20 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
     return std::nullopt;
 }
 
+// An analysis without a run has nothing to draw, and one CSV table holds the analysis or the
+// run, not both.
+std::optional<std::string> analysisConflict(const CommandLine& commandLine)
+{
+    if (!commandLine.analyze)
+        return std::nullopt;
+    if (!commandLine.iteration && commandLine.plotFile)
+        return "--plot draws a run: with --analyze, give --method as well";
+    if (commandLine.iteration && commandLine.reportFile && isCsvReport(*commandLine.reportFile))
+        return "a CSV report holds the analysis or the run: with --analyze and --method, name a "
+               ".json report";
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isCsvReport(const std::string& reportFile) { return endsInSuffix(reportFile, {".csv"}); }
@@ -233,7 +258,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     const std::vector<std::string_view> withAValue = optionsWithAValue();
     std::optional<std::string> problem; // the first, told once --help has had its chance
     const auto given = [&](std::string_view option) {
-        if (!problem && (values.contains(option) || (option == QUIET && commandLine.quiet)))
+        if (!problem && values.contains(option))
             problem = "option '" + std::string(option) + "' given more than once";
     };
     bool optionsEnded = false;
@@ -244,11 +269,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 argument == "--help" ? CommandLine::Action::HELP : CommandLine::Action::VERSION;
             return commandLine;
         }
-        bool isOption = !optionsEnded && (argument == QUIET || argument == "--");
-        if (!optionsEnded && argument == QUIET) {
-            given(QUIET);
-            commandLine.quiet = true;
-        }
+        bool isOption = !optionsEnded && argument == "--";
+        for (const auto& [name, flag] : SWITCHES)
+            if (!optionsEnded && argument == name) {
+                if (!problem && commandLine.*flag)
+                    problem = "option '" + std::string(name) + "' given more than once";
+                commandLine.*flag = true;
+                isOption = true;
+            }
         optionsEnded = optionsEnded || argument == "--";
         for (const std::string_view option : withAValue) {
             if (isOption || optionsEnded)
@@ -277,6 +305,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         return usageError(*problem);
     if (const std::optional<std::string> wrong = takeValues(values, commandLine))
         return usageError(*wrong);
+    if (const std::optional<std::string> wrong = analysisConflict(commandLine))
+        return usageError(*wrong);
     return commandLine;
 }
 
@@ -303,8 +333,13 @@ void writeUsage(std::FILE* out)
                out);
     std::fputs(methodOptionNames().c_str(), out);
     std::fputs("\n"
-               "      --omega W           the relaxation factor of sor, 0 < W < 2 (needed by sor,\n"
-               "                          taken by no other method)\n"
+               "      --omega W           the relaxation factor of sor, 0 < W < 2, or auto for\n"
+               "                          the best factor of the analysis (needed by sor, taken\n"
+               "                          by no other method)\n"
+               "      --analyze           after showing the system, write its analysis: zeros\n"
+               "                          on the diagonal, dominance, symmetry, and for each\n"
+               "                          method the spectral radius, whether it converges and\n"
+               "                          the sweeps forecast; then end, or with --method solve\n"
                "      --precision E       the precision E (a number of at least 0) instead of\n"
                "                          asking for it: stop once no value changes by more\n"
                "                          than E, or as --until says\n"

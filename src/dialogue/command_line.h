@@ -26,6 +26,8 @@ struct CommandLine {
     int maxSweeps = MAX_SWEEPS;        // the sweep limit
     StopTest until = StopTest::CHANGE; // the test that ends the run
     bool quiet = false;                // standard output holds the result's line alone
+    bool analyze = false;              // the analysis of the system is written before any run
+    bool autoOmega = false;            // --omega=auto: the analysis's best factor
     std::string usageError;            // what is wrong with a command line that cannot run
 };
 

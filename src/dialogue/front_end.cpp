@@ -1,5 +1,8 @@
 #include "dialogue/front_end.h"
 
+#include "analysis/analysis_report.h"
+#include "analysis/analysis_text.h"
+#include "analysis/system_analysis.h"
 #include "dialogue/command_line.h"
 #include "dialogue/discarded_output.h"
 #include "dialogue/prompt_input.h"
@@ -113,9 +116,10 @@ void reportSolveFailure(SolveFailure failure, int maxSweeps, const Console& cons
 // result when the solver found none, failure when a file could not be written or standard input
 // could not be read, otherwise success (end of input at a prompt included).
 ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& commandLine,
+                             std::optional<Iteration> iteration,
+                             const std::optional<SystemAnalysis>& analysis,
                              std::vector<RunFile>& files, const Console& console)
 {
-    std::optional<Iteration> iteration = commandLine.iteration;
     if (!iteration) {
         const std::optional<Method> method = readMethod(console);
         if (!method)
@@ -154,7 +158,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     if (!writeRunFiles(files,
                        recordRun(*iteration, system.A, system.b,
                                  std::move(*keeper).finish(outcome.failure), stop),
-                       returnCode, console))
+                       returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }
@@ -181,6 +185,25 @@ std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& s
     return filePath;
 }
 
+// Puts the analysis's best factor into the iteration, saying so on standard error; false, with a
+// diagnostic, where the analysis finds none.
+bool chooseBestOmega(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
+                     Iteration& iteration, int digits, const Console& console)
+{
+    const std::optional<BestOmega> best = analysis ? analysis->best : bestOmegaFor(system);
+    if (!best) {
+        reportError(console, "Failed to choose the factor \u03c9: the analysis finds none on "
+                             "this system (--analyze says why)\n");
+        return false;
+    }
+    iteration.omega = best->omega;
+    iteration.parametersBest = true;
+    reportError(console, "SOR at the best \u03c9 = %s (spectral radius %s)\n",
+                analysisNumber(best->omega, digits).c_str(),
+                analysisNumber(best->radius, digits).c_str());
+    return true;
+}
+
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePath,
                            const CommandLine& commandLine, std::vector<RunFile>& files,
@@ -190,7 +213,19 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
         return ExitStatus::FAILURE;
     if (!commandLine.quiet)
         showSystem(system, commandLine.digits, console.out);
-    return runSolverDialogue(system, commandLine, files, console);
+    std::optional<Iteration> iteration = commandLine.iteration;
+    std::optional<SystemAnalysis> analysis;
+    if (commandLine.analyze) {
+        analysis = analyzeSystem(system, commandLine.precision, commandLine.maxSweeps);
+        writeAnalysis(*analysis, console.out, commandLine.digits);
+        if (!iteration)
+            return writeAnalysisFiles(files, *analysis, console) ? ExitStatus::SUCCESS
+                                                                 : ExitStatus::FAILURE;
+    }
+    if (commandLine.autoOmega &&
+        !chooseBestOmega(system, analysis, *iteration, commandLine.digits, console))
+        return ExitStatus::NO_RESULT;
+    return runSolverDialogue(system, commandLine, iteration, analysis, files, console);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dialogue/run_files.h"
 
+#include "analysis/analysis_report.h"
 #include "files/file_identity.h"
 #include "run/convergence_plot.h"
 #include "run/run_report.h"
@@ -54,13 +55,14 @@ std::optional<RunFile> openRunFile(RunFile::Kind kind, const std::string& path,
     return file;
 }
 
-std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus status)
+std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus status,
+                       const std::string& analysis)
 {
     switch (file.kind) {
     case RunFile::Kind::PICTURE:
         return drawSvg(makeConvergencePlot(run));
     case RunFile::Kind::JSON_REPORT:
-        return jsonReport(run, status);
+        return jsonReport(run, status, analysis);
     case RunFile::Kind::CSV_REPORT:
         return csvReport(run);
     }
@@ -103,14 +105,30 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 }
 
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
-                   const Console& console)
+                   const std::string& analysis, const Console& console)
 {
     bool allWritten = true;
     for (RunFile& file : files)
-        if (const int error = file.replacement.commit(contentsOf(file, run, status))) {
+        if (const int error = file.replacement.commit(contentsOf(file, run, status, analysis))) {
             reportFileProblem(file, std::strerror(error), console);
             allWritten = false;
         }
+    return allWritten;
+}
+
+bool writeAnalysisFiles(std::vector<RunFile>& files, const SystemAnalysis& analysis,
+                        const Console& console)
+{
+    bool allWritten = true;
+    for (RunFile& file : files) {
+        const std::string text = file.kind == RunFile::Kind::CSV_REPORT
+                                     ? csvAnalysis(analysis)
+                                     : jsonAnalysis(analysis) + "\n";
+        if (const int error = file.replacement.commit(text)) {
+            reportFileProblem(file, std::strerror(error), console);
+            allWritten = false;
+        }
+    }
     return allWritten;
 }
 

@@ -3,6 +3,7 @@
 // and written as a whole once the run is over.
 #pragma once
 
+#include "analysis/system_analysis.h"
 #include "dialogue/command_line.h"
 #include "files/atomic_file.h"
 #include "records/console.h"
@@ -35,8 +36,13 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 
 // Writes every file from the run's record, each replacing its old self as a whole; false, with
 // a diagnostic for each that could not be written, when any failed. `status` is what the run
-// answers when every file is written.
+// answers when every file is written; `analysis`, where given, the JSON report's analysis.
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
-                   const Console& console);
+                   const std::string& analysis, const Console& console);
+
+// Writes the report of an analysis that no run follows (there is no picture then), with the
+// same care.
+bool writeAnalysisFiles(std::vector<RunFile>& files, const SystemAnalysis& analysis,
+                        const Console& console);
 
 } // namespace itersolve

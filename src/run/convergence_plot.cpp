@@ -124,7 +124,8 @@ std::string titleOf(const RunRecord& run)
     std::string title = std::string(namesOf(run.iteration.method).title);
     for (const MethodParameter& parameter : namesOf(run.iteration.method).parameters)
         title += " (" + std::string(parameter.symbol) + " = " +
-                 readableFactor(run.iteration.*parameter.value) + ")";
+                 readableFactor(run.iteration.*parameter.value) +
+                 (run.iteration.parametersBest ? ", the best" : "") + ")";
     title += ", " + plural(run.history.front().n(), "equation", "equations") + ": ";
     if (run.failure == SolveFailure::NO_CONVERGENCE)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");

@@ -1,6 +1,7 @@
 #include "run/run_report.h"
 
-#include <charconv>
+#include "records/shortest_text.h"
+
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -8,38 +9,6 @@
 namespace itersolve {
 
 namespace {
-
-// The shortest text that reads back as `value`; inf, -inf and nan for the others. Appended, since
-// a report holds every value of every iterate.
-void appendShortest(std::string& text, double value)
-{
-    if (std::isnan(value)) {
-        text += "nan";
-    } else if (std::isinf(value)) {
-        text += value < 0 ? "-inf" : "inf";
-    } else {
-        char digits[32];
-        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    }
-}
-
-void appendJsonNumber(std::string& text, double value)
-{
-    const bool quoted = !std::isfinite(value);
-    if (quoted)
-        text += '"';
-    appendShortest(text, value);
-    if (quoted)
-        text += '"';
-}
-
-void appendJsonNumber(std::string& text, const std::optional<double>& value)
-{
-    if (value)
-        appendJsonNumber(text, *value);
-    else
-        text += "null";
-}
 
 void appendJsonArray(std::string& text, const Vector& values)
 {
@@ -97,7 +66,7 @@ std::size_t roomFor(const History& history)
 
 } // namespace
 
-std::string jsonReport(const RunRecord& run, ExitStatus status)
+std::string jsonReport(const RunRecord& run, ExitStatus status, const std::string& analysis)
 {
     const History& history = run.history;
     std::string text;
@@ -109,6 +78,8 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
         appendJsonNumber(text, run.iteration.*parameter.value);
         text += ",\n";
     }
+    if (run.iteration.parametersBest)
+        text += "  \"parameters_chosen\": \"best\",\n";
     text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
     text += "  \"precision\": ";
     appendJsonNumber(text, run.stop.precision);
@@ -126,6 +97,8 @@ std::string jsonReport(const RunRecord& run, ExitStatus status)
     appendJsonNumber(text, run.rate);
     text += ",\n  \"estimated_error\": ";
     appendJsonNumber(text, lastEstimatedError(run));
+    if (!analysis.empty())
+        text += ",\n  \"analysis\": " + analysis;
     text += ",\n  \"iterations\": [\n";
     const SweepQuantities quantities = quantitiesOf(run);
     for (std::size_t s = 0; s < history.size(); ++s) {

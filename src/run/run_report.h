@@ -14,7 +14,10 @@ namespace itersolve {
 // estimated error where known, and every sweep from 0 (the initial guess) with its change, largest
 // residual, estimated error and iterate. Values that are not finite are the strings "inf", "-inf"
 // and "nan", so the file stays strict JSON.
-std::string jsonReport(const RunRecord& run, ExitStatus status);
+// Where the parameters are the analysis's best, "parameters_chosen": "best" follows them; an
+// `analysis` (a JSON object's text) goes in as the member "analysis" before the iterations.
+std::string jsonReport(const RunRecord& run, ExitStatus status,
+                       const std::string& analysis = std::string());
 
 // A header line, then a row for every sweep from 0: sweep,change,residual,estimated_error,x1,...,xn
 // with an empty field where a quantity is not known; inf, -inf and nan as they are.

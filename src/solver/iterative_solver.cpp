@@ -1,8 +1,6 @@
 #include "solver/iterative_solver.h"
 
-#include "solver/gauss_seidel_sweep.h"
-#include "solver/jacobi_sweep.h"
-#include "solver/sor_sweep.h"
+#include "solver/method_sweep.h"
 #include "solver/stopping.h"
 #include "solver/sweep_terms.h"
 
@@ -56,23 +54,6 @@ ResidualChannel residualChannel(const JacobiPlan* jacobi, int n,
     return channel;
 }
 
-// One sweep of the iteration's method from prev into cur, which has prev's size.
-void sweep(const LinearSystem& system, const Iteration& iteration, const JacobiPlan& jacobi,
-           const Vector& prev, Vector& cur, ResidualChannel& residuals)
-{
-    switch (iteration.method) {
-    case Method::JACOBI:
-        sweepJacobi(jacobi, system.A, system.b, prev, cur, residuals.intoRows());
-        return;
-    case Method::GAUSS_SEIDEL:
-        sweepGaussSeidel(system.A, system.b, prev, cur);
-        return;
-    case Method::SOR:
-        sweepSor(system.A, system.b, prev, cur, iteration.omega);
-        return;
-    }
-}
-
 // The last iterate's residuals, from one more pass of the lanes whose sweep is thrown away.
 void handLastResiduals(const LinearSystem& system, const JacobiPlan& jacobi, const Vector& last,
                        int entry, ResidualChannel& residuals)
@@ -89,9 +70,10 @@ void handLastResiduals(const LinearSystem& system, const JacobiPlan& jacobi, con
 SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const StopRule& stop,
                    std::span<SweepObserver* const> observers)
 {
-    const bool jacobi = iteration.method == Method::JACOBI;
-    const JacobiPlan plan = jacobi ? planJacobi(system.A) : JacobiPlan{};
-    ResidualChannel residuals = residualChannel(jacobi ? &plan : nullptr, system.x.n(), observers);
+    const MethodSweep sweeps = planSweeps(system.A, iteration);
+    const JacobiPlan& plan = sweeps.jacobi;
+    ResidualChannel residuals = residualChannel(
+        iteration.method == Method::JACOBI ? &plan : nullptr, system.x.n(), observers);
     SolveOutcome outcome{system.x, 0, std::nullopt};
     Vector& prev = outcome.last;
     Vector cur{std::vector<double>(prev.data.size())};
@@ -105,7 +87,7 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
             handLastResiduals(system, plan, prev, outcome.sweeps, residuals);
             return outcome;
         }
-        sweep(system, iteration, plan, prev, cur, residuals);
+        sweepOnce(sweeps, system.A, system.b, prev, cur, residuals.intoRows());
         residuals.hand(outcome.sweeps);
         const double delta = largestChange(prev, cur);
         ++outcome.sweeps;

@@ -18,7 +18,8 @@ enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2 };
 // the picture's title and the report.
 struct Iteration {
     Method method = Method::JACOBI;
-    double omega = 1; // the relaxation factor, for a method that takes one
+    double omega = 1;            // the relaxation factor, for a method that takes one
+    bool parametersBest = false; // the parameters are the analysis's best, not the user's
 };
 
 // A number that a method takes on the command line (and no other method does without it),

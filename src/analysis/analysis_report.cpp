@@ -1,0 +1,166 @@
+#include "analysis/analysis_report.h"
+
+#include "records/shortest_text.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace itersolve {
+
+namespace {
+
+// A member's value, already written as JSON; a method's members are nested under it.
+struct Member {
+    std::string name;
+    std::string json;
+};
+
+std::string number(const std::optional<double>& value)
+{
+    std::string text;
+    appendJsonNumber(text, value);
+    return text;
+}
+
+std::string count(const std::optional<long long>& value)
+{
+    return value ? std::to_string(*value) : "null";
+}
+
+std::string truth(const std::optional<bool>& value)
+{
+    return value ? (*value ? "true" : "false") : "null";
+}
+
+std::string word(const std::string& value) { return "\"" + value + "\""; }
+
+std::string dominanceName(Dominance dominance)
+{
+    switch (dominance) {
+    case Dominance::STRICT:
+        return "strict";
+    case Dominance::WEAK:
+        return "weak";
+    case Dominance::NONE:
+        break;
+    }
+    return "none";
+}
+
+std::vector<Member> propertyMembers(const SystemAnalysis& analysis)
+{
+    const MatrixProperties& properties = analysis.properties;
+    std::vector<Member> members{
+        {"equations", std::to_string(analysis.equations)},
+        {"not_finite_row", count(properties.notFiniteRow)},
+    };
+    if (properties.notFiniteRow)
+        return members;
+    const auto entry = properties.asymmetricEntry;
+    members.insert(members.end(),
+                   {{"zero_diagonal_row", count(properties.zeroDiagonalRow)},
+                    {"dominance", word(dominanceName(properties.dominance))},
+                    {"dominance_row", count(properties.dominanceRow)},
+                    {"symmetric", truth(properties.symmetric)},
+                    {"asymmetric_entry", entry ? "[" + std::to_string(entry->first) + ", " +
+                                                     std::to_string(entry->second) + "]"
+                                               : "null"},
+                    {"positive_definite", truth(properties.positiveDefinite)}});
+    return members;
+}
+
+std::vector<Member> methodMembers(const MethodAnalysis& method, int maxSweeps)
+{
+    const std::optional<SweepForecast>& forecast = method.forecast;
+    std::vector<Member> members{
+        {"method", word(std::string(namesOf(method.iteration.method).option))}};
+    for (const MethodParameter& parameter : namesOf(method.iteration.method).parameters)
+        members.push_back(
+            {std::string(parameter.reportKey), number(method.iteration.*parameter.value)});
+    members.insert(
+        members.end(),
+        {{"spectral_radius", number(method.radius)},
+         {"converges", truth(method.radius ? std::optional(method.converges()) : std::nullopt)},
+         {"digits_per_sweep",
+          number(method.converges() ? std::optional(-std::log10(*method.radius)) : std::nullopt)},
+         {"sweeps_forecast", count(forecast ? std::optional(forecast->sweeps) : std::nullopt)},
+         {"forecast_more", truth(forecast ? std::optional(forecast->more) : std::nullopt)},
+         {"within_limit",
+          truth(forecast ? std::optional(!forecast->more && forecast->sweeps <= maxSweeps)
+                         : std::nullopt)}});
+    return members;
+}
+
+std::vector<Member> forecastMembers(const SystemAnalysis& analysis)
+{
+    if (!methodsCanStart(analysis.properties))
+        return {};
+    return {
+        {"precision", number(analysis.precision)},
+        {"precision_given", truth(analysis.precisionGiven)},
+        {"max_sweeps", std::to_string(analysis.maxSweeps)},
+        {"best_omega", number(analysis.best ? std::optional(analysis.best->omega) : std::nullopt)},
+        {"best_omega_spectral_radius",
+         number(analysis.best ? std::optional(analysis.best->radius) : std::nullopt)}};
+}
+
+std::string jsonObject(const std::vector<Member>& members, const std::string& indent,
+                       const std::string& closing)
+{
+    std::string text = "{\n";
+    for (std::size_t i = 0; i < members.size(); ++i)
+        text += indent + "\"" + members[i].name + "\": " + members[i].json +
+                (i + 1 < members.size() ? ",\n" : "\n");
+    return text + closing + "}";
+}
+
+std::string csvValue(const std::string& json)
+{
+    if (json == "null")
+        return "";
+    if (json.size() >= 2 && json.front() == '"')
+        return json.substr(1, json.size() - 2);
+    if (json.front() == '[') // a row and a column
+        return "\"" + json.substr(1, json.size() - 2) + "\"";
+    return json;
+}
+
+} // namespace
+
+std::string jsonAnalysis(const SystemAnalysis& analysis, int indent)
+{
+    const std::string pad(static_cast<std::size_t>(indent), ' ');
+    std::vector<Member> members = propertyMembers(analysis);
+    const std::vector<Member> forecasts = forecastMembers(analysis);
+    members.insert(members.end(), forecasts.begin(), forecasts.end());
+    if (methodsCanStart(analysis.properties)) {
+        std::string methods = "[";
+        for (std::size_t i = 0; i < analysis.methods.size(); ++i)
+            methods += (i == 0 ? "\n" : ",\n") + pad + "  " +
+                       jsonObject(methodMembers(analysis.methods[i], analysis.maxSweeps),
+                                  pad + "    ", pad + "  ");
+        members.push_back({"methods", methods + "\n" + pad + "]"});
+    }
+    return jsonObject(members, pad, pad.substr(2));
+}
+
+std::string csvAnalysis(const SystemAnalysis& analysis)
+{
+    std::string text = "name,value\n";
+    std::vector<Member> members = propertyMembers(analysis);
+    const std::vector<Member> forecasts = forecastMembers(analysis);
+    members.insert(members.end(), forecasts.begin(), forecasts.end());
+    for (const Member& member : members)
+        text += member.name + "," + csvValue(member.json) + "\n";
+    for (const MethodAnalysis& method : analysis.methods) {
+        const std::string prefix(namesOf(method.iteration.method).option);
+        for (const Member& member : methodMembers(method, analysis.maxSweeps))
+            if (member.name != "method")
+                text += prefix + "." + member.name + "," + csvValue(member.json) + "\n";
+    }
+    return text;
+}
+
+} // namespace itersolve

@@ -1,0 +1,111 @@
+#include "analysis/analysis_text.h"
+
+#include "records/digits_writer.h"
+
+#include <cmath>
+
+namespace itersolve {
+
+namespace {
+
+std::string rowText(int row) { return "row " + std::to_string(row); }
+
+std::string dominanceLine(const MatrixProperties& properties)
+{
+    switch (properties.dominance) {
+    case Dominance::STRICT:
+        return "Diagonal dominance by rows: strict: Jacobi and Gauss\u2013Seidel converge";
+    case Dominance::WEAK:
+        return "Diagonal dominance by rows: weak, " + rowText(*properties.dominanceRow) +
+               " not strict: convergence is not implied";
+    case Dominance::NONE:
+        break;
+    }
+    return "Diagonal dominance by rows: none, " + rowText(*properties.dominanceRow) +
+           " fails: convergence is not implied";
+}
+
+std::string symmetryLines(const MatrixProperties& properties)
+{
+    if (!properties.symmetric)
+        return "Symmetric: no, " + rowText(properties.asymmetricEntry->first) + " column " +
+               std::to_string(properties.asymmetricEntry->second) +
+               " differs from its mirror entry\n";
+    std::string lines = "Symmetric: yes\n";
+    if (*properties.positiveDefinite)
+        return lines + "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every "
+                       "0 < \u03c9 < 2\n";
+    return lines + "Positive definite: no: convergence is not implied\n";
+}
+
+std::string forecastText(const MethodAnalysis& method, const SystemAnalysis& analysis)
+{
+    if (!method.forecast)
+        return "no sweeps forecast";
+    const SweepForecast& forecast = *method.forecast;
+    if (forecast.more)
+        return "more than " + std::to_string(forecast.sweeps) + " sweeps forecast, beyond the " +
+               "limit of " + std::to_string(analysis.maxSweeps);
+    const std::string sweeps = std::to_string(forecast.sweeps) +
+                               (forecast.sweeps == 1 ? " sweep forecast" : " sweeps forecast");
+    return sweeps + (forecast.sweeps <= analysis.maxSweeps ? ", within " : ", beyond ") +
+           "the limit of " + std::to_string(analysis.maxSweeps);
+}
+
+std::string methodLine(const MethodAnalysis& method, const SystemAnalysis& analysis, int digits)
+{
+    std::string line = methodTitle(method.iteration) + ": spectral radius ";
+    if (!method.radius)
+        return line + "not found (the eigenvalues did not settle)";
+    line += analysisNumber(*method.radius, digits);
+    if (!method.converges())
+        return line + ", diverges";
+    return line + ", converges, " + analysisNumber(-std::log10(*method.radius), digits) +
+           " digits a sweep, " + forecastText(method, analysis);
+}
+
+} // namespace
+
+std::string analysisNumber(double value, int digits)
+{
+    char text[MAX_LONG_NUMBER_TEXT + 1];
+    return std::string(text, writeNumberWithDigits(text, value, digits));
+}
+
+std::string methodTitle(const Iteration& iteration)
+{
+    const std::string title(namesOf(iteration.method).title);
+    return iteration.method == Method::SOR ? title + " at the best \u03c9" : title;
+}
+
+void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
+{
+    const MatrixProperties& properties = analysis.properties;
+    std::string text = "Analysis:\n";
+    if (properties.notFiniteRow) {
+        text += "Entries not finite: in " + rowText(*properties.notFiniteRow) +
+                ": nothing more is computed\n";
+        std::fputs(text.c_str(), out);
+        return;
+    }
+    text += "Entries not finite: none\n";
+    text += properties.zeroDiagonalRow
+                ? "Zero on the diagonal: " + rowText(*properties.zeroDiagonalRow) +
+                      ": Jacobi and Gauss\u2013Seidel cannot start, nor SOR\n"
+                : std::string("Zero on the diagonal: none\n");
+    text += dominanceLine(properties) + "\n" + symmetryLines(properties);
+    if (methodsCanStart(properties)) {
+        text += "Precision for the forecasts: " + analysisNumber(analysis.precision, digits) +
+                (analysis.precisionGiven ? "" : " (none given)") +
+                ", the largest change of a sweep\n";
+        for (const MethodAnalysis& method : analysis.methods) {
+            if (method.iteration.method == Method::SOR)
+                text += "Best \u03c9: " + analysisNumber(analysis.best->omega, digits) +
+                        ", spectral radius " + analysisNumber(analysis.best->radius, digits) + "\n";
+            text += methodLine(method, analysis, digits) + "\n";
+        }
+    }
+    std::fputs(text.c_str(), out);
+}
+
+} // namespace itersolve

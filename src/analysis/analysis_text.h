@@ -1,0 +1,20 @@
+// The analysis as the program writes it after the shown system: one finding a line, each
+// with what it implies, the numbers with the run's digits.
+#pragma once
+
+#include "analysis/system_analysis.h"
+
+#include <cstdio>
+#include <string>
+
+namespace itersolve {
+
+void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits);
+
+// A number as the analysis writes it: "%.{digits-1}e".
+std::string analysisNumber(double value, int digits);
+
+// What a method is called in the analysis: "Jacobi", "Gauss–Seidel", "SOR at the best ω".
+std::string methodTitle(const Iteration& iteration);
+
+} // namespace itersolve

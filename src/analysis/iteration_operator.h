@@ -1,0 +1,39 @@
+// An iteration's matrix M, the map from one sweep's change to the next one's (d_{k+1} = M d_k):
+// applied as one sweep of the method with b = 0, in the sweeps' own arithmetic, so that what
+// the analysis says of the changes is what the run's sweeps do to them.
+#pragma once
+
+#include "records/linear_system.h"
+#include "solver/method.h"
+#include "solver/method_sweep.h"
+
+#include <Eigen/Core>
+
+namespace itersolve {
+
+class IterationOperator {
+  public:
+    // A must have no zero on its diagonal and only finite entries; it must outlive the operator.
+    IterationOperator(const Matrix& A, const Iteration& iteration);
+
+    int n() const { return A_->n(); }
+    const Iteration& iteration() const { return sweeps_.iteration; }
+
+    // y = M x, for n values at x and at y.
+    void apply(const double* x, double* y) const;
+
+    // M itself, a column at a time.
+    Eigen::MatrixXd dense() const;
+
+  private:
+    const Matrix* A_;
+    MethodSweep sweeps_;
+    Vector zero_;
+    mutable Vector in_;
+    mutable Vector out_;
+};
+
+// The first sweep's change from the system's initial guess, x_1 - x_0, as the run computes it.
+Vector firstChange(const LinearSystem& system, const Iteration& iteration);
+
+} // namespace itersolve

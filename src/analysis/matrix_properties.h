@@ -1,0 +1,32 @@
+// What the entries of a system say of its iterations before any eigenvalue is computed.
+#pragma once
+
+#include "records/linear_system.h"
+
+#include <optional>
+#include <utility>
+
+namespace itersolve {
+
+enum class Dominance {
+    STRICT, // every row's diagonal exceeds the sum of the row's other magnitudes
+    WEAK,   // every row's diagonal is at least that sum, some only equal to it
+    NONE,   // some row's diagonal is less
+};
+
+struct MatrixProperties {
+    std::optional<int> notFiniteRow;    // the first row of A, b or x with an entry not finite
+    std::optional<int> zeroDiagonalRow; // the first row whose diagonal entry is zero
+    Dominance dominance = Dominance::NONE;
+    std::optional<int> dominanceRow; // the first row that is not strict (WEAK) or fails (NONE)
+    bool symmetric = false;
+    std::optional<std::pair<int, int>>
+        asymmetricEntry;                  // the first (row, column) unlike (column, row)
+    std::optional<bool> positiveDefinite; // known for a symmetric matrix only
+};
+
+// Rows are counted from 1, as the analysis names them. Nothing past the finiteness is looked at
+// for a system with an entry that is not finite.
+MatrixProperties propertiesOf(const LinearSystem& system);
+
+} // namespace itersolve

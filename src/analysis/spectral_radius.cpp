@@ -1,0 +1,122 @@
+#include "analysis/spectral_radius.h"
+
+#include <Eigen/Eigenvalues>
+#include <Spectra/GenEigsSolver.h>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace itersolve {
+
+namespace {
+
+// The operator as the Arnoldi solver takes it.
+struct ArnoldiOperator {
+    using Scalar = double;
+    const IterationOperator* M;
+
+    Eigen::Index rows() const { return M->n(); }
+    Eigen::Index cols() const { return M->n(); }
+    void perform_op(const double* x, double* y) const { M->apply(x, y); }
+};
+
+// How hard the Arnoldi solver tries: the eigenpairs wanted, the basis it keeps, its restarts.
+struct ArnoldiEffort {
+    int wanted;
+    int basis;
+    int restarts;
+};
+
+// A quick try, then a wider basis for eigenvalues that crowd each other.
+constexpr ArnoldiEffort EFFORTS[] = {{1, 20, 60}, {3, 40, 200}};
+constexpr ArnoldiEffort PAIRS_EFFORTS[] = {{8, 40, 100}, {8, 80, 200}};
+constexpr double ARNOLDI_TOLERANCE = 1e-12;
+
+// Eigenpairs sorted by decreasing modulus; of equal moduli, the one of larger real part, then
+// of larger imaginary part first, so that the order does not depend on the solver's.
+EigenPairs sortedByModulus(const Eigen::VectorXcd& values, const Eigen::MatrixXcd& vectors)
+{
+    std::vector<Eigen::Index> order(static_cast<std::size_t>(values.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](Eigen::Index a, Eigen::Index b) {
+        const double left = std::abs(values(a));
+        const double right = std::abs(values(b));
+        if (left != right)
+            return left > right;
+        if (values(a).real() != values(b).real())
+            return values(a).real() > values(b).real();
+        return values(a).imag() > values(b).imag();
+    });
+    EigenPairs pairs{Eigen::VectorXcd(values.size()),
+                     Eigen::MatrixXcd(vectors.rows(), vectors.cols() == 0 ? 0 : values.size())};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto k = static_cast<Eigen::Index>(i);
+        pairs.values(k) = values(order[i]);
+        if (vectors.cols() != 0)
+            pairs.vectors.col(k) = vectors.col(order[i]);
+    }
+    return pairs;
+}
+
+std::optional<EigenPairs> wholeDecomposition(const IterationOperator& M, bool withVectors)
+{
+    Eigen::EigenSolver<Eigen::MatrixXd> solver(M.dense(), withVectors);
+    if (solver.info() != Eigen::Success)
+        return std::nullopt;
+    return sortedByModulus(solver.eigenvalues(), withVectors
+                                                     ? Eigen::MatrixXcd(solver.eigenvectors())
+                                                     : Eigen::MatrixXcd());
+}
+
+std::optional<EigenPairs> arnoldi(const IterationOperator& M, const ArnoldiEffort& effort,
+                                  bool withVectors)
+{
+    ArnoldiOperator op{&M};
+    const int basis = std::min(effort.basis, M.n());
+    Spectra::GenEigsSolver<ArnoldiOperator> solver(op, std::min(effort.wanted, basis - 2), basis);
+    solver.init();
+    solver.compute(Spectra::SortRule::LargestMagn, effort.restarts, ARNOLDI_TOLERANCE);
+    if (solver.info() != Spectra::CompInfo::Successful)
+        return std::nullopt;
+    return sortedByModulus(solver.eigenvalues(),
+                           withVectors ? solver.eigenvectors() : Eigen::MatrixXcd());
+}
+
+bool decomposedWhole(const IterationOperator& M)
+{
+    return M.n() <= WHOLE_DECOMPOSITION_LIMIT || M.iteration().method == Method::SOR;
+}
+
+template <std::size_t N>
+std::optional<EigenPairs> largestPairs(const IterationOperator& M,
+                                       const ArnoldiEffort (&efforts)[N], bool withVectors)
+{
+    for (const ArnoldiEffort& effort : efforts)
+        if (std::optional<EigenPairs> pairs = arnoldi(M, effort, withVectors))
+            return pairs;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> spectralRadius(const IterationOperator& M)
+{
+    std::optional<EigenPairs> pairs =
+        decomposedWhole(M) ? wholeDecomposition(M, false) : largestPairs(M, EFFORTS, false);
+    if (!pairs && !decomposedWhole(M))
+        pairs = wholeDecomposition(M, false);
+    if (!pairs)
+        return std::nullopt;
+    return pairs->radius();
+}
+
+std::optional<EigenPairs> dominantEigenPairs(const IterationOperator& M)
+{
+    if (M.n() <= WHOLE_DECOMPOSITION_LIMIT)
+        return wholeDecomposition(M, true);
+    if (M.iteration().method == Method::SOR)
+        return std::nullopt;
+    return largestPairs(M, PAIRS_EFFORTS, true);
+}
+
+} // namespace itersolve

@@ -1,0 +1,36 @@
+// The eigenvalues of an iteration's matrix that decide how its changes shrink: the largest in
+// modulus (the spectral radius) and, for a forecast, those near it with their eigenvectors.
+// Small matrices are decomposed whole. Larger ones of Jacobi and Gauss-Seidel go by restarted
+// Arnoldi on the operator, which costs a few hundred sweeps instead of n^3; over-relaxation's
+// matrix is far from normal near its best factor, where Arnoldi settles on Ritz values well
+// outside its spectrum (moduli of 20 at n = 256), so it is decomposed whole at every size.
+#pragma once
+
+#include "analysis/iteration_operator.h"
+
+#include <Eigen/Core>
+#include <complex>
+#include <optional>
+
+namespace itersolve {
+
+// Up to this many equations the whole matrix is decomposed.
+inline constexpr int WHOLE_DECOMPOSITION_LIMIT = 100;
+
+// Eigenvalues with their eigenvectors (a column each), the largest in modulus first.
+struct EigenPairs {
+    Eigen::VectorXcd values;
+    Eigen::MatrixXcd vectors;
+
+    double radius() const { return values.size() == 0 ? 0 : std::abs(values(0)); }
+};
+
+// The spectral radius of M; nothing when the eigen-method did not settle on it.
+std::optional<double> spectralRadius(const IterationOperator& M);
+
+// Every eigenpair of a small M, or the few largest of a larger one; nothing when the
+// eigen-method did not settle on them, and for over-relaxation's larger matrices, whose
+// eigenvectors near the best factor are too nearly parallel to expand a change over.
+std::optional<EigenPairs> dominantEigenPairs(const IterationOperator& M);
+
+} // namespace itersolve

@@ -1,0 +1,74 @@
+#include "analysis/system_analysis.h"
+
+#include "analysis/iteration_operator.h"
+#include "analysis/spectral_radius.h"
+#include "solver/stop_rule.h"
+
+namespace itersolve {
+
+namespace {
+
+// Forecasts reach as far as a run can go.
+constexpr long long FORECAST_HORIZON = MOST_SWEEPS;
+
+MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iteration,
+                             std::optional<double> knownRadius, double precision)
+{
+    const IterationOperator M(system.A, iteration);
+    const std::optional<EigenPairs> pairs = dominantEigenPairs(M);
+    MethodAnalysis analysis{iteration,
+                            knownRadius ? knownRadius
+                            : pairs     ? std::optional(pairs->radius())
+                                        : spectralRadius(M),
+                            std::nullopt};
+    if (analysis.radius)
+        analysis.forecast =
+            forecastSweeps(M, pairs, *analysis.radius,
+                           iteration.method == Method::SOR ? Dominant::MET : Dominant::APART,
+                           firstChange(system, iteration), precision, FORECAST_HORIZON);
+    return analysis;
+}
+
+} // namespace
+
+std::optional<BestOmega> bestOmegaFor(const LinearSystem& system)
+{
+    if (!methodsCanStart(propertiesOf(system)))
+        return std::nullopt;
+    const std::optional<double> gaussSeidel =
+        spectralRadius(IterationOperator(system.A, Iteration{Method::GAUSS_SEIDEL}));
+    if (!gaussSeidel)
+        return std::nullopt;
+    return findBestOmega(system.A, *gaussSeidel);
+}
+
+bool methodsCanStart(const MatrixProperties& properties)
+{
+    return !properties.notFiniteRow && !properties.zeroDiagonalRow;
+}
+
+SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> precision,
+                             int maxSweeps)
+{
+    SystemAnalysis analysis;
+    analysis.equations = system.A.n();
+    analysis.properties = propertiesOf(system);
+    analysis.precisionGiven = precision.has_value();
+    analysis.precision = precision.value_or(ANALYSIS_PRECISION);
+    analysis.maxSweeps = maxSweeps;
+    if (!methodsCanStart(analysis.properties))
+        return analysis;
+    analysis.methods.push_back(
+        analyzeMethod(system, Iteration{Method::JACOBI}, std::nullopt, analysis.precision));
+    analysis.methods.push_back(
+        analyzeMethod(system, Iteration{Method::GAUSS_SEIDEL}, std::nullopt, analysis.precision));
+    if (const std::optional<double> gaussSeidel = analysis.methods.back().radius)
+        analysis.best = findBestOmega(system.A, *gaussSeidel);
+    if (analysis.best)
+        analysis.methods.push_back(analyzeMethod(system,
+                                                 Iteration{Method::SOR, analysis.best->omega},
+                                                 analysis.best->radius, analysis.precision));
+    return analysis;
+}
+
+} // namespace itersolve

@@ -1,0 +1,24 @@
+// One sweep of an iteration's method, with what the method prepares once for a system: the
+// solver's loop and the analysis of the iteration's matrix sweep the same way.
+#pragma once
+
+#include "records/linear_system.h"
+#include "solver/jacobi_sweep.h"
+#include "solver/method.h"
+
+namespace itersolve {
+
+struct MethodSweep {
+    Iteration iteration;
+    JacobiPlan jacobi; // Jacobi's form, and the lanes' copy of A; unused by the other methods
+};
+
+MethodSweep planSweeps(const Matrix& A, const Iteration& iteration);
+
+// One sweep from prev into cur, which has prev's size. Where `residuals` is given and the sweep
+// is Jacobi's in lanes, it receives prev's residual of every row (see sweepJacobi); the other
+// sweeps leave it as it is.
+void sweepOnce(const MethodSweep& sweeps, const Matrix& A, const Vector& b, const Vector& prev,
+               Vector& cur, double* residuals = nullptr);
+
+} // namespace itersolve
