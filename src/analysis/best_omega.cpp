@@ -46,7 +46,8 @@ std::optional<BestOmega> findBestOmega(const Matrix& A, double gaussSeidelRadius
         if (!(gaussSeidelRadius < 1))
             return std::nullopt;
         const double omega = 2 / (1 + std::sqrt(1 - gaussSeidelRadius));
-        return BestOmega{omega, radiusAt(A, omega)};
+        const BestOmega young{omega, radiusAt(A, omega)};
+        return young.radius < gaussSeidelRadius ? young : BestOmega{1, gaussSeidelRadius};
     }
     const BestOmega start = bestOnGrid(A);
     if (!std::isfinite(start.radius))

@@ -18,8 +18,9 @@ struct BestOmega {
 // decomposes a matrix whole. Past that, where a step would take a second, the factor is
 // Young's 2 / (1 + sqrt(1 - rho)) from Gauss-Seidel's spectral radius rho (the optimum itself
 // wherever the matrix is consistently ordered, as the model problems are), with the radius there
-// computed whole. Nothing when the radius could not be computed, or, past the limit, for
-// rho >= 1. A must have no zero on its diagonal and only finite entries.
+// computed whole, or 1 where that radius is not below Gauss-Seidel's. Nothing when the radius could
+// not be computed, or, past the limit, for rho >= 1. A must have no zero on its diagonal and only
+// finite entries.
 inline constexpr double OMEGA_TOLERANCE = 1e-6;
 std::optional<BestOmega> findBestOmega(const Matrix& A, double gaussSeidelRadius);
 

@@ -21,7 +21,7 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
                             : pairs     ? std::optional(pairs->radius())
                                         : spectralRadius(M),
                             std::nullopt};
-    if (analysis.radius)
+    if (analysis.converges())
         analysis.forecast =
             forecastSweeps(M, pairs, *analysis.radius,
                            iteration.method == Method::SOR ? Dominant::MET : Dominant::APART,
@@ -40,6 +40,32 @@ std::optional<BestOmega> bestOmegaFor(const LinearSystem& system)
     if (!gaussSeidel)
         return std::nullopt;
     return findBestOmega(system.A, *gaussSeidel);
+}
+
+std::optional<BestOmega> omegaForRun(const LinearSystem& system,
+                                     const std::optional<BestOmega>& best, double precision)
+{
+    if (!best || system.A.n() > WHOLE_DECOMPOSITION_LIMIT)
+        return best;
+    std::vector<double> candidates{best->omega, 1};
+    for (int step = -RUN_OMEGA_STEPS; step <= RUN_OMEGA_STEPS; ++step)
+        if (const double omega = best->omega + step * RUN_OMEGA_STEP;
+            step != 0 && omega > 0 && omega < 2)
+            candidates.push_back(omega);
+    std::optional<BestOmega> chosen;
+    long long fewest = 0;
+    for (const double omega : candidates) {
+        const MethodAnalysis method =
+            analyzeMethod(system, Iteration{Method::SOR, omega}, std::nullopt, precision);
+        if (!method.converges() || !method.forecast || method.forecast->more)
+            continue;
+        const long long sweeps = method.forecast->sweeps;
+        if (!chosen || sweeps < fewest || (sweeps == fewest && *method.radius < chosen->radius)) {
+            chosen = BestOmega{omega, *method.radius};
+            fewest = sweeps;
+        }
+    }
+    return chosen ? chosen : best;
 }
 
 bool methodsCanStart(const MatrixProperties& properties)

@@ -17,12 +17,16 @@ namespace itersolve {
 // The precision the forecasts are made for when none is given.
 inline constexpr double ANALYSIS_PRECISION = 1e-6;
 
+// A computed spectral radius this close to 1 may be 1 itself, from the eigenvalues' rounding:
+// such an iteration is not called convergent (it would take over 10^12 sweeps a digit anyway).
+inline constexpr double RADIUS_ROUNDING = 1e-12;
+
 struct MethodAnalysis {
     Iteration iteration;
     std::optional<double> radius; // nothing: the eigen-method did not settle on it
     std::optional<SweepForecast> forecast;
 
-    bool converges() const { return radius && *radius < 1; }
+    bool converges() const { return radius && *radius < 1 - RADIUS_ROUNDING; }
 };
 
 struct SystemAnalysis {
@@ -39,6 +43,16 @@ struct SystemAnalysis {
 
 SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> precision,
                              int maxSweeps);
+
+// The factor a run with --omega=auto takes: of the best factor, the factors within
+// RUN_OMEGA_REACH of it in steps of RUN_OMEGA_STEP and 1, the one with the fewest sweeps
+// forecast for the run's precision (the smallest spectral radius among equals): for short runs
+// the first sweeps count as much as the rate. Past WHOLE_DECOMPOSITION_LIMIT equations, or
+// without a forecast, the best factor itself. Nothing where the analysis finds no best factor.
+inline constexpr double RUN_OMEGA_STEP = 0.01;
+inline constexpr int RUN_OMEGA_STEPS = 20;
+std::optional<BestOmega> omegaForRun(const LinearSystem& system,
+                                     const std::optional<BestOmega>& best, double precision);
 
 // The best factor alone, for a run that asks for it without the analysis: nothing where the
 // analysis would find none.

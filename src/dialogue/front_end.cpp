@@ -111,6 +111,26 @@ void reportSolveFailure(SolveFailure failure, int maxSweeps, const Console& cons
                              "The iteration produced a value that is not a finite number\n");
 }
 
+// Puts the analysis's factor for the run into the iteration, saying so on standard error; false,
+// with a diagnostic, where the analysis finds none.
+bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
+                 double precision, Iteration& iteration, int digits, const Console& console)
+{
+    const std::optional<BestOmega> best =
+        omegaForRun(system, analysis ? analysis->best : bestOmegaFor(system), precision);
+    if (!best) {
+        reportError(console, "Failed to choose the factor \u03c9: the analysis finds none on "
+                             "this system (--analyze says why)\n");
+        return false;
+    }
+    iteration.omega = best->omega;
+    iteration.parametersBest = true;
+    reportError(console, "SOR at \u03c9 = %s, chosen by the analysis (spectral radius %s)\n",
+                analysisNumber(best->omega, digits).c_str(),
+                analysisNumber(best->radius, digits).c_str());
+    return true;
+}
+
 // Asks for the method and the precision unless the command line gave them, solves, shows the
 // result and writes the picture and the report when asked to. Answers the exit status: no
 // result when the solver found none, failure when a file could not be written or standard input
@@ -130,6 +150,9 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         commandLine.precision ? commandLine.precision : readPrecision(console);
     if (!precision)
         return endOfInput(console);
+    if (commandLine.autoOmega &&
+        !chooseOmega(system, analysis, *precision, *iteration, commandLine.digits, console))
+        return ExitStatus::NO_RESULT;
 
     const StopRule stop{*precision, commandLine.maxSweeps, commandLine.until};
     IterateWriter writer(console.out, commandLine.digits);
@@ -185,25 +208,6 @@ std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& s
     return filePath;
 }
 
-// Puts the analysis's best factor into the iteration, saying so on standard error; false, with a
-// diagnostic, where the analysis finds none.
-bool chooseBestOmega(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
-                     Iteration& iteration, int digits, const Console& console)
-{
-    const std::optional<BestOmega> best = analysis ? analysis->best : bestOmegaFor(system);
-    if (!best) {
-        reportError(console, "Failed to choose the factor \u03c9: the analysis finds none on "
-                             "this system (--analyze says why)\n");
-        return false;
-    }
-    iteration.omega = best->omega;
-    iteration.parametersBest = true;
-    reportError(console, "SOR at the best \u03c9 = %s (spectral radius %s)\n",
-                analysisNumber(best->omega, digits).c_str(),
-                analysisNumber(best->radius, digits).c_str());
-    return true;
-}
-
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePath,
                            const CommandLine& commandLine, std::vector<RunFile>& files,
@@ -222,9 +226,6 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
             return writeAnalysisFiles(files, *analysis, console) ? ExitStatus::SUCCESS
                                                                  : ExitStatus::FAILURE;
     }
-    if (commandLine.autoOmega &&
-        !chooseBestOmega(system, analysis, *iteration, commandLine.digits, console))
-        return ExitStatus::NO_RESULT;
     return runSolverDialogue(system, commandLine, iteration, analysis, files, console);
 }
 
