@@ -1,10 +1,10 @@
 // Arbitrary bytes as the system file and as standard input for a whole run, with options drawn
 // from the input (the method by name or number, its factor, the digits, the test and the sweep
-// limit, a quiet run, a report in JSON or CSV and a picture): the run ends with a status of 0, 1,
-// 2 or 100 and the texts that go with it, and every report it writes reads as strict JSON or
-// CSV, every picture as well-formed XML. Three mutations in four keep the system file's shape
-// (its text runs up to the first backslash), and seven inputs in eight make its diagonal
-// dominant, so that most runs get past the load to the sweeps and a result.
+// limit, a quiet run, the analysis, a report in JSON or CSV and a picture): the run ends with a
+// status of 0, 1, 2 or 100 and the texts that go with it, and every report it writes reads as
+// strict JSON or CSV, every picture as well-formed XML. Three mutations in four keep the system
+// file's shape (its text runs up to the first backslash), and seven inputs in eight make its
+// diagonal dominant, so that most runs get past the load to the sweeps and a result.
 #include "dialogue/front_end.h"
 #include "fuzz_check.h"
 #include "strict_formats.h"
@@ -55,6 +55,7 @@ struct Drawn {
     std::vector<std::string> options;
     int maxSweeps = 100;
     bool quiet = false;
+    bool analyze = false;
     bool report = false;
     bool csv = false;
     bool plot = false;
@@ -69,7 +70,7 @@ Drawn drawOptions(std::uint64_t bits)
         return value;
     };
     static const char* const methods[] = {"jacobi", "gauss-seidel", "sor", "0", "1", "2"};
-    static const char* const omegas[] = {"1.25", "0.9", "1.5", "2", "x"};
+    static const char* const omegas[] = {"1.25", "0.9", "1.5", "2", "x", "auto"};
     static const char* const precisions[] = {"1e-3", "1e-6", "1e-9", "1e-12", "0", "-1"};
     static const char* const tests[] = {"change", "residual", "error", "other"};
     Drawn drawn;
@@ -95,6 +96,9 @@ Drawn drawOptions(std::uint64_t bits)
     drawn.quiet = take(4) == 0;
     if (drawn.quiet)
         drawn.options.push_back("--quiet");
+    drawn.analyze = take(4) == 0;
+    if (drawn.analyze)
+        drawn.options.push_back("--analyze");
     drawn.report = take(2);
     drawn.csv = drawn.report && take(2);
     drawn.plot = take(2);
@@ -143,12 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 100)
         FUZZ_REQUIRE(endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
                                        std::to_string(drawn.maxSweeps) + " sweeps\n") ||
-                     endsWith(err, "Failed to run the algorithm!\n"
-                                   "The iteration produced a value that is not a finite number\n"));
+                     endsWith(err,
+                              "Failed to run the algorithm!\n"
+                              "The iteration produced a value that is not a finite number\n") ||
+                     endsWith(err, "Failed to choose the factor \u03c9: the analysis finds none "
+                                   "on this system (--analyze says why)\n"));
+    if (drawn.analyze && status != 1)
+        FUZZ_REQUIRE(out.find("Analysis:\nEntries not finite: ") != std::string::npos);
     // A file is written once a sweep has run; before, the empty one made here stays.
     const std::string written = contentsOf(report.path());
     if (!written.empty())
-        FUZZ_REQUIRE(drawn.csv ? strict_formats::isReportCsv(written)
+        FUZZ_REQUIRE(drawn.csv ? (written.starts_with("name,value\n")
+                                      ? strict_formats::isAnalysisCsv(written)
+                                      : strict_formats::isReportCsv(written))
                                : strict_formats::isStrictJson(written));
     const std::string drawing = contentsOf(picture.path());
     if (!drawing.empty())

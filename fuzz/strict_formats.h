@@ -152,6 +152,31 @@ inline bool isCsvField(const std::string& field)
     return end == field.c_str() + field.size();
 }
 
+// The analysis as CSV: the header "name,value", then one "name,value" row a line, the name in
+// lower-case words, the value empty, a number, or one of the analysis's words.
+inline bool isAnalysisCsv(std::string_view text)
+{
+    const std::string_view header = "name,value\n";
+    if (!text.starts_with(header) || text.back() != '\n')
+        return false;
+    for (std::size_t start = header.size(); start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line(text.substr(start, end - start));
+        const std::size_t comma = line.find(',');
+        if (comma == 0 || comma == std::string::npos ||
+            line.find(',', comma + 1) != std::string::npos ||
+            line.substr(0, comma).find_first_not_of("abcdefghijklmnopqrstuvwxyz_.-") !=
+                std::string::npos)
+            return false;
+        const std::string value = line.substr(comma + 1);
+        if (!isCsvField(value) && value != "true" && value != "false" && value != "strict" &&
+            value != "weak" && value != "none")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 inline bool isReportCsv(std::string_view text)
 {
     if (text.empty() || text.back() != '\n')

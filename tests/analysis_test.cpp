@@ -158,6 +158,17 @@ TEST(Analysis, OneEquationIsSolvedInOneSweep)
     }
 }
 
+// Found by the dialogue fuzzer: finite entries whose first sweep overflows.
+TEST(Analysis, FirstSweepThatOverflowsHasNoForecast)
+{
+    LinearSystem system = systemOf({{4.9e-324}}, {-88.502399110914212});
+    system.x.data[0] = 581.62927641651549;
+    const SystemAnalysis analysis = analyzeSystem(system, 1e-6, 100);
+    ASSERT_EQ(analysis.methods.size(), 3u);
+    for (const MethodAnalysis& method : analysis.methods)
+        EXPECT_FALSE(method.forecast);
+}
+
 TEST(Analysis, SingularSystemDoesNotConverge)
 {
     const SystemAnalysis analysis = analyzeSystem(systemOf({{1, 1}, {1, 1}}, {1, 2}), 1e-6, 100);

@@ -24,7 +24,7 @@ std::string number(const std::optional<double>& value)
     return text;
 }
 
-std::string count(const std::optional<long long>& value)
+template <typename Count> std::string count(const std::optional<Count>& value)
 {
     return value ? std::to_string(*value) : "null";
 }
@@ -59,15 +59,15 @@ std::vector<Member> propertyMembers(const SystemAnalysis& analysis)
     if (properties.notFiniteRow)
         return members;
     const auto entry = properties.asymmetricEntry;
-    members.insert(members.end(),
-                   {{"zero_diagonal_row", count(properties.zeroDiagonalRow)},
-                    {"dominance", word(dominanceName(properties.dominance))},
-                    {"dominance_row", count(properties.dominanceRow)},
-                    {"symmetric", truth(properties.symmetric)},
-                    {"asymmetric_entry", entry ? "[" + std::to_string(entry->first) + ", " +
-                                                     std::to_string(entry->second) + "]"
-                                               : "null"},
-                    {"positive_definite", truth(properties.positiveDefinite)}});
+    members.insert(
+        members.end(),
+        {{"zero_diagonal_row", count(properties.zeroDiagonalRow)},
+         {"dominance", word(dominanceName(properties.dominance))},
+         {"dominance_row", count(properties.dominanceRow)},
+         {"symmetric", truth(properties.symmetric)},
+         {"asymmetric_row", count(entry ? std::optional(entry->first) : std::nullopt)},
+         {"asymmetric_column", count(entry ? std::optional(entry->second) : std::nullopt)},
+         {"positive_definite", truth(properties.positiveDefinite)}});
     return members;
 }
 
@@ -122,8 +122,6 @@ std::string csvValue(const std::string& json)
         return "";
     if (json.size() >= 2 && json.front() == '"')
         return json.substr(1, json.size() - 2);
-    if (json.front() == '[') // a row and a column
-        return "\"" + json.substr(1, json.size() - 2) + "\"";
     return json;
 }
 

@@ -10,7 +10,7 @@ namespace itersolve {
 
 // One JSON object, its members indented by `indent` spaces and its closing brace by
 // `indent - 2`, without a line feed after it: the whole report, or the run report's "analysis".
-// Rows are counted from 1, a finding that does not apply is null.
+// Rows and columns are counted from 1, a finding that does not apply is null.
 std::string jsonAnalysis(const SystemAnalysis& analysis, int indent = 2);
 
 // The same members as rows "name,value" under the header "name,value"; a method's members are

@@ -4,6 +4,7 @@
 #include <Spectra/GenEigsSolver.h>
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace itersolve {
@@ -58,9 +59,14 @@ EigenPairs sortedByModulus(const Eigen::VectorXcd& values, const Eigen::MatrixXc
     return pairs;
 }
 
+// A matrix with an entry that is not finite (a diagonal so small that a quotient overflows) has
+// no spectrum to speak of.
 std::optional<EigenPairs> wholeDecomposition(const IterationOperator& M, bool withVectors)
 {
-    Eigen::EigenSolver<Eigen::MatrixXd> solver(M.dense(), withVectors);
+    const Eigen::MatrixXd dense = M.dense();
+    if (!dense.allFinite())
+        return std::nullopt;
+    Eigen::EigenSolver<Eigen::MatrixXd> solver(dense, withVectors);
     if (solver.info() != Eigen::Success)
         return std::nullopt;
     return sortedByModulus(solver.eigenvalues(), withVectors
@@ -74,9 +80,15 @@ std::optional<EigenPairs> arnoldi(const IterationOperator& M, const ArnoldiEffor
     ArnoldiOperator op{&M};
     const int basis = std::min(effort.basis, M.n());
     Spectra::GenEigsSolver<ArnoldiOperator> solver(op, std::min(effort.wanted, basis - 2), basis);
-    solver.init();
-    solver.compute(Spectra::SortRule::LargestMagn, effort.restarts, ARNOLDI_TOLERANCE);
-    if (solver.info() != Spectra::CompInfo::Successful)
+    // The library reports a factorisation that breaks down (on values that overflow, say) by
+    // throwing; here that is one more way of not settling.
+    try {
+        solver.init();
+        solver.compute(Spectra::SortRule::LargestMagn, effort.restarts, ARNOLDI_TOLERANCE);
+    } catch (const std::logic_error&) {
+        return std::nullopt;
+    }
+    if (solver.info() != Spectra::CompInfo::Successful || !solver.eigenvalues().allFinite())
         return std::nullopt;
     return sortedByModulus(solver.eigenvalues(),
                            withVectors ? solver.eigenvectors() : Eigen::MatrixXcd());

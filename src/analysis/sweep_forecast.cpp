@@ -60,12 +60,15 @@ struct Modes {
     Eigen::VectorXcd coefficients;
 };
 
-Modes modesOf(const EigenPairs& pairs, double radius, const Eigen::VectorXd& change)
+// Nothing where no eigenvalue matters (all are zero, and the transient has not ended).
+std::optional<Modes> modesOf(const EigenPairs& pairs, double radius, const Eigen::VectorXd& change)
 {
     Eigen::Index kept = 0;
     while (kept < pairs.values.size() &&
            std::abs(pairs.values(kept)) > NEGLIGIBLE_EIGENVALUE * radius)
         ++kept;
+    if (kept == 0)
+        return std::nullopt;
     Modes modes{pairs.values.head(kept), pairs.vectors.leftCols(kept), {}};
     modes.coefficients = modes.vectors.colPivHouseholderQr().solve(
         Eigen::VectorXcd(change.cast<std::complex<double>>()));
@@ -110,6 +113,8 @@ std::optional<SweepForecast> forecastSweeps(const IterationOperator& M,
 {
     Eigen::VectorXd change =
         Eigen::Map<const Eigen::VectorXd>(firstChange.data.data(), firstChange.n());
+    if (!change.allFinite())
+        return std::nullopt; // the run fails at its first sweep
     if (largestOf(change) <= precision)
         return SweepForecast{1};
     if (!(precision > 0) || !(radius < 1))
@@ -122,15 +127,16 @@ std::optional<SweepForecast> forecastSweeps(const IterationOperator& M,
         if (largestOf(change) <= precision)
             return capped(static_cast<double>(sweep + 1), horizon);
     }
-    if (!pairs || pairs->values.size() == 0) {
+    const std::optional<Modes> modes =
+        pairs ? modesOf(*pairs, radius, change) : std::optional<Modes>();
+    if (!modes) {
         const double more =
             dominant == Dominant::MET
                 ? sweepsToShrinkMet(largestOf(change), sweep, radius, precision, horizon)
                 : sweepsToShrink(largestOf(change), radius, precision);
         return capped(static_cast<double>(sweep) + more, horizon);
     }
-    const Modes modes = modesOf(*pairs, radius, change);
-    return capped(static_cast<double>(sweep) + sweepsOfModes(modes, radius, precision, horizon),
+    return capped(static_cast<double>(sweep) + sweepsOfModes(*modes, radius, precision, horizon),
                   horizon);
 }
 
