@@ -4,6 +4,7 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -197,6 +198,43 @@ TEST(Analysis, NoFactorToChoose)
               "Failed to choose the factor \u03c9: the analysis finds none on this system "
               "(--analyze says why)\n",
               100);
+}
+
+// The model problem on a 12 x 12 grid: past the size decomposed whole, so Jacobi's and
+// Gauss-Seidel's radii come from Arnoldi, and every digit (which a counterpart build on another
+// processor must give as well).
+std::string modelProblemFile(int m)
+{
+    std::string text;
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j) {
+            for (int column = 0; column < m * m; ++column) {
+                const int ci = column / m;
+                const int cj = column % m;
+                const bool neighbour = std::abs(ci - i) + std::abs(cj - j) == 1;
+                text += column == i * m + j ? "4 " : neighbour ? "-1 " : "0 ";
+            }
+            text += "1\n";
+        }
+    return text;
+}
+
+TEST(Analysis, EveryDigitPastTheWholeDecomposition)
+{
+    const TempFile system(modelProblemFile(12), ".txt");
+    const TempFile json("", ".json");
+    const RunResult run = runItersolve(
+        {"--analyze", "--quiet", "--digits=17", "--report=" + json.path(), system.path()}, "");
+    EXPECT_NE(run.out.find("Jacobi: spectral radius 9.7094181742605135e-01, converges"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Gauss\u2013Seidel: spectral radius 9.4272801282660279e-01, converges"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Best \u03c9: 1.6137938522303175e+00"), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(contentsOf(json.path()).find("\"best_omega\": 1.6137938522303175,"),
+              std::string::npos);
 }
 
 TEST(Analysis, CommandLinesThatCannotRun)

@@ -1,5 +1,6 @@
 #include "analysis/analysis_report.h"
 
+#include "analysis/portable_math.h"
 #include "records/shortest_text.h"
 
 #include <cmath>
@@ -84,7 +85,8 @@ std::vector<Member> methodMembers(const MethodAnalysis& method, int maxSweeps)
         {{"spectral_radius", number(method.radius)},
          {"converges", truth(method.radius ? std::optional(method.converges()) : std::nullopt)},
          {"digits_per_sweep",
-          number(method.converges() ? std::optional(-std::log10(*method.radius)) : std::nullopt)},
+          number(method.converges() ? std::optional(digitsPerSweep(*method.radius))
+                                    : std::nullopt)},
          {"sweeps_forecast", count(forecast ? std::optional(forecast->sweeps) : std::nullopt)},
          {"forecast_more", truth(forecast ? std::optional(forecast->more) : std::nullopt)},
          {"within_limit",

@@ -1,5 +1,6 @@
 #include "analysis/analysis_text.h"
 
+#include "analysis/portable_math.h"
 #include "records/digits_writer.h"
 
 #include <cmath>
@@ -60,7 +61,7 @@ std::string methodLine(const MethodAnalysis& method, const SystemAnalysis& analy
     line += analysisNumber(*method.radius, digits);
     if (!method.converges())
         return line + ", diverges";
-    return line + ", converges, " + analysisNumber(-std::log10(*method.radius), digits) +
+    return line + ", converges, " + analysisNumber(digitsPerSweep(*method.radius), digits) +
            " digits a sweep, " + forecastText(method, analysis);
 }
 

@@ -1,5 +1,7 @@
 #include "analysis/spectral_radius.h"
 
+#include "analysis/portable_math.h"
+
 #include <Eigen/Eigenvalues>
 #include <Spectra/GenEigsSolver.h>
 #include <algorithm>
@@ -40,8 +42,8 @@ EigenPairs sortedByModulus(const Eigen::VectorXcd& values, const Eigen::MatrixXc
     std::vector<Eigen::Index> order(static_cast<std::size_t>(values.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](Eigen::Index a, Eigen::Index b) {
-        const double left = std::abs(values(a));
-        const double right = std::abs(values(b));
+        const double left = modulus(values(a));
+        const double right = modulus(values(b));
         if (left != right)
             return left > right;
         if (values(a).real() != values(b).real())
@@ -110,6 +112,8 @@ std::optional<EigenPairs> largestPairs(const IterationOperator& M,
 }
 
 } // namespace
+
+double EigenPairs::radius() const { return values.size() == 0 ? 0 : modulus(values(0)); }
 
 std::optional<double> spectralRadius(const IterationOperator& M)
 {

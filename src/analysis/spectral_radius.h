@@ -22,7 +22,7 @@ struct EigenPairs {
     Eigen::VectorXcd values;
     Eigen::MatrixXcd vectors;
 
-    double radius() const { return values.size() == 0 ? 0 : std::abs(values(0)); }
+    double radius() const;
 };
 
 // The spectral radius of M; nothing when the eigen-method did not settle on it.

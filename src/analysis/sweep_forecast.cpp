@@ -1,5 +1,7 @@
 #include "analysis/sweep_forecast.h"
 
+#include "analysis/portable_math.h"
+
 #include <Eigen/QR>
 #include <algorithm>
 #include <cmath>
@@ -29,7 +31,7 @@ double sweepsToShrink(double from, double radius, double precision)
         return 0;
     if (radius <= 0)
         return 1;
-    return std::ceil(std::log(precision / from) / std::log(radius));
+    return std::ceil(portableLog(precision / from) / portableLog(radius));
 }
 
 // The same for a change that shrinks as k times the radius to the k, from sweep `sweep` on.
@@ -38,8 +40,10 @@ double sweepsToShrinkMet(double from, long long sweep, double radius, double pre
 {
     const double scale = from / static_cast<double>(sweep);
     double size = from;
+    double power = 1;
     for (long long k = sweep + 1; k <= std::min(sweep + COUNTED_SWEEPS, horizon); ++k) {
-        size = scale * static_cast<double>(k) * std::pow(radius, static_cast<double>(k - sweep));
+        power *= radius;
+        size = scale * static_cast<double>(k) * power;
         if (size <= precision)
             return static_cast<double>(k - sweep);
     }
@@ -65,7 +69,7 @@ std::optional<Modes> modesOf(const EigenPairs& pairs, double radius, const Eigen
 {
     Eigen::Index kept = 0;
     while (kept < pairs.values.size() &&
-           std::abs(pairs.values(kept)) > NEGLIGIBLE_EIGENVALUE * radius)
+           modulus(pairs.values(kept)) > NEGLIGIBLE_EIGENVALUE * radius)
         ++kept;
     if (kept == 0)
         return std::nullopt;
@@ -80,7 +84,11 @@ std::optional<Modes> modesOf(const EigenPairs& pairs, double radius, const Eigen
 double sweepsOfModes(const Modes& modes, double radius, double precision, long long horizon)
 {
     Eigen::VectorXcd weights = modes.coefficients;
-    const Eigen::VectorXd sizes = modes.vectors.cwiseAbs().colwise().maxCoeff().transpose();
+    const Eigen::VectorXd sizes =
+        modes.vectors.unaryExpr([](std::complex<double> z) { return modulus(z); })
+            .colwise()
+            .maxCoeff()
+            .transpose();
     std::vector<Eigen::Index> active(static_cast<std::size_t>(modes.values.size()));
     std::iota(active.begin(), active.end(), 0);
     for (long long j = 1; j <= std::min(COUNTED_SWEEPS, horizon); ++j) {
@@ -89,7 +97,7 @@ double sweepsOfModes(const Modes& modes, double radius, double precision, long l
         for (const Eigen::Index m : active) {
             weights(m) *= modes.values(m);
             change += (modes.vectors.col(m) * weights(m)).real();
-            if (std::abs(weights(m)) * sizes(m) >= NEGLIGIBLE_PART * precision)
+            if (modulus(weights(m)) * sizes(m) >= NEGLIGIBLE_PART * precision)
                 still.push_back(m);
         }
         active.swap(still);
