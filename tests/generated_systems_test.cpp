@@ -122,6 +122,19 @@ TEST_P(OverRelaxedSystems, EndWithAResultOrTheSolversFailure)
     expectAResultOrTheSolversFailure(run);
 }
 
+class AnalysedSystems : public testing::TestWithParam<Generated> {};
+
+// The same systems analysed, every digit written: the analysis always ends with status 0 and
+// says every finding; with a counterpart build, the same bytes.
+TEST_P(AnalysedSystems, SayEveryFindingWithEveryDigit)
+{
+    const TempFile system(systemText(GetParam()));
+    const RunResult run = runItersolve({"--analyze", "--quiet", "--digits=17", system.path()}, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("Analysis:\nEntries not finite: ")) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
 std::vector<Generated> generatedSystems()
 {
     std::vector<Generated> systems;
@@ -140,6 +153,19 @@ std::vector<Generated> generatedSystems()
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, OverRelaxedSystems, testing::ValuesIn(generatedSystems()),
+                         nameOf);
+
+// Up to 64 equations, decomposed whole: a few seconds each for the emulated processors.
+std::vector<Generated> analysedSystems()
+{
+    std::vector<Generated> systems;
+    for (const Generated& c : generatedSystems())
+        if (c.n <= 64)
+            systems.push_back(c);
+    return systems;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, AnalysedSystems, testing::ValuesIn(analysedSystems()),
                          nameOf);
 
 INSTANTIATE_TEST_SUITE_P(BothLayoutsAndMethods, GeneratedSystems,
