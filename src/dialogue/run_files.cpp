@@ -69,6 +69,19 @@ std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus sta
     return "";
 }
 
+// Every file's text written first and its write-back started, then each flushed and renamed in
+// turn: the disk writes the picture and the report at once.
+bool commitAll(std::vector<RunFile>& files, const Console& console)
+{
+    bool allWritten = true;
+    for (RunFile& file : files)
+        if (const int error = file.replacement.commit()) {
+            reportFileProblem(file, std::strerror(error), console);
+            allWritten = false;
+        }
+    return allWritten;
+}
+
 } // namespace
 
 std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
@@ -107,29 +120,19 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
                    const std::string& analysis, const Console& console)
 {
-    bool allWritten = true;
     for (RunFile& file : files)
-        if (const int error = file.replacement.commit(contentsOf(file, run, status, analysis))) {
-            reportFileProblem(file, std::strerror(error), console);
-            allWritten = false;
-        }
-    return allWritten;
+        file.replacement.write(contentsOf(file, run, status, analysis));
+    return commitAll(files, console);
 }
 
 bool writeAnalysisFiles(std::vector<RunFile>& files, const SystemAnalysis& analysis,
                         const Console& console)
 {
-    bool allWritten = true;
-    for (RunFile& file : files) {
-        const std::string text = file.kind == RunFile::Kind::CSV_REPORT
-                                     ? csvAnalysis(analysis)
-                                     : jsonAnalysis(analysis) + "\n";
-        if (const int error = file.replacement.commit(text)) {
-            reportFileProblem(file, std::strerror(error), console);
-            allWritten = false;
-        }
-    }
-    return allWritten;
+    for (RunFile& file : files)
+        file.replacement.write(file.kind == RunFile::Kind::CSV_REPORT
+                                   ? csvAnalysis(analysis)
+                                   : jsonAnalysis(analysis) + "\n");
+    return commitAll(files, console);
 }
 
 } // namespace itersolve

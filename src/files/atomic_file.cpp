@@ -69,13 +69,22 @@ int givePermissions(int fd, int folder, const std::string& name)
 // fsync, where the file system has it (EINVAL: one without).
 int flushToDisk(int fd) { return fsync(fd) != 0 && errno != EINVAL ? errno : 0; }
 
-// The new text on the disk before the rename, so that a power cut leaves the old file or the
-// new one; the close before it too, so that a late error of a network file system is heard.
-int writeAndClose(int fd, int folder, const std::string& name, const std::string& text)
+// The text in the file with its permissions, and its write-back started (only a hint: a file
+// system without it is flushed all the same).
+int writeText(int fd, int folder, const std::string& name, const std::string& text)
 {
     int error = givePermissions(fd, folder, name);
     if (error == 0)
         error = writeAll(fd, text.data(), text.size());
+    if (error == 0)
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return error;
+}
+
+// The new text on the disk before the rename, so that a power cut leaves the old file or the
+// new one; the close before it too, so that a late error of a network file system is heard.
+int flushAndClose(int fd, int error)
+{
     if (error == 0)
         error = flushToDisk(fd);
     if (close(fd) != 0 && error == 0 && errno != EINTR)
@@ -142,11 +151,17 @@ void PendingReplacement::discard()
     }
 }
 
-Errno PendingReplacement::commit(const std::string& text)
+void PendingReplacement::write(const std::string& text)
+{
+    if (error_ == 0 && fd_ >= 0)
+        writeError_ = writeText(fd_, folder_, name_, text);
+}
+
+Errno PendingReplacement::commit()
 {
     if (error_ != 0)
         return error_;
-    int error = writeAndClose(std::exchange(fd_, -1), folder_, name_, text);
+    int error = flushAndClose(std::exchange(fd_, -1), writeError_);
     if (error == 0 && renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
         error = errno;
     if (error == 0) {

@@ -11,7 +11,8 @@ namespace itersolve {
 // A file about to be replaced. Its temporary is made in the file's folder at once, so that
 // whatever keeps a file from being put there (a missing or read-only folder, a name too long, a
 // file system that takes none, another user's file in a sticky folder) is known before anything
-// else happens. commit() writes the new text into it, flushes it to the disk, closes it,
+// else happens. write() puts the new text into it and starts its write-back, so that several
+// files' write-back can overlap; commit() then flushes it to the disk, closes it,
 // renames it onto the file and flushes the folder, so that the rename lasts through a power cut;
 // the file then keeps its permissions and, where the process may set them, its owner and group
 // (a new file gets 0666 less the umask). A link at the name is replaced, not followed. The folder
@@ -30,8 +31,11 @@ class PendingReplacement {
     // 0 when the file can be replaced, or the errno that says why not.
     Errno error() const { return error_; }
 
-    // Answers 0, or the errno of what failed; the temporary is gone either way.
-    Errno commit(const std::string& text);
+    // A failed write leaves its error for commit() to answer.
+    void write(const std::string& text);
+    // Answers 0, or the errno of what failed (the write's included); the temporary is gone
+    // either way.
+    Errno commit();
 
   private:
     void discard();
@@ -42,6 +46,7 @@ class PendingReplacement {
     int folder_ = -1;
     int fd_ = -1;
     Errno error_ = 0;
+    Errno writeError_ = 0;
 };
 
 } // namespace itersolve
