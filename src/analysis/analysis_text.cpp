@@ -53,6 +53,13 @@ std::string forecastText(const MethodAnalysis& method, const SystemAnalysis& ana
            "the limit of " + std::to_string(analysis.maxSweeps);
 }
 
+// What a method is called in the analysis: "Jacobi", "Gauss–Seidel", "SOR at the best ω".
+std::string methodTitle(const Iteration& iteration)
+{
+    const std::string title(namesOf(iteration.method).title);
+    return iteration.method == Method::SOR ? title + " at the best \u03c9" : title;
+}
+
 std::string methodLine(const MethodAnalysis& method, const SystemAnalysis& analysis, int digits)
 {
     std::string line = methodTitle(method.iteration) + ": spectral radius ";
@@ -71,12 +78,6 @@ std::string analysisNumber(double value, int digits)
 {
     char text[MAX_LONG_NUMBER_TEXT + 1];
     return std::string(text, writeNumberWithDigits(text, value, digits));
-}
-
-std::string methodTitle(const Iteration& iteration)
-{
-    const std::string title(namesOf(iteration.method).title);
-    return iteration.method == Method::SOR ? title + " at the best \u03c9" : title;
 }
 
 void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)

@@ -14,7 +14,4 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits);
 // A number as the analysis writes it: "%.{digits-1}e".
 std::string analysisNumber(double value, int digits);
 
-// What a method is called in the analysis: "Jacobi", "Gauss–Seidel", "SOR at the best ω".
-std::string methodTitle(const Iteration& iteration);
-
 } // namespace itersolve

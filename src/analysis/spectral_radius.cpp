@@ -6,6 +6,7 @@
 #include <Spectra/GenEigsSolver.h>
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -101,9 +102,8 @@ bool decomposedWhole(const IterationOperator& M)
     return M.n() <= WHOLE_DECOMPOSITION_LIMIT || M.iteration().method == Method::SOR;
 }
 
-template <std::size_t N>
 std::optional<EigenPairs> largestPairs(const IterationOperator& M,
-                                       const ArnoldiEffort (&efforts)[N], bool withVectors)
+                                       std::span<const ArnoldiEffort> efforts, bool withVectors)
 {
     for (const ArnoldiEffort& effort : efforts)
         if (std::optional<EigenPairs> pairs = arnoldi(M, effort, withVectors))
