@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -26,6 +27,9 @@ constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
 constexpr std::string_view MAX_SWEEPS_OPTION = "--max-sweeps";
 constexpr std::string_view UNTIL = "--until";
+constexpr std::string_view RHS = "--rhs";
+constexpr std::string_view GUESS = "--guess";
+constexpr std::string_view MAX_MEMORY = "--max-memory";
 // The options without a value besides --help and --version.
 constexpr std::string_view QUIET = "--quiet";
 constexpr std::string_view ANALYZE = "--analyze";
@@ -40,7 +44,7 @@ constexpr std::string_view AUTO = "auto";
 std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
-        PLOT, REPORT, METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL};
+        PLOT, REPORT, METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL, RHS, GUESS, MAX_MEMORY};
     for (const MethodNames& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -96,6 +100,31 @@ std::optional<int> countOf(const std::string& text, int most)
     if (count < 1 || count > most)
         return std::nullopt;
     return count;
+}
+
+// Bytes as a whole number, alone or with a unit of a power of 1024: K, M, G or T (in any case,
+// "iB" or "B" after it allowed).
+std::optional<std::uint64_t> byteCountOf(const std::string& text)
+{
+    std::size_t end = 0;
+    std::uint64_t count = 0;
+    for (; end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])); ++end) {
+        if (count > (UINT64_MAX - 9) / 10)
+            return std::nullopt;
+        count = count * 10 + static_cast<std::uint64_t>(text[end] - '0');
+    }
+    if (end == 0 || count == 0)
+        return std::nullopt;
+    std::string unit = text.substr(end);
+    for (char& c : unit)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    constexpr std::pair<std::string_view, int> UNITS[] = {
+        {"", 0}, {"k", 10}, {"m", 20}, {"g", 30}, {"t", 40}};
+    for (const auto& [name, shift] : UNITS)
+        for (const std::string_view ending : {"", "b", "ib"})
+            if (unit == std::string(name) + std::string(ending) && (name != "" || ending == ""))
+                return count <= UINT64_MAX >> shift ? std::optional(count << shift) : std::nullopt;
+    return std::nullopt;
 }
 
 std::string boundText(double bound)
@@ -219,6 +248,18 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
                    std::to_string(MOST_SWEEPS) + ": " + quoted(values.at(MAX_SWEEPS_OPTION));
         commandLine.maxSweeps = *sweeps;
     }
+    if (values.contains(RHS))
+        commandLine.loading.rhsPath = values.at(RHS);
+    if (values.contains(GUESS))
+        commandLine.loading.guessPath = values.at(GUESS);
+    if (values.contains(MAX_MEMORY)) {
+        const std::optional<std::uint64_t> budget = byteCountOf(values.at(MAX_MEMORY));
+        if (!budget)
+            return "the memory budget must be a whole number of bytes, or of K, M, G or T "
+                   "(powers of 1024): " +
+                   quoted(values.at(MAX_MEMORY));
+        commandLine.loading.memoryBudget = *budget;
+    }
     if (values.contains(UNTIL)) {
         const std::optional<StopTest> test = stopTestOfOption(values.at(UNTIL));
         if (!test)
@@ -322,7 +363,9 @@ void writeUsage(std::FILE* out)
                "\n"
                "FILE holds one row of the system per line: the row's coefficients of A, then its\n"
                "value of b, and optionally one more column, the initial guess (otherwise zero);\n"
-               "for example the lines \"4 1 1\" and \"1 3 2\".\n"
+               "for example the lines \"4 1 1\" and \"1 3 2\". Or FILE is a Matrix Market\n"
+               "matrix (its first line begins with %%MatrixMarket), of any size: coordinate or\n"
+               "array, real or integer, general, symmetric or skew-symmetric.\n"
                "\n"
                "Options count in any position; the first other argument is FILE, and any\n"
                "further ones are ignored. An option's value may also follow an '=' sign. Each\n"
@@ -349,6 +392,14 @@ void writeUsage(std::FILE* out)
                "                          estimated error, once its rate has settled)\n"
                "      --max-sweeps N      the sweep limit, 1 to 10000000 (default 100): without\n"
                "                          a result within N sweeps the run ends with status 100\n"
+               "      --rhs VECTOR        b of a Matrix Market matrix, from the file VECTOR (a\n"
+               "                          Matrix Market n x 1 matrix, or one number a line);\n"
+               "                          without it b = A (1, ..., 1), whose solution is known\n"
+               "      --guess VECTOR      the initial guess of a Matrix Market matrix, likewise\n"
+               "                          (otherwise zero)\n"
+               "      --max-memory SIZE   refuse a Matrix Market system that would take more\n"
+               "                          than SIZE bytes (K, M, G, T: powers of 1024; default\n"
+               "                          4G), before anything is allocated\n"
                "      --quiet             write only the result's line (the prompts still\n"
                "                          appear where an answer is asked for)\n"
                "      --digits N          write every number with N significant digits, 1 to 17\n"

@@ -4,6 +4,7 @@
 // named "-x" still opens. Arguments after the path are ignored.
 #pragma once
 
+#include "reading/system_loading.h"
 #include "records/number_writer.h"
 #include "solver/method.h"
 #include "solver/stop_rule.h"
@@ -28,6 +29,7 @@ struct CommandLine {
     bool quiet = false;                // standard output holds the result's line alone
     bool analyze = false;              // the analysis of the system is written before any run
     bool autoOmega = false;            // --omega=auto: the analysis's best factor
+    LoadOptions loading;               // a Matrix Market system's b and guess, the budget
     std::string usageError;            // what is wrong with a command line that cannot run
 };
 

@@ -7,7 +7,7 @@
 #include "dialogue/discarded_output.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
-#include "reading/system_file.h"
+#include "reading/system_loading.h"
 #include "records/linear_system.h"
 #include "run/exit_status.h"
 #include "run/iterate_writer.h"
@@ -57,6 +57,13 @@ std::optional<std::string> readPathLine(const Console& console)
 
 void showSystem(const LinearSystem& system, int digits, std::FILE* out)
 {
+    if (system.isSparse()) {
+        std::fprintf(out,
+                     "Data successfully loaded\nMatrix A: %d equations, %zu nonzeros (shown "
+                     "up to %d equations)\n",
+                     system.n(), system.sparse.nonzeros(), LARGEST_DENSE_SYSTEM);
+        return;
+    }
     std::fputs("Data successfully loaded\nMatrix A:\n", out);
     printMatrix(system.A, out, digits);
     std::fputs("Vector b:\n", out);
@@ -178,10 +185,9 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     // the program's: only the closing line comes after it.
     if (!outputIntact(console))
         returnCode = ExitStatus::FAILURE;
-    if (!writeRunFiles(files,
-                       recordRun(*iteration, system.A, system.b,
-                                 std::move(*keeper).finish(outcome.failure), stop),
-                       returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console))
+    if (!writeRunFiles(
+            files, recordRun(*iteration, system, std::move(*keeper).finish(outcome.failure), stop),
+            returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }
@@ -189,14 +195,14 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
 // Loads the system, asking for another path after every failed attempt; answers the path of
 // the file that loaded, or nothing when the user gives up.
 std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system, bool quiet,
-                                           const Console& console)
+                                           const LoadOptions& loading, const Console& console)
 {
     // A quiet run leaves out the reader's notice of the layout, as it does the shown system.
     const OwnedStream discarded = quiet ? openDiscardedOutput() : OwnedStream();
     if (quiet && !discarded)
         throw std::bad_alloc();
     const Console reading{console.in, quiet ? discarded.get() : console.out, console.err};
-    while (!load(filePath.c_str(), system.A, system.b, system.x, reading)) {
+    while (!loadSystem(filePath.c_str(), system, loading, reading)) {
         reportError(
             console,
             "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
@@ -266,11 +272,11 @@ int runConsole(int argc, const char* const* argv, const Console& console)
         filePath = std::move(*typed);
     }
 
-    LinearSystem system{createMatrix(), createVector(), createVector()};
+    LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;
-    if (const std::optional<std::string> loaded =
-            loadWithRetries(std::move(filePath), system, commandLine.quiet, console))
+    if (const std::optional<std::string> loaded = loadWithRetries(
+            std::move(filePath), system, commandLine.quiet, commandLine.loading, console))
         returnCode = runLoadedSystem(system, *loaded, commandLine, *files, console);
     else
         reportInputFailure(console); // giving up is status 1 either way
@@ -278,6 +284,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     freeMatrix(system.A);
     freeVector(system.b);
     freeVector(system.x);
+    system.sparse = SparseMatrix{};
     if (!commandLine.quiet)
         std::fprintf(console.out, "\nReturning with code %i\n", exitCode(returnCode));
     std::fflush(console.out);

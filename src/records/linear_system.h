@@ -4,6 +4,8 @@
 #include "platform/row_arena.h"
 
 #include <cfloat>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -41,11 +43,36 @@ struct Matrix {
     int n() const { return static_cast<int>(data.size()); }
 };
 
-// A system A·x = b with its initial guess x, as the system file gives them.
+// A square matrix kept as compressed sparse rows, its diagonal apart: what a Matrix Market
+// system past the plain layout's size is held as, so that memory and every sweep cost what the
+// stored entries cost. Row k's entries off the diagonal are [rowStart[k], rowStart[k + 1]) of
+// `column` and `value`, in column order; those left of the diagonal come before upperStart[k]. An
+// entry the file does not hold is a zero, the diagonal's included.
+struct SparseMatrix {
+    std::vector<double> diagonal;
+    std::vector<std::size_t> rowStart; // n + 1 offsets
+    std::vector<std::size_t> upperStart;
+    std::vector<std::uint32_t> column;
+    std::vector<double> value;
+    std::size_t storedDiagonals = 0; // of the diagonal's entries, those the file gave
+
+    int n() const { return static_cast<int>(diagonal.size()); }
+    // The entries the file gave, the diagonal's among them.
+    std::size_t nonzeros() const { return value.size() + storedDiagonals; }
+};
+
+// A system A·x = b with its initial guess x, as the system file gives them. Its matrix is
+// either A's dense rows or, past what those are used for, `sparse`; the other one is empty.
 struct LinearSystem {
     Matrix A;
     Vector b;
     Vector x;
+    SparseMatrix sparse = {};
+    // b was made as A·(1, ..., 1), so the solution is known: all ones, to b's rounding.
+    bool solutionIsOnes = false;
+
+    bool isSparse() const { return sparse.n() > 0; }
+    int n() const { return x.n(); }
 };
 
 Matrix createMatrix();

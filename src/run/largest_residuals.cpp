@@ -2,6 +2,7 @@
 
 #include "platform/processor_features.h"
 
+#include "solver/sparse_sweeps.h"
 #include "solver/sweep_terms.h"
 
 #include <algorithm>
@@ -162,6 +163,19 @@ std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const His
         return residualsByBlocks<AVX2_ROWS>(A, b, history, avx2Residuals);
 #endif
     return residualsByBlocks<PAIR_ROWS>(A, b, history, pairResiduals);
+}
+
+std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b, const History& history)
+{
+    std::vector<double> largest;
+    largest.reserve(history.size());
+    std::vector<double> rows(b.data.size());
+    for (const Vector& iterate : history) {
+        for (int k = 0; k < A.n(); ++k)
+            rows[k] = sparseRowResidual(A, b, k, iterate);
+        largest.push_back(largestResidual(rows.data(), A.n()));
+    }
+    return largest;
 }
 
 } // namespace itersolve

@@ -24,4 +24,8 @@ std::vector<ResidualForm> availableResidualForms();
 std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
                                      ResidualForm form = availableResidualForms().back());
 
+// The same of a matrix kept as sparse rows, row by row.
+std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b,
+                                     const History& history);
+
 } // namespace itersolve

@@ -86,6 +86,14 @@ RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b
     return record;
 }
 
+RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, SolvedRun run,
+                    const StopRule& stop)
+{
+    if (system.isSparse() && !run.largestResiduals)
+        run.largestResiduals = largestResiduals(system.sparse, system.b, run.history);
+    return recordRun(iteration, system.A, system.b, std::move(run), stop);
+}
+
 int sweepsOf(const RunRecord& run) { return static_cast<int>(run.history.size()) - 1; }
 
 std::optional<double> lastEstimatedError(const RunRecord& run)

@@ -66,6 +66,9 @@ struct RunRecord {
 
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
                     const StopRule& stop);
+// The same for the system's matrix, whichever way it is kept.
+RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, SolvedRun run,
+                    const StopRule& stop);
 
 // The number of sweeps that ran.
 int sweepsOf(const RunRecord& run);

@@ -13,9 +13,13 @@ namespace itersolve {
 
 double largestChange(const Vector& prev, const Vector& cur)
 {
+    // As fmax(delta, change) would, without a call for every value: a change that is not a
+    // number compares false and leaves delta as it is.
     double delta = 0;
-    for (int k = 0; k < cur.n(); ++k)
-        delta = std::fmax(delta, std::fabs(cur.data[k] - prev.data[k]));
+    for (int k = 0; k < cur.n(); ++k) {
+        const double change = std::fabs(cur.data[k] - prev.data[k]);
+        delta = change > delta ? change : delta;
+    }
     return delta;
 }
 
@@ -70,7 +74,7 @@ void handLastResiduals(const LinearSystem& system, const JacobiPlan& jacobi, con
 SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const StopRule& stop,
                    std::span<SweepObserver* const> observers)
 {
-    const MethodSweep sweeps = planSweeps(system.A, iteration);
+    const MethodSweep sweeps = planSweeps(system, iteration);
     const JacobiPlan& plan = sweeps.jacobi;
     ResidualChannel residuals = residualChannel(
         iteration.method == Method::JACOBI ? &plan : nullptr, system.x.n(), observers);
@@ -87,9 +91,10 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
             handLastResiduals(system, plan, prev, outcome.sweeps, residuals);
             return outcome;
         }
-        sweepOnce(sweeps, system.A, system.b, prev, cur, residuals.intoRows());
+        const std::optional<double> formed =
+            sweepSystem(sweeps, system, prev, cur, residuals.intoRows());
         residuals.hand(outcome.sweeps);
-        const double delta = largestChange(prev, cur);
+        const double delta = formed ? *formed : largestChange(prev, cur);
         ++outcome.sweeps;
         for (SweepObserver* observer : observers)
             observer->iterateDone(outcome.sweeps, cur, delta);

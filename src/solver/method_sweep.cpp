@@ -2,6 +2,7 @@
 
 #include "solver/gauss_seidel_sweep.h"
 #include "solver/sor_sweep.h"
+#include "solver/sparse_sweeps.h"
 
 namespace itersolve {
 
@@ -24,6 +25,37 @@ void sweepOnce(const MethodSweep& sweeps, const Matrix& A, const Vector& b, cons
         sweepSor(A, b, prev, cur, sweeps.iteration.omega);
         return;
     }
+}
+
+double sweepOnce(const MethodSweep& sweeps, const SparseMatrix& A, const Vector& b,
+                 const Vector& prev, Vector& cur)
+{
+    const bool nan = sweeps.nanCoefficient;
+    switch (sweeps.iteration.method) {
+    case Method::JACOBI:
+        return sweepJacobiSparse(A, nan, b, prev, cur);
+    case Method::GAUSS_SEIDEL:
+        return sweepGaussSeidelSparse(A, nan, b, prev, cur);
+    case Method::SOR:
+        return sweepSorSparse(A, nan, b, prev, cur, sweeps.iteration.omega);
+    }
+    return 0;
+}
+
+MethodSweep planSweeps(const LinearSystem& system, const Iteration& iteration)
+{
+    if (!system.isSparse())
+        return planSweeps(system.A, iteration);
+    return {iteration, {}, hasNanCoefficient(system.sparse)};
+}
+
+std::optional<double> sweepSystem(const MethodSweep& sweeps, const LinearSystem& system,
+                                  const Vector& prev, Vector& cur, double* residuals)
+{
+    if (system.isSparse())
+        return sweepOnce(sweeps, system.sparse, system.b, prev, cur);
+    sweepOnce(sweeps, system.A, system.b, prev, cur, residuals);
+    return std::nullopt;
 }
 
 } // namespace itersolve

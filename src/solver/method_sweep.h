@@ -6,11 +6,14 @@
 #include "solver/jacobi_sweep.h"
 #include "solver/method.h"
 
+#include <optional>
+
 namespace itersolve {
 
 struct MethodSweep {
     Iteration iteration;
     JacobiPlan jacobi; // Jacobi's form, and the lanes' copy of A; unused by the other methods
+    bool nanCoefficient = false; // of a sparse matrix: whether a coefficient is a nan
 };
 
 MethodSweep planSweeps(const Matrix& A, const Iteration& iteration);
@@ -20,5 +23,14 @@ MethodSweep planSweeps(const Matrix& A, const Iteration& iteration);
 // sweeps leave it as it is.
 void sweepOnce(const MethodSweep& sweeps, const Matrix& A, const Vector& b, const Vector& prev,
                Vector& cur, double* residuals = nullptr);
+// The same on sparse rows; answers the largest change of a value, formed in the sweep.
+double sweepOnce(const MethodSweep& sweeps, const SparseMatrix& A, const Vector& b,
+                 const Vector& prev, Vector& cur);
+
+// The plan and the sweep for the system's matrix, whichever way it is kept.
+// The sweep answers the largest change of a value where it forms it.
+MethodSweep planSweeps(const LinearSystem& system, const Iteration& iteration);
+std::optional<double> sweepSystem(const MethodSweep& sweeps, const LinearSystem& system,
+                                  const Vector& prev, Vector& cur, double* residuals = nullptr);
 
 } // namespace itersolve

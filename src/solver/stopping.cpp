@@ -1,5 +1,6 @@
 #include "solver/stopping.h"
 
+#include "solver/sparse_sweeps.h"
 #include "solver/sweep_terms.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ double largestResidualOf(const LinearSystem& system, const Vector& y)
 {
     std::vector<double> rows(y.data.size());
     for (int k = 0; k < y.n(); ++k)
-        rows[k] = rowResidual(system.A, system.b, k, y);
+        rows[k] = system.isSparse() ? sparseRowResidual(system.sparse, system.b, k, y)
+                                    : rowResidual(system.A, system.b, k, y);
     return largestResidual(rows.data(), y.n());
 }
 

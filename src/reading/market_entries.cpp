@@ -1,0 +1,317 @@
+#include "reading/market_entries.h"
+
+#include "reading/market_assembly.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace itersolve {
+
+namespace {
+
+// The fewest bytes an entry's line can take: "1 1 1\n"; an array's value: "1\n". The last line
+// may lack its line feed.
+constexpr std::uint64_t SHORTEST_ENTRY = 6;
+constexpr std::uint64_t SHORTEST_VALUE = 2;
+// What each equation takes beside the matrix's entries: the diagonal, two offsets, and the
+// right side, the guess and the iterates the run keeps.
+constexpr std::uint64_t BYTES_PER_EQUATION = 8 + 16 + 5 * 8;
+// An entry as read, then its place in the rows.
+constexpr std::uint64_t BYTES_PER_ENTRY = sizeof(MarketEntry) + 12;
+// Entries taken room for at once where the file's length is not known.
+constexpr std::uint64_t UNKNOWN_LENGTH_RESERVE = 1 << 16;
+
+bool isCoordinate(const MarketBanner& banner) { return banner.format == MarketFormat::COORDINATE; }
+
+const char* symmetryName(MarketSymmetry symmetry)
+{
+    switch (symmetry) {
+    case MarketSymmetry::GENERAL:
+        return "general";
+    case MarketSymmetry::SYMMETRIC:
+        return "symmetric";
+    case MarketSymmetry::SKEW_SYMMETRIC:
+        return "skew-symmetric";
+    }
+    return "";
+}
+
+// The entries an n × n matrix of the symmetry holds.
+std::uint64_t placesOf(std::uint64_t n, MarketSymmetry symmetry)
+{
+    switch (symmetry) {
+    case MarketSymmetry::GENERAL:
+        return n * n;
+    case MarketSymmetry::SYMMETRIC:
+        return n * (n + 1) / 2;
+    case MarketSymmetry::SKEW_SYMMETRIC:
+        return n * (n - 1) / 2;
+    }
+    return 0;
+}
+
+bool reportSizeForm(const MarketLines& lines, const MarketBanner& banner, std::uint64_t line,
+                    const Console& console)
+{
+    reportAtLine(lines, line, console, "the size line must hold %s, as whole numbers",
+                 isCoordinate(banner) ? "the rows, the columns and the number of entries"
+                                      : "the rows and the columns");
+    return false;
+}
+
+std::uint64_t estimatedBytes(const MarketSize& size, const MarketBanner& banner)
+{
+    const std::uint64_t stored = banner.symmetry == MarketSymmetry::GENERAL
+                                     ? size.entries
+                                     : std::min(2 * size.entries, size.rows * size.rows);
+    return size.rows * BYTES_PER_EQUATION + size.entries * sizeof(MarketEntry) + stored * 12;
+}
+
+} // namespace
+
+std::string byteSize(std::uint64_t bytes)
+{
+    constexpr const char* UNITS[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    double amount = static_cast<double>(bytes);
+    int unit = 0;
+    while (amount >= 1024 && unit < 6) {
+        amount /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", amount, UNITS[unit]);
+    return text;
+}
+
+std::optional<MarketSize> readSize(MarketLines& lines, const MarketBanner& banner,
+                                   const Console& console)
+{
+    if (!toContentLine(lines)) {
+        reportAtLine(lines, lines.line, console, "the size line is missing");
+        return std::nullopt;
+    }
+    MarketSize size;
+    size.line = lines.line;
+    std::uint64_t* const numbers[] = {&size.rows, &size.columns, &size.entries};
+    for (int i = 0; i < (isCoordinate(banner) ? 3 : 2); ++i) {
+        const WholeNumber read = takeWholeNumber(lines, *numbers[i]);
+        if (read == WholeNumber::NEGATIVE) {
+            reportAtLine(lines, size.line, console, "a size cannot be negative");
+            return std::nullopt;
+        }
+        if (read == WholeNumber::NONE) {
+            reportSizeForm(lines, banner, size.line, console);
+            return std::nullopt;
+        }
+    }
+    if (!atLineEnd(lines)) {
+        reportSizeForm(lines, banner, size.line, console);
+        return std::nullopt;
+    }
+    skipLine(lines);
+    if (!isCoordinate(banner) && size.rows <= INT_MAX && size.columns <= INT_MAX)
+        size.entries = size.rows == size.columns ? placesOf(size.rows, banner.symmetry)
+                                                 : size.rows * size.columns;
+    return size;
+}
+
+bool checkSize(const MarketSize& size, const MarketBanner& banner,
+               std::optional<std::uint64_t> bytesLeft, std::uint64_t budget, const Console& console,
+               const MarketLines& lines)
+{
+    const auto number = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
+    if (size.rows != size.columns) {
+        reportAtLine(lines, size.line, console,
+                     "the matrix is %llu x %llu: a system needs a square matrix", number(size.rows),
+                     number(size.columns));
+        return false;
+    }
+    if (size.rows == 0) {
+        reportAtLine(lines, size.line, console,
+                     "the matrix has no rows: a system needs at least one equation");
+        return false;
+    }
+    if (size.rows > INT_MAX) {
+        reportAtLine(lines, size.line, console,
+                     "%llu equations are more than the program can hold (at most %d)",
+                     number(size.rows), INT_MAX);
+        return false;
+    }
+    if (size.entries > placesOf(size.rows, banner.symmetry)) {
+        reportAtLine(lines, size.line, console,
+                     "%llu entries are more than a %s %llu x %llu "
+                     "matrix holds",
+                     number(size.entries), symmetryName(banner.symmetry), number(size.rows),
+                     number(size.rows));
+        return false;
+    }
+    const std::uint64_t shortest = isCoordinate(banner) ? SHORTEST_ENTRY : SHORTEST_VALUE;
+    if (bytesLeft && size.entries > (*bytesLeft + 1) / shortest) {
+        reportAtLine(lines, size.line, console,
+                     "the file is too short for the %llu %s its size line declares",
+                     number(size.entries), isCoordinate(banner) ? "entries" : "values");
+        return false;
+    }
+    if (const std::uint64_t bytes = estimatedBytes(size, banner); bytes > budget) {
+        reportAtLine(lines, size.line, console,
+                     "the system would take %s of memory, more than the budget of %s "
+                     "(--max-memory)",
+                     byteSize(bytes).c_str(), byteSize(budget).c_str());
+        return false;
+    }
+    return true;
+}
+
+using Number = unsigned long long;
+
+namespace {
+
+bool reportOutside(const MarketLines& lines, std::uint64_t line, const MarketSize& size,
+                   std::uint64_t row, std::uint64_t column, const Console& console)
+{
+    if (row != 0 && column != 0 && row <= size.rows && column <= size.columns)
+        return false;
+    reportAtLine(lines, line, console, "the entry (%llu, %llu) lies outside the %llu x %llu matrix",
+                 Number(row), Number(column), Number(size.rows), Number(size.columns));
+    return true;
+}
+
+// The entry of line `line`, where it lies inside the matrix and in the part the symmetry says.
+std::optional<MarketEntry> checkedEntry(const MarketLines& lines, std::uint64_t line,
+                                        MarketSymmetry symmetry, const MarketSize& size,
+                                        std::uint64_t row, std::uint64_t column, double value,
+                                        const Console& console)
+{
+    if (reportOutside(lines, line, size, row, column, console))
+        return std::nullopt;
+    if ((symmetry == MarketSymmetry::SYMMETRIC && column > row) ||
+        (symmetry == MarketSymmetry::SKEW_SYMMETRIC && column >= row)) {
+        reportAtLine(lines, line, console,
+                     "the entry (%llu, %llu) lies %s the diagonal: a %s file holds only the part "
+                     "below it",
+                     Number(row), Number(column), column == row ? "on" : "above",
+                     symmetryName(symmetry));
+        return std::nullopt;
+    }
+    return MarketEntry{static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1),
+                       value};
+}
+
+// One entry's line: row, column, value; nothing after them.
+std::optional<MarketEntry> readCoordinateEntry(MarketLines& lines, MarketSymmetry symmetry,
+                                               const MarketSize& size, const Console& console)
+{
+    const std::uint64_t line = lines.line;
+    std::uint64_t row = 0;
+    std::uint64_t column = 0;
+    double value = 0;
+    if (takeUsualEntryLine(lines, row, column, value))
+        return checkedEntry(lines, line, symmetry, size, row, column, value, console);
+    if (takeWholeNumber(lines, row) != WholeNumber::READ ||
+        takeWholeNumber(lines, column) != WholeNumber::READ) {
+        reportAtLine(lines, line, console,
+                     "an entry starts with its row and its column, as whole numbers from 1");
+        return std::nullopt;
+    }
+    if (reportOutside(lines, line, size, row, column, console))
+        return std::nullopt;
+    bool missing = false;
+    if (!takeValue(lines, value, missing)) {
+        reportAtLine(lines, line, console,
+                     missing ? "the entry (%llu, %llu) has no value"
+                             : "the value of the entry (%llu, %llu) does not read as a number",
+                     Number(row), Number(column));
+        return std::nullopt;
+    }
+    if (!atLineEnd(lines)) {
+        reportAtLine(lines, line, console,
+                     "the line goes on after the value of the entry (%llu, %llu)", Number(row),
+                     Number(column));
+        return std::nullopt;
+    }
+    skipLine(lines);
+    return checkedEntry(lines, line, symmetry, size, row, column, value, console);
+}
+
+// An array's value at (row, column): one number alone on its line.
+bool readArrayValue(MarketLines& lines, std::uint32_t row, std::uint32_t column,
+                    std::vector<MarketEntry>& entries, const Console& console)
+{
+    const std::uint64_t line = lines.line;
+    double value = 0;
+    bool missing = false;
+    if (!takeValue(lines, value, missing) || !atLineEnd(lines)) {
+        reportAtLine(lines, line, console,
+                     "the value at (%u, %u) must be one number alone on "
+                     "its line",
+                     row + 1, column + 1);
+        return false;
+    }
+    skipLine(lines);
+    entries.push_back({row, column, value});
+    return true;
+}
+
+} // namespace
+
+bool readAllEntries(MarketLines& lines, const MarketBanner& banner, const MarketSize& size,
+                    std::vector<MarketEntry>& entries, EntryLines& entryLines,
+                    const Console& console)
+{
+    const auto n = static_cast<std::uint32_t>(size.rows);
+    const char* const what = isCoordinate(banner) ? "entries" : "values";
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    if (banner.symmetry == MarketSymmetry::SKEW_SYMMETRIC)
+        row = 1;
+    for (std::uint64_t e = 0; e < size.entries; ++e) {
+        if (!toContentLine(lines)) {
+            reportAtLine(lines, lines.line, console,
+                         "the file ends after %llu of the %llu %s its size line declares",
+                         Number(e), Number(size.entries), what);
+            return false;
+        }
+        entryLines.note(entries.size(), lines.line);
+        if (isCoordinate(banner)) {
+            const std::optional<MarketEntry> entry =
+                readCoordinateEntry(lines, banner.symmetry, size, console);
+            if (!entry)
+                return false;
+            entries.push_back(*entry);
+            continue;
+        }
+        if (!readArrayValue(lines, row, column, entries, console))
+            return false;
+        if (++row == n) {
+            ++column;
+            row = banner.symmetry == MarketSymmetry::GENERAL ? 0 : column;
+            row += banner.symmetry == MarketSymmetry::SKEW_SYMMETRIC;
+        }
+    }
+    if (toContentLine(lines)) {
+        reportAtLine(lines, lines.line, console, "more %s than the %llu its size line declares",
+                     what, Number(size.entries));
+        return false;
+    }
+    return true;
+}
+
+std::optional<SparseMatrix> readEntries(MarketLines& lines, const MarketBanner& banner,
+                                        const MarketSize& size,
+                                        std::optional<std::uint64_t> bytesLeft,
+                                        const Console& console)
+{
+    std::vector<MarketEntry> entries;
+    // What the file can hold bounds the room taken, whatever its size line says.
+    const std::uint64_t shortest = isCoordinate(banner) ? SHORTEST_ENTRY : SHORTEST_VALUE;
+    entries.reserve(
+        std::min(size.entries, bytesLeft ? (*bytesLeft + 1) / shortest : UNKNOWN_LENGTH_RESERVE));
+    EntryLines entryLines;
+    if (!readAllEntries(lines, banner, size, entries, entryLines, console))
+        return std::nullopt;
+    return assembleRows(entries, static_cast<int>(size.rows), banner.symmetry, entryLines, lines,
+                        console);
+}
+
+} // namespace itersolve

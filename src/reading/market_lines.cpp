@@ -1,0 +1,178 @@
+#include "reading/market_lines.h"
+
+#include "reading/number_reader.h"
+#include "reading/number_scan.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace itersolve {
+
+namespace {
+
+bool isBlank(int c) { return c != '\n' && isSpace(c); }
+
+// The next character, from the bytes at hand without a call where they hold it.
+int peek(MarketLines& lines)
+{
+    FileText& text = lines.text;
+    return text.pos < text.end ? static_cast<unsigned char>(text.bytes[text.pos]) : peekChar(text);
+}
+
+void take(MarketLines& lines)
+{
+    if (takeChar(lines.text) == '\n')
+        ++lines.line;
+}
+
+bool endsWord(int c) { return c == END_OF_TEXT || isSpace(c); }
+
+} // namespace
+
+void skipBlanks(MarketLines& lines)
+{
+    while (isBlank(peek(lines)))
+        ++lines.text.pos;
+}
+
+bool atLineEnd(MarketLines& lines)
+{
+    skipBlanks(lines);
+    const int c = peek(lines);
+    return c == '\n' || c == END_OF_TEXT;
+}
+
+void skipLine(MarketLines& lines)
+{
+    int c = peek(lines);
+    for (; c != '\n' && c != END_OF_TEXT; c = peek(lines))
+        ++lines.text.pos;
+    if (c == '\n')
+        take(lines);
+}
+
+bool toContentLine(MarketLines& lines)
+{
+    while (true) {
+        skipBlanks(lines);
+        const int c = peek(lines);
+        if (c == END_OF_TEXT)
+            return false;
+        if (c != '\n' && c != '%')
+            return true;
+        skipLine(lines);
+    }
+}
+
+std::string takeWord(MarketLines& lines, std::size_t longest)
+{
+    skipBlanks(lines);
+    std::string word;
+    for (int c = peek(lines); !endsWord(c); c = peek(lines)) {
+        if (word.size() < longest)
+            word += static_cast<char>(c);
+        ++lines.text.pos;
+    }
+    return word;
+}
+
+WholeNumber takeWholeNumber(MarketLines& lines, std::uint64_t& value)
+{
+    skipBlanks(lines);
+    bool negative = false;
+    if (const int sign = peek(lines); sign == '+' || sign == '-') {
+        negative = sign == '-';
+        ++lines.text.pos;
+    }
+    constexpr std::uint64_t LARGEST = std::numeric_limits<std::uint64_t>::max();
+    value = 0;
+    bool gotDigit = false;
+    for (int c = peek(lines); isDigit(c); c = peek(lines)) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        value = value > (LARGEST - digit) / 10 ? LARGEST : value * 10 + digit;
+        gotDigit = true;
+        ++lines.text.pos;
+    }
+    if (!gotDigit || !endsWord(peek(lines)))
+        return WholeNumber::NONE;
+    return negative && value != 0 ? WholeNumber::NEGATIVE : WholeNumber::READ;
+}
+
+namespace {
+
+// Blanks, then up to 18 digits (no saturation can arise) ended by a blank.
+const char* usualWholeNumber(const char* p, const char* end, std::uint64_t& value)
+{
+    while (p != end && isBlank(*p))
+        ++p;
+    const char* const first = p;
+    value = 0;
+    for (; p != end && isDigit(*p) && p - first < 18; ++p)
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+    return p != first && p != end && isBlank(*p) ? p : nullptr;
+}
+
+} // namespace
+
+bool takeUsualEntryLine(MarketLines& lines, std::uint64_t& row, std::uint64_t& column,
+                        double& value)
+{
+    FileText& text = lines.text;
+    const char* const start = text.bytes.data() + text.pos;
+    const char* const end = text.bytes.data() + text.end;
+    const char* p = usualWholeNumber(start, end, row);
+    p = p != nullptr ? usualWholeNumber(p, end, column) : nullptr;
+    if (p == nullptr)
+        return false;
+    while (p != end && isBlank(*p))
+        ++p;
+    TextCursor number{p, end};
+    if (!readCommonNumber(number, value))
+        return false;
+    p = number.pos;
+    while (p != end && isBlank(*p))
+        ++p;
+    if (p == end || *p != '\n')
+        return false;
+    text.pos = static_cast<std::size_t>(p + 1 - text.bytes.data());
+    ++lines.line;
+    return true;
+}
+
+bool takeValue(MarketLines& lines, double& value, bool& missing)
+{
+    missing = atLineEnd(lines);
+    return !missing && takeNumber(lines.text, value);
+}
+
+std::optional<std::uint64_t> bytesLeft(const FileText& text)
+{
+    const int fd = fileno(text.file);
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const off_t offset = lseek(fd, 0, SEEK_CUR);
+    if (offset < 0 || offset > status.st_size)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size - offset) + (text.end - text.pos);
+}
+
+void reportAtLine(const MarketLines& lines, std::uint64_t line, const Console& console,
+                  const char* format, ...)
+{
+    if (lines.text.readError != 0)
+        return;
+    std::array<char, 512> message{};
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message.data(), message.size(), format, arguments);
+    va_end(arguments);
+    reportError(console, "%s line %llu: %s\n", lines.kind, static_cast<unsigned long long>(line),
+                message.data());
+}
+
+} // namespace itersolve

@@ -1,0 +1,104 @@
+#include "reading/system_loading.h"
+
+#include "reading/system_file.h"
+#include "reading/vector_file.h"
+#include "records/sparse_matrix.h"
+
+#include <cstring>
+#include <memory>
+
+namespace itersolve {
+
+namespace {
+
+using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+void reportReadFailure(const FileText& text, const char* filePath, const Console& console)
+{
+    if (text.readError != 0)
+        reportError(console, "Failed to read file \"%s\": %s\n", filePath,
+                    std::strerror(text.readError));
+}
+
+// The vector of the file at `path`, of n values, for what `role` names.
+std::optional<Vector> loadVector(const std::string& path, int n, const char* role,
+                                 const Console& console)
+{
+    const FileHandle file(std::fopen(path.c_str(), "r"), &std::fclose);
+    if (!file) {
+        reportError(console, "Failed to open file \"%s\"\n", path.c_str());
+        return std::nullopt;
+    }
+    FileText text{file.get()};
+    std::optional<Vector> vector = readVectorFile(text, n, console);
+    reportReadFailure(text, path.c_str(), console);
+    if (!vector)
+        reportError(console, "Failed to load %s from \"%s\"\n", role, path.c_str());
+    return vector;
+}
+
+bool completeMarketSystem(SparseMatrix matrix, LinearSystem& system, const LoadOptions& options,
+                          const Console& console)
+{
+    const int n = matrix.n();
+    if (options.rhsPath) {
+        std::optional<Vector> b = loadVector(*options.rhsPath, n, "the right side", console);
+        if (!b)
+            return false;
+        system.b = std::move(*b);
+    } else {
+        system.b = timesOnes(matrix);
+        system.solutionIsOnes = true;
+        reportError(console, "No right side given (--rhs): b = A\u00b7(1, ..., 1), so the "
+                             "solution is known: all ones\n");
+    }
+    if (options.guessPath) {
+        std::optional<Vector> x = loadVector(*options.guessPath, n, "the initial guess", console);
+        if (!x)
+            return false;
+        system.x = std::move(*x);
+    } else {
+        initVector(system.x, n);
+    }
+    if (n <= LARGEST_DENSE_SYSTEM)
+        system.A = denseRows(matrix);
+    else
+        system.sparse = std::move(matrix);
+    return true;
+}
+
+bool loadMarketSystem(FileText& text, const char* filePath, LinearSystem& system,
+                      const LoadOptions& options, const Console& console)
+{
+    std::optional<SparseMatrix> matrix = readMatrixMarket(text, options.memoryBudget, console);
+    reportReadFailure(text, filePath, console);
+    return matrix && completeMarketSystem(std::move(*matrix), system, options, console);
+}
+
+} // namespace
+
+bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
+                const Console& console)
+{
+    system = LinearSystem{};
+    const FileHandle file(std::fopen(filePath, "r"), &std::fclose);
+    if (!file) {
+        reportError(console, "Failed to open file \"%s\"\n", filePath);
+        return false;
+    }
+    FileText text{file.get()};
+    if (!looksLikeMatrixMarket(text)) {
+        if (options.rhsPath || options.guessPath) {
+            reportError(console, "A plain system file holds its right side and its guess: "
+                                 "--rhs and --guess go with Matrix Market files\n");
+            return false;
+        }
+        return loadFrom(text, filePath, system.A, system.b, system.x, console);
+    }
+    if (loadMarketSystem(text, filePath, system, options, console))
+        return true;
+    system = LinearSystem{};
+    return false;
+}
+
+} // namespace itersolve

@@ -1,0 +1,32 @@
+// Loading a system from either kind of file: the plain layout, or a Matrix Market matrix with its
+// right side and guess from files of their own.
+#pragma once
+
+#include "reading/matrix_market.h"
+#include "records/console.h"
+#include "records/linear_system.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace itersolve {
+
+// Systems up to this size run on dense rows, whatever file they come from, so that a system
+// gives the same bytes in either kind of file.
+inline constexpr int LARGEST_DENSE_SYSTEM = 501;
+
+struct LoadOptions {
+    std::optional<std::string> rhsPath;   // b, for a Matrix Market matrix
+    std::optional<std::string> guessPath; // the initial guess, for a Matrix Market matrix
+    std::uint64_t memoryBudget = DEFAULT_MEMORY_BUDGET;
+};
+
+// Loads the system file at `filePath` into `system`, as load does for the plain layout. A Matrix
+// Market matrix takes b from options.rhsPath or, without one, makes it A·(1, ..., 1), saying so
+// on the error stream; its guess from options.guessPath, zeros without one. On failure one
+// diagnostic has gone to the console's error stream and the system is empty.
+bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
+                const Console& console);
+
+} // namespace itersolve

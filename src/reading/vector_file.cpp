@@ -1,0 +1,85 @@
+#include "reading/vector_file.h"
+
+#include "reading/market_banner.h"
+#include "reading/market_entries.h"
+
+namespace itersolve {
+
+namespace {
+
+using Number = unsigned long long;
+
+std::optional<Vector> readMarketVector(MarketLines& lines, int n, const Console& console)
+{
+    const std::optional<MarketBanner> banner = readBanner(lines, console);
+    if (!banner)
+        return std::nullopt;
+    if (banner->symmetry != MarketSymmetry::GENERAL) {
+        reportAtLine(lines, 1, console, "a vector's file is \"general\"");
+        return std::nullopt;
+    }
+    const std::optional<MarketSize> size = readSize(lines, *banner, console);
+    if (!size)
+        return std::nullopt;
+    if (size->rows != static_cast<std::uint64_t>(n) || size->columns != 1 ||
+        size->entries > size->rows) {
+        reportAtLine(lines, size->line, console,
+                     "the system needs a vector of %d rows and one column, not %llu x %llu", n,
+                     Number(size->rows), Number(size->columns));
+        return std::nullopt;
+    }
+    std::vector<MarketEntry> entries;
+    EntryLines entryLines;
+    if (!readAllEntries(lines, *banner, *size, entries, entryLines, console))
+        return std::nullopt;
+    Vector vector{std::vector<double>(static_cast<std::size_t>(n))};
+    std::vector<bool> given(static_cast<std::size_t>(n));
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const MarketEntry& entry = entries[e];
+        if (given[entry.row]) {
+            reportAtLine(lines, entryLines.lineOf(e), console,
+                         "a second entry for row %u: each is given once", entry.row + 1);
+            return std::nullopt;
+        }
+        given[entry.row] = true;
+        vector.data[entry.row] = entry.value;
+    }
+    return vector;
+}
+
+// One number a line, n lines (blank ones passed over).
+std::optional<Vector> readNumberList(MarketLines& lines, int n, const Console& console)
+{
+    lines.kind = "Vector file";
+    Vector vector{std::vector<double>(static_cast<std::size_t>(n))};
+    for (int k = 0; k < n; ++k) {
+        if (!toContentLine(lines)) {
+            reportAtLine(lines, lines.line, console,
+                         "the file ends after %d of the system's %d values", k, n);
+            return std::nullopt;
+        }
+        const std::uint64_t line = lines.line;
+        bool missing = false;
+        if (!takeValue(lines, vector.data[k], missing) || !atLineEnd(lines)) {
+            reportAtLine(lines, line, console, "each line holds one number");
+            return std::nullopt;
+        }
+        skipLine(lines);
+    }
+    if (toContentLine(lines)) {
+        reportAtLine(lines, lines.line, console, "more values than the system's %d", n);
+        return std::nullopt;
+    }
+    return vector;
+}
+
+} // namespace
+
+std::optional<Vector> readVectorFile(FileText& text, int n, const Console& console)
+{
+    MarketLines lines{text};
+    return peekChar(text) == '%' ? readMarketVector(lines, n, console)
+                                 : readNumberList(lines, n, console);
+}
+
+} // namespace itersolve

@@ -1,0 +1,43 @@
+#include "records/sparse_matrix.h"
+
+namespace itersolve {
+
+std::size_t matrixBytes(const SparseMatrix& matrix)
+{
+    return matrix.diagonal.size() * sizeof(double) +
+           (matrix.rowStart.size() + matrix.upperStart.size()) * sizeof(std::size_t) +
+           matrix.column.size() * sizeof(std::uint32_t) + matrix.value.size() * sizeof(double);
+}
+
+Matrix denseRows(const SparseMatrix& matrix)
+{
+    Matrix dense = createMatrix();
+    const int n = matrix.n();
+    createMatrixRows(dense, n);
+    for (int k = 0; k < n; ++k) {
+        Row& row = dense.data[k];
+        row[k] = matrix.diagonal[k];
+        for (std::size_t e = matrix.rowStart[k]; e < matrix.rowStart[k + 1]; ++e)
+            row[matrix.column[e]] = matrix.value[e];
+    }
+    return dense;
+}
+
+Vector timesOnes(const SparseMatrix& matrix)
+{
+    const int n = matrix.n();
+    Vector sums{std::vector<double>(static_cast<std::size_t>(n))};
+    for (int k = 0; k < n; ++k) {
+        double sum = 0;
+        std::size_t e = matrix.rowStart[k];
+        for (; e < matrix.upperStart[k]; ++e)
+            sum = sum + matrix.value[e];
+        sum = sum + matrix.diagonal[k];
+        for (; e < matrix.rowStart[k + 1]; ++e)
+            sum = sum + matrix.value[e];
+        sums.data[k] = sum;
+    }
+    return sums;
+}
+
+} // namespace itersolve

@@ -1,0 +1,19 @@
+// What is done with a matrix kept as compressed sparse rows.
+#pragma once
+
+#include "records/linear_system.h"
+
+#include <cstddef>
+
+namespace itersolve {
+
+// The bytes the matrix's own arrays take.
+std::size_t matrixBytes(const SparseMatrix& matrix);
+
+// The same matrix as dense rows (what the plain layout gives).
+Matrix denseRows(const SparseMatrix& matrix);
+
+// A·(1, ..., 1): each row's entries added in column order, the diagonal's in its place.
+Vector timesOnes(const SparseMatrix& matrix);
+
+} // namespace itersolve

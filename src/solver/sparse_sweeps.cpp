@@ -1,0 +1,116 @@
+#include "solver/sparse_sweeps.h"
+
+#include "solver/sweep_terms.h"
+
+namespace itersolve {
+
+namespace {
+
+// Row k's value from `left` before the diagonal and `right` after it.
+template <Multiply multiply>
+double sparseRowValue(const SparseMatrix& A, double bk, int k, const double* left,
+                      const double* right)
+{
+    double value = bk;
+    std::size_t e = A.rowStart[k];
+    for (; e < A.upperStart[k]; ++e)
+        value = value - multiply(A.value[e], left[A.column[e]]);
+    for (; e < A.rowStart[k + 1]; ++e)
+        value = value - multiply(A.value[e], right[A.column[e]]);
+    return value / A.diagonal[k];
+}
+
+// largestChange's step for one value.
+double withChange(double delta, double previous, double current)
+{
+    const double change = std::fabs(current - previous);
+    return change > delta ? change : delta;
+}
+
+// Rows [k, n) in Gauss-Seidel's order, finished by `finish`; with the cheaper products, while
+// `untilNan`, only until a row's new value is a nan. Answers the row it stopped before.
+template <Multiply multiply, typename Finish>
+int gaussSeidelRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur, int k,
+                    bool untilNan, double& delta, const Finish& finish)
+{
+    const int n = A.n();
+    for (; k < n; ++k) {
+        const double value =
+            sparseRowValue<multiply>(A, b.data[k], k, cur.data.data(), prev.data.data());
+        cur.data[k] = finish(value, prev.data[k]);
+        delta = withChange(delta, prev.data[k], cur.data[k]);
+        if (untilNan && std::isnan(cur.data[k]))
+            return k + 1;
+    }
+    return k;
+}
+
+// Where no coefficient is a nan, the cheaper product gives product's bits whatever the
+// iterates hold; otherwise only until a value met is a nan.
+template <typename Finish>
+double sweepSparseInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
+                                     const Vector& prev, Vector& cur, const Finish& finish)
+{
+    double delta = 0;
+    const bool cheap = !nanCoefficient || !hasNan(prev.data);
+    const int k = cheap ? gaussSeidelRows<productWithNumber>(A, b, prev, cur, 0, nanCoefficient,
+                                                             delta, finish)
+                        : 0;
+    gaussSeidelRows<product>(A, b, prev, cur, k, false, delta, finish);
+    return delta;
+}
+
+template <Multiply multiply>
+double jacobiRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur)
+{
+    const double* y = prev.data.data();
+    double delta = 0;
+    for (int k = 0; k < A.n(); ++k) {
+        cur.data[k] = sparseRowValue<multiply>(A, b.data[k], k, y, y);
+        delta = withChange(delta, y[k], cur.data[k]);
+    }
+    return delta;
+}
+
+} // namespace
+
+bool hasNanCoefficient(const SparseMatrix& A) { return hasNan(A.value); }
+
+double sweepJacobiSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
+                         const Vector& prev, Vector& cur)
+{
+    if (nanCoefficient && hasNan(prev.data))
+        return jacobiRows<product>(A, b, prev, cur);
+    return jacobiRows<productWithNumber>(A, b, prev, cur);
+}
+
+double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
+                              const Vector& prev, Vector& cur)
+{
+    return sweepSparseInGaussSeidelOrder(A, nanCoefficient, b, prev, cur,
+                                         [](double value, double) { return value; });
+}
+
+double sweepSorSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
+                      const Vector& prev, Vector& cur, double omega)
+{
+    const double keep = 1 - omega;
+    return sweepSparseInGaussSeidelOrder(
+        A, nanCoefficient, b, prev, cur, [keep, omega](double value, double previous) {
+            return sum(apart(keep * previous), apart(omega * value));
+        });
+}
+
+double sparseRowResidual(const SparseMatrix& A, const Vector& b, int k, const Vector& y)
+{
+    double residual = b.data[k];
+    std::size_t e = A.rowStart[k];
+    for (; e < A.upperStart[k]; ++e)
+        residual = residual - A.value[e] * y.data[A.column[e]];
+    residual = residual - A.diagonal[k] * y.data[k];
+    for (; e < A.rowStart[k + 1]; ++e)
+        residual = residual - A.value[e] * y.data[A.column[e]];
+    return residual;
+}
+
+} // namespace itersolve
