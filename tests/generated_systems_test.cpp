@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace itersolve;
 
@@ -105,6 +106,87 @@ TEST_P(GeneratedSystems, EndWithAResultOrTheSolversFailure)
     expectAResultOrTheSolversFailure(run);
 }
 
+// The words of the plain layout's text, line by line.
+std::vector<std::vector<std::string>> wordsOf(const std::string& text)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        std::istringstream words(line);
+        lines.emplace_back();
+        for (std::string word; words >> word;)
+            lines.back().push_back(word);
+    }
+    return lines;
+}
+
+// The same system as a Matrix Market matrix (every entry but the zeros written "0", or, for odd
+// seeds, the whole array), its right side and its guess one number a line.
+struct MarketFiles {
+    std::string matrix;
+    std::string rhs;
+    std::string guess;
+};
+
+MarketFiles marketFilesOf(const Generated& c)
+{
+    const std::vector<std::vector<std::string>> rows = wordsOf(systemText(c));
+    const bool array = c.seed % 2 == 1;
+    std::string entries;
+    int count = 0;
+    MarketFiles files;
+    for (int j = 0; j < c.n; ++j)
+        for (int k = 0; k < c.n; ++k)
+            if (array)
+                entries += rows[k][j] + "\n";
+            else if (rows[k][j] != "0" && ++count)
+                entries +=
+                    std::to_string(k + 1) + " " + std::to_string(j + 1) + " " + rows[k][j] + "\n";
+    const std::string n = std::to_string(c.n);
+    files.matrix = array ? "%%MatrixMarket matrix array real general\n" + n + " " + n + "\n"
+                         : "%%MatrixMarket matrix coordinate real general\n% generated\n" + n +
+                               " " + n + " " + std::to_string(count) + "\n";
+    files.matrix += entries;
+    for (int k = 0; k < c.n; ++k) {
+        files.rhs += rows[k][c.n] + "\n";
+        files.guess += (c.withGuess ? rows[k][c.n + 1] : "0") + "\n";
+    }
+    return files;
+}
+
+class MarketSystems : public testing::TestWithParam<Generated> {};
+
+// The same systems from Matrix Market files: the same bytes on standard output, but for the plain
+// layout's notice of its guess column.
+TEST_P(MarketSystems, GiveThePlainLayoutsBytes)
+{
+    const Generated& c = GetParam();
+    const TempFile plain(systemText(c));
+    const MarketFiles files = marketFilesOf(c);
+    const TempFile matrix(files.matrix, ".mtx");
+    const TempFile rhs(files.rhs);
+    const TempFile guess(files.guess);
+    const char* methods[] = {"jacobi", "gauss-seidel", "sor"};
+    const std::vector<std::string> options = {std::string("--method=") + methods[c.seed % 3],
+                                              "--omega=1.25", "--precision=1e-9"};
+    std::vector<std::string> plainRun = options;
+    if (c.seed % 3 != 2)
+        plainRun.erase(plainRun.begin() + 1);
+    std::vector<std::string> marketRun = plainRun;
+    plainRun.push_back(plain.path());
+    marketRun.insert(marketRun.end(),
+                     {"--rhs=" + rhs.path(), "--guess=" + guess.path(), matrix.path()});
+    RunResult expected = runItersolve(plainRun, "");
+    const std::string notice = "Optional parameters are being used\n";
+    if (c.withGuess && expected.out.starts_with(notice))
+        expected.out.erase(0, notice.size());
+    const RunResult run = runItersolve(marketRun, "");
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.err, expected.err);
+    EXPECT_EQ(run.status, expected.status);
+    EXPECT_NE(run.status, 2) << run.err;
+}
+
 class OverRelaxedSystems : public testing::TestWithParam<Generated> {};
 
 // The same systems by over-relaxation, at factors below, at and above 1, run by the real binary:
@@ -154,6 +236,8 @@ std::vector<Generated> generatedSystems()
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, OverRelaxedSystems, testing::ValuesIn(generatedSystems()),
                          nameOf);
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, MarketSystems, testing::ValuesIn(generatedSystems()), nameOf);
 
 // Up to 64 equations, decomposed whole: a few seconds each for the emulated processors.
 std::vector<Generated> analysedSystems()

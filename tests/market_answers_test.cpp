@@ -1,0 +1,121 @@
+// Matrix Market systems through the real binary: the shipped example past the plain layout's
+// size, the notices, a bad file's diagnostic and the retry, the options' usage errors.
+#include "support/run_binary.h"
+#include "support/streams.h"
+#include "support/transcripts.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace itersolve;
+
+namespace {
+
+const std::string MODEL = examplePath("model_25x25.mtx");
+const std::string ONES_NOTICE =
+    "No right side given (--rhs): b = A\u00b7(1, ..., 1), so the solution is known: all ones\n";
+const std::string SHOWN_MODEL =
+    "Data successfully loaded\nMatrix A: 625 equations, 3025 nonzeros (shown up to 501 "
+    "equations)\n";
+
+// n values of "1.000000e+00, " on one line.
+std::string onesLine(int n)
+{
+    std::string line;
+    for (int k = 0; k < n; ++k)
+        line += "1.000000e+00, ";
+    return line + "\n";
+}
+
+TEST(MarketFiles, TheExampleIsSolvedToItsKnownSolution)
+{
+    const RunResult run = runItersolve(
+        {"--method=gauss-seidel", "--precision=1e-12", "--max-sweeps=5000", "--quiet", MODEL}, "");
+    EXPECT_EQ(run.out, onesLine(625));
+    EXPECT_EQ(run.err, ONES_NOTICE);
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(MarketFiles, ShowsItsSizeAndWritesEveryIterate)
+{
+    const RunResult run = runItersolve(
+        {"--method=sor", "--omega=1.8", "--precision=1e-12", "--max-sweeps=2000", MODEL}, "");
+    ASSERT_TRUE(run.out.starts_with(SHOWN_MODEL)) << run.out.substr(0, 200);
+    EXPECT_TRUE(run.out.ends_with("Result:\n" + onesLine(625) + CLOSING_0));
+    EXPECT_EQ(run.err, ONES_NOTICE);
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(MarketFiles, AReportAndAPictureOfALargeSystem)
+{
+    const TempFile report("", ".json");
+    const TempFile picture("", ".svg");
+    const RunResult run =
+        runItersolve({"--method=sor", "--omega=1.8", "--precision=1e-8", "--max-sweeps=2000",
+                      "--quiet", "--report=" + report.path(), "--plot=" + picture.path(), MODEL},
+                     "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string json = contentsOf(report.path());
+    EXPECT_NE(json.find("\"outcome\": \"precision met\""), std::string::npos);
+    EXPECT_TRUE(json.ends_with("}\n"));
+    EXPECT_TRUE(contentsOf(picture.path()).ends_with("</svg>\n"));
+}
+
+TEST(MarketFiles, ARightSideAndAGuessFromFiles)
+{
+    const TempFile matrix("%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 "
+                          "1\n2 1 1\n2 2 3\n",
+                          ".mtx");
+    const TempFile rhs("%%MatrixMarket matrix array real general\n2 1\n1\n2\n", ".mtx");
+    const TempFile guess("1\n1\n");
+    const RunResult run = runItersolve({"--method=jacobi", "--precision=0.5", "--rhs", rhs.path(),
+                                        "--guess", guess.path(), matrix.path()},
+                                       "");
+    EXPECT_EQ(run.out, "Data successfully loaded\nMatrix A:\n4.000000e+00, 1.000000e+00, \n"
+                       "1.000000e+00, 3.000000e+00, \nVector b:\n1.000000e+00, 2.000000e+00, \n"
+                       "Vector x:\n1.000000e+00, 1.000000e+00, \n0.000000e+00, 3.333333e-01, \n"
+                       "1.666667e-01, 6.666667e-01, \nResult:\n1.666667e-01, 6.666667e-01, \n" +
+                           CLOSING_0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(MarketFiles, ABadFileIsNamedAndAnotherPathAskedFor)
+{
+    const TempFile bad("%%MatrixMarket matrix coordinate real general\n2 2 1\n1 3 1\n", ".mtx");
+    const RunResult run = runItersolve({bad.path()}, PLAIN_2X2 + "\n");
+    EXPECT_EQ(run.out, SHOWN_2X2 + MENU + CLOSING_0);
+    EXPECT_EQ(run.err,
+              "Matrix Market line 3: the entry (1, 3) lies outside the 2 x 2 matrix\n" + RETRY);
+    const RunResult givenUp = runItersolve({bad.path()}, "");
+    EXPECT_EQ(givenUp.status, 1);
+}
+
+TEST(MarketFiles, TheBudgetRefusesALargeFile)
+{
+    const RunResult run = runItersolve({"--max-memory=64K", MODEL}, "");
+    EXPECT_EQ(run.err, "Matrix Market line 7: the system would take 110.4 KiB of memory, more "
+                       "than the budget of 64.0 KiB (--max-memory)\n" +
+                           RETRY);
+    EXPECT_EQ(run.out, CLOSING_1);
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(MarketFiles, TheOptionsValues)
+{
+    for (const char* wrong :
+         {"--max-memory=0", "--max-memory=12Q", "--max-memory=-1", "--max-memory=99999999999T"}) {
+        const RunResult run = runItersolve({wrong, MODEL}, "");
+        EXPECT_EQ(run.status, 2) << wrong;
+        EXPECT_TRUE(run.err.starts_with("itersolve: the memory budget must be a whole number"))
+            << run.err;
+    }
+    const RunResult plain = runItersolve({"--rhs=" + MODEL, PLAIN_2X2}, "");
+    EXPECT_EQ(plain.err, "A plain system file holds its right side and its guess: --rhs and "
+                         "--guess go with Matrix Market files\n" +
+                             RETRY);
+    EXPECT_EQ(plain.status, 1);
+}
+
+} // namespace
