@@ -39,9 +39,13 @@ def same(a, b):
 
 
 def iterates_on_stdout(out):
-    """The lines of numbers after the shown x: every iterate, then the result's line."""
+    """The lines of numbers after the shown x (or, for a system too large to show, the line of
+    its size): every iterate, then the result's line."""
     lines = out.splitlines()
-    start = lines.index("Vector x:") + 2
+    if "Vector x:" in lines:
+        start = lines.index("Vector x:") + 2
+    else:
+        start = next(i for i, line in enumerate(lines) if line.startswith("Matrix A: ")) + 1
     rows = []
     for line in lines[start:]:
         if not line.endswith(", "):
