@@ -7,7 +7,7 @@ build_dir=$1
 seconds=$2
 source_dir=$(cd "$(dirname "$0")" && pwd)
 
-for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer; do
+for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer market_fuzzer; do
   name=${target%_fuzzer}
   corpus="$build_dir/corpus/$name"
   log="$build_dir/$target.log"
@@ -15,7 +15,7 @@ for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer; do
   echo "== $target for ${seconds}s"
   # Systems of 64 equations and more, as their seeds are, for the targets that take whole files.
   max_len=()
-  case $name in load | dialogue) max_len=(-max_len=131072) ;; esac
+  case $name in load | dialogue | market) max_len=(-max_len=131072) ;; esac
   if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     "${max_len[@]}" \
     -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$target-" \

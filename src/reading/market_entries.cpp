@@ -17,8 +17,6 @@ constexpr std::uint64_t SHORTEST_VALUE = 2;
 // What each equation takes beside the matrix's entries: the diagonal, two offsets, and the
 // right side, the guess and the iterates the run keeps.
 constexpr std::uint64_t BYTES_PER_EQUATION = 8 + 16 + 5 * 8;
-// An entry as read, then its place in the rows.
-constexpr std::uint64_t BYTES_PER_ENTRY = sizeof(MarketEntry) + 12;
 // Entries taken room for at once where the file's length is not known.
 constexpr std::uint64_t UNKNOWN_LENGTH_RESERVE = 1 << 16;
 
