@@ -97,22 +97,34 @@ def check_run(itersolve, work, system, method, precision, via_prompt=False):
     if has_result:
         assert all(same(strict_number(a), b) for a, b in zip(data["result"], rows[-1])), where
     assert iterations[0]["change"] is None and iterations[0]["estimated_error"] is None, where
+    # A Matrix Market system without --rhs has the known solution (1, ..., 1).
+    known = system.endswith(".mtx")
+    assert (data.get("solution") == "all ones") == known, where
+    for sweep in iterations:
+        assert ("true_error" in sweep) == known, where
+        if known:
+            distances = [abs(strict_number(v) - 1) for v in sweep["x"]]
+            assert same(strict_number(sweep["true_error"]), max(distances)) or not all(
+                math.isfinite(d) for d in distances), (where, sweep["sweep"])
+    if known:
+        assert same(strict_number(data["true_error"]),
+                    strict_number(iterations[-1]["true_error"])), where
 
     with open(table, newline="") as handle:
         lines = list(csv.reader(handle))
-    header = ["sweep", "change", "residual", "estimated_error"]
-    header += [f"x{k + 1}" for k in range(data["equations"])]
+    quantities = ["change", "residual", "estimated_error"] + (["true_error"] if known else [])
+    header = ["sweep"] + quantities + [f"x{k + 1}" for k in range(data["equations"])]
     assert lines[0] == header, (where, lines[0])
     assert len(lines) == len(iterations) + 1, where
     for line, sweep in zip(lines[1:], iterations):
         assert int(line[0]) == sweep["sweep"], where
-        for field, key in ((line[1], "change"), (line[2], "residual"),
-                           (line[3], "estimated_error")):
+        for field, key in zip(line[1:], quantities):
             if sweep[key] is None:
                 assert field == "", (where, key)
             else:
                 assert same(float(field), strict_number(sweep[key])), (where, key, field)
-        assert all(same(float(a), strict_number(b)) for a, b in zip(line[4:], sweep["x"]))
+        first_x = 1 + len(quantities)
+        assert all(same(float(a), strict_number(b)) for a, b in zip(line[first_x:], sweep["x"]))
 
     svg = open(picture).read()
     counted = re.search(r"(?:after|within) (\d+) sweeps?", svg)

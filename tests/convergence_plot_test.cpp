@@ -135,6 +135,25 @@ double trueError(const SolvedRun& result, const std::vector<double>& solution)
     return error;
 }
 
+// Where b was made as A·(1, ..., 1), the record has each iterate's distance from the ones, and
+// the picture draws it with a legend entry of its own; elsewhere neither shows.
+TEST(PlotModel, TheTrueErrorWhereTheSolutionIsKnown)
+{
+    const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::GAUSS_SEIDEL, 1e-2);
+    LinearSystem system{run.A, run.b, Vector{std::vector<double>(2, 0.0)}};
+    const RunRecord unknown = recordRun(Iteration{Method::GAUSS_SEIDEL}, system, run.result, 1e-2);
+    EXPECT_TRUE(unknown.trueErrors.empty());
+    EXPECT_EQ(drawSvg(makeConvergencePlot(unknown)).find("true error"), std::string::npos);
+    system.solutionIsOnes = true;
+    const RunRecord known = recordRun(Iteration{Method::GAUSS_SEIDEL}, system, run.result, 1e-2);
+    ASSERT_EQ(known.trueErrors.size(), known.history.size());
+    EXPECT_EQ(known.trueErrors.front().value, 1);
+    EXPECT_EQ(known.trueErrors.back().value, trueError(run.result, {1, 1}));
+    const std::string svg = drawSvg(makeConvergencePlot(known));
+    EXPECT_NE(svg.find(">true error</text>"), std::string::npos);
+    EXPECT_NE(svg.find("estimated and true error"), std::string::npos);
+}
+
 // Slow contraction: a small change per sweep is far from a small error, and the rate tells.
 TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 {

@@ -283,13 +283,14 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run)
     plot.changes = run.changes;
     plot.residuals = run.residuals;
     plot.estimatedErrors = run.estimatedErrors;
+    plot.trueErrors = run.trueErrors;
     if (run.stop.precision > 0 && std::isfinite(run.stop.precision))
         plot.precision = run.stop.precision;
     plot.title = titleOf(run);
     plot.rateText = rateText(run);
     plot.sweeps = detail::sweepAxisFor(sweepsOf(run));
-    plot.changeAxis =
-        detail::logAxisFor({plot.changes, plot.residuals, plot.estimatedErrors}, plot.precision);
+    plot.changeAxis = detail::logAxisFor(
+        {plot.changes, plot.residuals, plot.estimatedErrors, plot.trueErrors}, plot.precision);
     const int n = history.front().n();
     if (n <= MAX_VALUE_PANEL_SIZE) {
         plot.values = valuesPerUnknown(history);

@@ -59,6 +59,8 @@ struct ConvergencePlot {
     // The distance to the solution that the change's shrinking suggests, change × r / (1 - r),
     // from the sweep where the rate r is first known, and only while r < 1.
     std::vector<LogPoint> estimatedErrors;
+    // The distance to the known solution, where it is known (0 to the last).
+    std::vector<LogPoint> trueErrors;
     std::string rateText;            // what the rate says, or nothing when it is not known
     std::optional<double> precision; // drawn only when positive and finite
     SweepAxis sweeps;

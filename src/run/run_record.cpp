@@ -31,6 +31,19 @@ double recordedChange(const Vector& prev, const Vector& cur)
 
 // The estimate at every sweep, each worked out once: where the rate has settled, the estimated
 // error at that sweep and, at the last one, the rate.
+// max |x(k) - 1|, rows in order: the first magnitude that is not finite, where one is.
+double distanceFromOnes(const Vector& x)
+{
+    double largest = 0;
+    for (const double value : x.data) {
+        const double distance = std::fabs(value - 1);
+        if (!std::isfinite(distance))
+            return distance;
+        largest = std::max(largest, distance);
+    }
+    return largest;
+}
+
 void recordEstimates(RunRecord& run)
 {
     const History& history = run.history;
@@ -91,7 +104,12 @@ RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, Solv
 {
     if (system.isSparse() && !run.largestResiduals)
         run.largestResiduals = largestResiduals(system.sparse, system.b, run.history);
-    return recordRun(iteration, system.A, system.b, std::move(run), stop);
+    RunRecord record = recordRun(iteration, system.A, system.b, std::move(run), stop);
+    if (system.solutionIsOnes)
+        for (std::size_t s = 0; s < record.history.size(); ++s)
+            record.trueErrors.push_back(
+                logPoint(static_cast<int>(s), distanceFromOnes(record.history[s])));
+    return record;
 }
 
 int sweepsOf(const RunRecord& run) { return static_cast<int>(run.history.size()) - 1; }

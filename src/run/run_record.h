@@ -62,6 +62,9 @@ struct RunRecord {
     // every sweep whose rate has settled, and only where the rate is below 1.
     std::vector<LogPoint> estimatedErrors;
     std::optional<double> rate; // the shrinking per sweep at the last sweep, where it has settled
+    // Where the solution is known (b made as A·(1, ..., 1)), each iterate's largest distance
+    // max |x - 1| from it (0 to the last); otherwise none.
+    std::vector<LogPoint> trueErrors = {};
 };
 
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,

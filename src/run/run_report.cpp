@@ -40,6 +40,7 @@ struct SweepQuantities {
     std::vector<std::optional<double>> changes;
     std::vector<double> residuals;
     std::vector<std::optional<double>> estimatedErrors;
+    std::vector<double> trueErrors = {}; // where the solution is known
 };
 
 SweepQuantities quantitiesOf(const RunRecord& run)
@@ -54,6 +55,8 @@ SweepQuantities quantitiesOf(const RunRecord& run)
         quantities.residuals[residual.sweep] = residual.value;
     for (const LogPoint& error : run.estimatedErrors)
         quantities.estimatedErrors[error.sweep] = error.value;
+    for (const LogPoint& error : run.trueErrors)
+        quantities.trueErrors.push_back(error.value);
     return quantities;
 }
 
@@ -97,6 +100,10 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
     appendJsonNumber(text, run.rate);
     text += ",\n  \"estimated_error\": ";
     appendJsonNumber(text, lastEstimatedError(run));
+    if (!run.trueErrors.empty()) {
+        text += ",\n  \"solution\": \"all ones\",\n  \"true_error\": ";
+        appendJsonNumber(text, run.trueErrors.back().value);
+    }
     if (!analysis.empty())
         text += ",\n  \"analysis\": " + analysis;
     text += ",\n  \"iterations\": [\n";
@@ -108,6 +115,10 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         appendJsonNumber(text, quantities.residuals[s]);
         text += ", \"estimated_error\": ";
         appendJsonNumber(text, quantities.estimatedErrors[s]);
+        if (!quantities.trueErrors.empty()) {
+            text += ", \"true_error\": ";
+            appendJsonNumber(text, quantities.trueErrors[s]);
+        }
         text += ", \"x\": ";
         appendJsonArray(text, history[s]);
         text += s + 1 < history.size() ? "},\n" : "}\n";
@@ -121,7 +132,10 @@ std::string csvReport(const RunRecord& run)
     const History& history = run.history;
     std::string text;
     text.reserve(roomFor(history));
+    const SweepQuantities quantities = quantitiesOf(run);
     text += "sweep,change,residual,estimated_error";
+    if (!quantities.trueErrors.empty())
+        text += ",true_error";
     for (int k = 1; k <= history.front().n(); ++k)
         text += ",x" + std::to_string(k);
     text += "\n";
@@ -130,12 +144,13 @@ std::string csvReport(const RunRecord& run)
         if (value)
             appendShortest(text, *value);
     };
-    const SweepQuantities quantities = quantitiesOf(run);
     for (std::size_t s = 0; s < history.size(); ++s) {
         text += std::to_string(s);
         appendField(quantities.changes[s]);
         appendField(quantities.residuals[s]);
         appendField(quantities.estimatedErrors[s]);
+        if (!quantities.trueErrors.empty())
+            appendField(quantities.trueErrors[s]);
         for (const double value : history[s].data)
             appendField(value);
         text += '\n';

@@ -419,17 +419,21 @@ void drawChangePanel(Svg& svg, const ConvergencePlot& plot, const Panel& panel)
                 std::string(SMALL) + " text-anchor=\"end\">10<tspan dy=\"-6\" font-size=\"9\">" +
                 std::to_string(decade) + "</tspan></text>");
     }
-    drawFrameAndSweeps(svg, plot.sweeps, panel, "change, residual, estimated error");
+    drawFrameAndSweeps(svg, plot.sweeps, panel,
+                       plot.trueErrors.empty() ? "change, residual, estimated error"
+                                               : "change, residual, estimated and true error");
     if (plot.precision)
         drawPrecision(svg, plot, panel);
 
     const SeriesStyle styles[] = {{"change", COLOURS[0], DASHES[0], Marker::CIRCLE},
                                   {"residual", COLOURS[1], DASHES[1], Marker::SQUARE},
-                                  {"est. error", COLOURS[2], DASHES[2], Marker::DIAMOND}};
-    const std::vector<LogPoint>* series[] = {&plot.changes, &plot.residuals, &plot.estimatedErrors};
+                                  {"est. error", COLOURS[2], DASHES[2], Marker::DIAMOND},
+                                  {"true error", COLOURS[3], DASHES[3], Marker::TRIANGLE}};
+    const std::vector<LogPoint>* series[] = {&plot.changes, &plot.residuals, &plot.estimatedErrors,
+                                             &plot.trueErrors};
     EdgesMet met;
     std::size_t entry = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < std::size(series); ++k) {
         const EdgesMet seriesMet = drawLogSeries(svg, plot, panel, *series[k], styles[k]);
         met.zero = met.zero || seriesMet.zero;
         met.notFinite = met.notFinite || seriesMet.notFinite;
