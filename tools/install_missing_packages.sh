@@ -18,7 +18,7 @@ packages_of() {
       g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
     ;;
   sanitize) packages_of build; echo libgtest-dev libgmock-dev clang libclang-rt-14-dev ;;
-  bench) packages_of test; echo libbenchmark-dev python3 ;;
+  bench) packages_of test; echo libbenchmark-dev python3 python3-scipy python3-numpy ;;
   lint) packages_of build; echo clang-format clang-tidy ;;
   *) echo "install_missing_packages.sh: unknown group '$1'" >&2; exit 2 ;;
   esac

@@ -4,12 +4,6 @@
 
 namespace itersolve {
 
-void EntryLines::note(std::size_t entry, std::uint64_t line)
-{
-    if (breaks.empty() || breaks.back().second + (entry - breaks.back().first) != line)
-        breaks.emplace_back(entry, line);
-}
-
 std::uint64_t EntryLines::lineOf(std::size_t entry) const
 {
     const auto after = std::upper_bound(

@@ -23,7 +23,11 @@ struct MarketEntry {
 struct EntryLines {
     std::vector<std::pair<std::size_t, std::uint64_t>> breaks; // (entry, its line)
 
-    void note(std::size_t entry, std::uint64_t line);
+    void note(std::size_t entry, std::uint64_t line)
+    {
+        if (breaks.empty() || breaks.back().second + (entry - breaks.back().first) != line)
+            breaks.emplace_back(entry, line);
+    }
     std::uint64_t lineOf(std::size_t entry) const;
 };
 

@@ -196,6 +196,37 @@ std::optional<MarketEntry> checkedEntry(const MarketLines& lines, std::uint64_t 
                        value};
 }
 
+bool insideAndInItsPart(MarketSymmetry symmetry, const MarketSize& size, std::uint64_t row,
+                        std::uint64_t column)
+{
+    const bool inside = row != 0 && column != 0 && row <= size.rows && column <= size.columns;
+    return inside && !(symmetry == MarketSymmetry::SYMMETRIC && column > row) &&
+           !(symmetry == MarketSymmetry::SKEW_SYMMETRIC && column >= row);
+}
+
+// An entry's line in its usual shape (takeUsualEntryLine) with nothing to say of it: taken, and
+// true. Otherwise nothing is taken, and the general steps read the line.
+bool takeUsualEntry(MarketLines& lines, MarketSymmetry symmetry, const MarketSize& size,
+                    std::vector<MarketEntry>& entries, EntryLines& entryLines)
+{
+    const std::size_t start = lines.text.pos; // the line's, within the bytes at hand
+    const std::uint64_t line = lines.line;
+    std::uint64_t row = 0;
+    std::uint64_t column = 0;
+    double value = 0;
+    if (!takeUsualEntryLine(lines, row, column, value))
+        return false;
+    if (!insideAndInItsPart(symmetry, size, row, column)) {
+        lines.text.pos = start;
+        lines.line = line;
+        return false;
+    }
+    entryLines.note(entries.size(), line);
+    entries.push_back(
+        {static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1), value});
+    return true;
+}
+
 // One entry's line: row, column, value; nothing after them.
 std::optional<MarketEntry> readCoordinateEntry(MarketLines& lines, MarketSymmetry symmetry,
                                                const MarketSize& size, const Console& console)
@@ -264,6 +295,10 @@ bool readAllEntries(MarketLines& lines, const MarketBanner& banner, const Market
     if (banner.symmetry == MarketSymmetry::SKEW_SYMMETRIC)
         row = 1;
     for (std::uint64_t e = 0; e < size.entries; ++e) {
+        // Most lines are an entry in its usual shape, where it should be: taken at once.
+        if (isCoordinate(banner) &&
+            takeUsualEntry(lines, banner.symmetry, size, entries, entryLines))
+            continue;
         if (!toContentLine(lines)) {
             reportAtLine(lines, lines.line, console,
                          "the file ends after %llu of the %llu %s its size line declares",

@@ -1,5 +1,6 @@
 #include "reading/market_lines.h"
 
+#include "reading/digit_words.h"
 #include "reading/number_reader.h"
 #include "reading/number_scan.h"
 
@@ -109,10 +110,21 @@ const char* usualWholeNumber(const char* p, const char* end, std::uint64_t& valu
 {
     while (p != end && isBlank(*p))
         ++p;
+    // Eight characters at a time where the text has them: the usual index has up to eight
+    // digits, and a run of digits of varying length would mispredict its loop's end.
+    if (end - p > 8) {
+        const std::uint64_t bytes = eightBytes(p);
+        const int count = leadingDigits(bytes);
+        if (count == 0 || count == 8 || !isBlank(p[count]))
+            return nullptr; // longer indices, and every other shape, take the general steps
+        value = leadingDigitsValue(bytes, count);
+        return p + count;
+    }
     const char* const first = p;
-    value = 0;
-    for (; p != end && isDigit(*p) && p - first < 18; ++p)
-        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::uint64_t digits = 0;
+    for (unsigned digit = 0; p != end && (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p)
+        digits = digits * 10 + digit;
+    value = digits;
     return p != first && p != end && isBlank(*p) ? p : nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "reading/number_reader.h"
 
+#include "reading/digit_words.h"
+
 #include "platform/byte_order.h"
 
 #include <array>
@@ -69,24 +71,6 @@ constexpr auto ENDS_COMMON_NUMBER = [] {
 }();
 
 bool endsCommonNumber(char c) { return ENDS_COMMON_NUMBER[static_cast<unsigned char>(c)]; }
-
-std::uint64_t eightBytes(const char* p) { return loadInTextOrder<std::uint64_t>(p); }
-
-bool allDigits(std::uint64_t bytes)
-{
-    return (bytes & (bytes + 0x0606'0606'0606'0606u) & 0xf0f0'f0f0'f0f0'f0f0u) ==
-           0x3030'3030'3030'3030u;
-}
-
-// The value of eight digits, the first one in the lowest byte.
-std::uint64_t eightDigitsValue(std::uint64_t bytes)
-{
-    bytes -= 0x3030'3030'3030'3030u;
-    bytes = bytes * 10 + (bytes >> 8); // pairs
-    return ((bytes & 0x0000'00ff'0000'00ffu) * 0x000f'4240'0000'0064u +
-            ((bytes >> 16) & 0x0000'00ff'0000'00ffu) * 0x0000'2710'0000'0001u) >>
-           32;
-}
 
 // The shape that printf's "%.16e" writes, and so the usual one of a system file written by a
 // program: d.dddddddddddddddde±XX (or three exponent digits), seventeen significant digits,
