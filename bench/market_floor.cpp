@@ -2,10 +2,11 @@
 // itersolve:
 //   market_floor parse FILE         reads the file and converts every number of its entries
 //                                   with fast_float alone (no checks, no rows built);
-//   market_floor stream FILE SWEEPS  streams arrays of the sizes itersolve keeps for the file's
-//                                   matrix (its entries, columns and row offsets, the diagonal,
-//                                   b and two iterates) through memory SWEEPS times, reading
-//                                   each once and writing one iterate a sweep.
+//   market_floor stream FILE SWEEPS  streams the arrays of compressed sparse rows of the file's
+//                                   matrix (its entries off the diagonal, their columns and the
+//                                   rows' offsets), its diagonal, b and two iterates through
+//                                   memory SWEEPS times, reading each once and writing one
+//                                   iterate a sweep.
 // Each prints a checksum, so that no work can be left out.
 #include <fast_float/fast_float.h>
 
@@ -108,14 +109,13 @@ int stream(const char* path, int sweeps)
     std::vector<double> value(offDiagonal, 1.0);
     std::vector<std::uint32_t> column(offDiagonal, 1);
     std::vector<std::size_t> rowStart(n + 1, 1);
-    std::vector<std::size_t> upperStart(n, 1);
     std::vector<double> diagonal(n, 4.0);
     std::vector<double> b(n, 1.0);
     std::vector<double> prev(n, 0.5);
     std::vector<double> cur(n, 0.0);
     std::uint64_t sum = 0;
     for (int s = 0; s < sweeps; ++s) {
-        sum += arraySum(value) + arraySum(column) + arraySum(rowStart) + arraySum(upperStart) +
+        sum += arraySum(value) + arraySum(column) + arraySum(rowStart) +
                arraySum(diagonal);
         for (std::size_t k = 0; k < n; ++k)
             cur[k] = b[k] + prev[k];

@@ -62,6 +62,36 @@ TEST(MarketFiles, AReportAndAPictureOfALargeSystem)
     EXPECT_TRUE(contentsOf(picture.path()).ends_with("</svg>\n"));
 }
 
+TEST(MarketFiles, TheAnalysisPastTheDenseSize)
+{
+    const RunResult run = runItersolve({"--analyze", "--quiet", MODEL}, "");
+    EXPECT_EQ(
+        run.out,
+        "Analysis:\nEntries not finite: none\nZero on the diagonal: none\n"
+        "Diagonal dominance by rows: weak, row 27 not strict: convergence is not implied\n"
+        "Symmetric: yes\n"
+        "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every 0 < \u03c9 < 2\n"
+        "Precision for the forecasts: 1.000000e-06 (none given), the largest change of a "
+        "sweep\n"
+        "Jacobi: spectral radius 9.927089e-01, converges, 3.178096e-03 digits a sweep, 1545 "
+        "sweeps forecast, beyond the limit of 100\n"
+        "Gauss\u2013Seidel: spectral radius 9.854709e-01, converges, 6.356192e-03 digits a "
+        "sweep, 791 sweeps forecast, beyond the limit of 100\n"
+        "Best \u03c9: 1.784859e+00, spectral radius 7.848590e-01 (Young's \u03c9 from "
+        "Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its radius: exact where the "
+        "matrix is consistently ordered)\n"
+        "SOR at the best \u03c9: spectral radius 7.848590e-01, converges, 1.052083e-01 "
+        "digits a sweep, 72 sweeps forecast, within the limit of 100\n");
+    EXPECT_EQ(run.err, ONES_NOTICE);
+    EXPECT_EQ(run.status, 0);
+    const RunResult chosen = runItersolve(
+        {"--method=sor", "--omega=auto", "--precision=1e-6", "--max-sweeps=1000", "--quiet", MODEL},
+        "");
+    EXPECT_EQ(chosen.err, ONES_NOTICE + "SOR at \u03c9 = 1.784859e+00, chosen by the analysis "
+                                        "(spectral radius 7.848590e-01)\n");
+    EXPECT_EQ(chosen.status, 0);
+}
+
 TEST(MarketFiles, ARightSideAndAGuessFromFiles)
 {
     const TempFile matrix("%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 "

@@ -99,13 +99,18 @@ std::vector<Member> forecastMembers(const SystemAnalysis& analysis)
 {
     if (!methodsCanStart(analysis.properties))
         return {};
-    return {
+    std::vector<Member> members = {
         {"precision", number(analysis.precision)},
         {"precision_given", truth(analysis.precisionGiven)},
         {"max_sweeps", std::to_string(analysis.maxSweeps)},
         {"best_omega", number(analysis.best ? std::optional(analysis.best->omega) : std::nullopt)},
         {"best_omega_spectral_radius",
          number(analysis.best ? std::optional(analysis.best->radius) : std::nullopt)}};
+    if (!analysis.radiiComputed)
+        members.push_back({"spectral_radii_computed", "false"});
+    if (analysis.best && analysis.best->radiusByTheory)
+        members.push_back({"best_omega_spectral_radius_from", "\"young\""});
+    return members;
 }
 
 std::string jsonObject(const std::vector<Member>& members, const std::string& indent,

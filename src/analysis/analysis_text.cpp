@@ -1,6 +1,7 @@
 #include "analysis/analysis_text.h"
 
 #include "analysis/portable_math.h"
+#include "analysis/spectral_radius.h"
 #include "records/digits_writer.h"
 
 #include <cmath>
@@ -33,6 +34,9 @@ std::string symmetryLines(const MatrixProperties& properties)
                std::to_string(properties.asymmetricEntry->second) +
                " differs from its mirror entry\n";
     std::string lines = "Symmetric: yes\n";
+    if (!properties.positiveDefinite)
+        return lines + "Positive definite: not checked past " + std::to_string(LARGEST_CHOLESKY) +
+               " equations\n";
     if (*properties.positiveDefinite)
         return lines + "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every "
                        "0 < \u03c9 < 2\n";
@@ -100,10 +104,19 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
         text += "Precision for the forecasts: " + analysisNumber(analysis.precision, digits) +
                 (analysis.precisionGiven ? "" : " (none given)") +
                 ", the largest change of a sweep\n";
+        if (!analysis.radiiComputed)
+            text += "Spectral radii: not computed past " + std::to_string(LARGE_SYSTEM) +
+                    " equations\n";
         for (const MethodAnalysis& method : analysis.methods) {
             if (method.iteration.method == Method::SOR)
                 text += "Best \u03c9: " + analysisNumber(analysis.best->omega, digits) +
-                        ", spectral radius " + analysisNumber(analysis.best->radius, digits) + "\n";
+                        ", spectral radius " + analysisNumber(analysis.best->radius, digits) +
+                        (analysis.best->radiusByTheory
+                             ? " (Young's \u03c9 from Gauss\u2013Seidel's radius, and \u03c9 "
+                               "\u2212 1 for its radius: exact where the matrix is "
+                               "consistently ordered)"
+                             : "") +
+                        "\n";
             text += methodLine(method, analysis, digits) + "\n";
         }
     }

@@ -14,24 +14,24 @@ constexpr double GRID_STEP = 0.1;
 // The spectral radius at omega, where the eigen-method settles on it. Where it does not, the
 // eigenvalues crowd a circle: the determinant of the matrix is (1 - omega)^n, so its spectral
 // radius is never below |omega - 1|, and that is what the search takes there.
-double radiusAt(const Matrix& A, double omega)
+double radiusAt(const LinearSystem& system, double omega)
 {
     const std::optional<double> radius =
-        spectralRadius(IterationOperator(A, Iteration{Method::SOR, omega}));
+        spectralRadius(IterationOperator(system, Iteration{Method::SOR, omega}));
     return radius ? std::fmax(*radius, std::fabs(omega - 1)) : std::fabs(omega - 1);
 }
 
 // The grid's factors from 1 upwards, then downwards; a factor whose bound |omega - 1| is
 // already no better than the best found is not computed.
-BestOmega bestOnGrid(const Matrix& A)
+BestOmega bestOnGrid(const LinearSystem& system)
 {
-    BestOmega best{1, radiusAt(A, 1)};
+    BestOmega best{1, radiusAt(system, 1)};
     for (const double direction : {1.0, -1.0})
         for (int step = 1; step * GRID_STEP < 1 - GRID_STEP / 2; ++step) {
             const double omega = 1 + direction * step * GRID_STEP;
             if (std::fabs(omega - 1) >= best.radius)
                 break;
-            const double radius = radiusAt(A, omega);
+            const double radius = radiusAt(system, omega);
             if (radius < best.radius)
                 best = {omega, radius};
         }
@@ -40,16 +40,18 @@ BestOmega bestOnGrid(const Matrix& A)
 
 } // namespace
 
-std::optional<BestOmega> findBestOmega(const Matrix& A, double gaussSeidelRadius)
+std::optional<BestOmega> findBestOmega(const LinearSystem& system, double gaussSeidelRadius)
 {
-    if (A.n() > WHOLE_DECOMPOSITION_LIMIT) {
+    if (system.n() > WHOLE_DECOMPOSITION_LIMIT) {
         if (!(gaussSeidelRadius < 1))
             return std::nullopt;
         const double omega = 2 / (1 + std::sqrt(1 - gaussSeidelRadius));
-        const BestOmega young{omega, radiusAt(A, omega)};
+        if (system.n() > LARGEST_WHOLE_SOR)
+            return BestOmega{omega, omega - 1, true};
+        const BestOmega young{omega, radiusAt(system, omega)};
         return young.radius < gaussSeidelRadius ? young : BestOmega{1, gaussSeidelRadius};
     }
-    const BestOmega start = bestOnGrid(A);
+    const BestOmega start = bestOnGrid(system);
     if (!std::isfinite(start.radius))
         return std::nullopt;
     // Golden sections of the grid's two neighbouring intervals, kept inside (0, 2).
@@ -58,21 +60,21 @@ std::optional<BestOmega> findBestOmega(const Matrix& A, double gaussSeidelRadius
     double high = std::fmin(start.omega + GRID_STEP, 2 - OMEGA_TOLERANCE);
     double left = high - GOLDEN * (high - low);
     double right = low + GOLDEN * (high - low);
-    double atLeft = radiusAt(A, left);
-    double atRight = radiusAt(A, right);
+    double atLeft = radiusAt(system, left);
+    double atRight = radiusAt(system, right);
     while (high - low > OMEGA_TOLERANCE) {
         if (atLeft <= atRight) {
             high = right;
             right = left;
             atRight = atLeft;
             left = high - GOLDEN * (high - low);
-            atLeft = radiusAt(A, left);
+            atLeft = radiusAt(system, left);
         } else {
             low = left;
             left = right;
             atLeft = atRight;
             right = low + GOLDEN * (high - low);
-            atRight = radiusAt(A, right);
+            atRight = radiusAt(system, right);
         }
     }
     BestOmega best = atLeft <= atRight ? BestOmega{left, atLeft} : BestOmega{right, atRight};

@@ -4,9 +4,10 @@
 
 namespace itersolve {
 
-IterationOperator::IterationOperator(const Matrix& A, const Iteration& iteration)
-    : A_(&A), sweeps_(planSweeps(A, iteration)), zero_{std::vector<double>(
-                                                     static_cast<std::size_t>(A.n()))},
+IterationOperator::IterationOperator(const LinearSystem& system, const Iteration& iteration)
+    : system_(&system),
+      sweeps_(planSweeps(system, iteration)), zero_{std::vector<double>(
+                                                  static_cast<std::size_t>(system.n()))},
       in_(zero_), out_(zero_)
 {
 }
@@ -14,7 +15,7 @@ IterationOperator::IterationOperator(const Matrix& A, const Iteration& iteration
 void IterationOperator::apply(const double* x, double* y) const
 {
     std::copy(x, x + n(), in_.data.begin());
-    sweepOnce(sweeps_, *A_, zero_, in_, out_);
+    sweepWith(sweeps_, *system_, zero_, in_, out_);
     std::copy(out_.data.begin(), out_.data.end(), y);
 }
 
@@ -33,7 +34,7 @@ Eigen::MatrixXd IterationOperator::dense() const
 Vector firstChange(const LinearSystem& system, const Iteration& iteration)
 {
     Vector next = system.x;
-    sweepOnce(planSweeps(system.A, iteration), system.A, system.b, system.x, next);
+    sweepSystem(planSweeps(system, iteration), system, system.x, next);
     for (int k = 0; k < next.n(); ++k)
         next.data[k] -= system.x.data[k];
     return next;

@@ -13,10 +13,11 @@ namespace itersolve {
 
 class IterationOperator {
   public:
-    // A must have no zero on its diagonal and only finite entries; it must outlive the operator.
-    IterationOperator(const Matrix& A, const Iteration& iteration);
+    // The system's matrix, dense or sparse, must have no zero on its diagonal and only finite
+    // entries; the system must outlive the operator.
+    IterationOperator(const LinearSystem& system, const Iteration& iteration);
 
-    int n() const { return A_->n(); }
+    int n() const { return zero_.n(); }
     const Iteration& iteration() const { return sweeps_.iteration; }
 
     // y = M x, for n values at x and at y.
@@ -26,7 +27,7 @@ class IterationOperator {
     Eigen::MatrixXd dense() const;
 
   private:
-    const Matrix* A_;
+    const LinearSystem* system_;
     MethodSweep sweeps_;
     Vector zero_;
     mutable Vector in_;

@@ -1,7 +1,10 @@
 #include "analysis/matrix_properties.h"
 
 #include <Eigen/Cholesky>
+#include <Eigen/SparseCholesky>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace itersolve {
 
@@ -70,10 +73,108 @@ bool isPositiveDefinite(const Matrix& A)
     return cholesky.info() == Eigen::Success;
 }
 
+// The same of sparse rows: an entry the file left out is a zero.
+std::optional<int> firstSparseRowNotFinite(const LinearSystem& system)
+{
+    const SparseMatrix& A = system.sparse;
+    for (int i = 0; i < A.n(); ++i) {
+        bool finite = std::isfinite(system.b.data[i]) && std::isfinite(system.x.data[i]) &&
+                      std::isfinite(A.diagonal[i]);
+        for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e)
+            finite = finite && std::isfinite(A.value[e]);
+        if (!finite)
+            return i + 1;
+    }
+    return std::nullopt;
+}
+
+void judgeSparseDominance(const SparseMatrix& A, MatrixProperties& properties)
+{
+    properties.dominance = Dominance::STRICT;
+    for (int i = 0; i < A.n(); ++i) {
+        double others = 0;
+        for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e)
+            others += std::fabs(A.value[e]);
+        const double diagonal = std::fabs(A.diagonal[i]);
+        if (diagonal < others) {
+            properties.dominance = Dominance::NONE;
+            properties.dominanceRow = i + 1;
+            return;
+        }
+        if (diagonal == others && properties.dominance == Dominance::STRICT) {
+            properties.dominance = Dominance::WEAK;
+            properties.dominanceRow = i + 1;
+        }
+    }
+}
+
+// Entry (i, j) off the diagonal, zero where it is not stored.
+double sparseEntry(const SparseMatrix& A, int i, int j)
+{
+    const auto begin = A.column.begin() + static_cast<std::ptrdiff_t>(A.rowStart[i]);
+    const auto end = A.column.begin() + static_cast<std::ptrdiff_t>(A.rowStart[i + 1]);
+    const auto at = std::lower_bound(begin, end, static_cast<std::uint32_t>(j));
+    return at != end && *at == static_cast<std::uint32_t>(j)
+               ? A.value[static_cast<std::size_t>(at - A.column.begin())]
+               : 0.0;
+}
+
+// The first pair (i < j), in the dense scan's order, whose two entries differ: only places where
+// one of the two is stored can.
+std::optional<std::pair<int, int>> firstSparseAsymmetricEntry(const SparseMatrix& A)
+{
+    std::optional<std::pair<int, int>> first;
+    for (int i = 0; i < A.n(); ++i)
+        for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e) {
+            const int j = static_cast<int>(A.column[e]);
+            if (A.value[e] == sparseEntry(A, j, i))
+                continue;
+            const std::pair<int, int> pair(std::min(i, j) + 1, std::max(i, j) + 1);
+            if (!first || pair < *first)
+                first = pair;
+        }
+    return first;
+}
+
+bool isSparsePositiveDefinite(const SparseMatrix& A)
+{
+    std::vector<Eigen::Triplet<double>> entries;
+    entries.reserve(A.nonzeros() + static_cast<std::size_t>(A.n()));
+    for (int i = 0; i < A.n(); ++i) {
+        entries.emplace_back(i, i, A.diagonal[i]);
+        for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e)
+            entries.emplace_back(i, static_cast<int>(A.column[e]), A.value[e]);
+    }
+    Eigen::SparseMatrix<double> matrix(A.n(), A.n());
+    matrix.setFromTriplets(entries.begin(), entries.end());
+    const Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> cholesky(matrix);
+    return cholesky.info() == Eigen::Success;
+}
+
+MatrixProperties sparsePropertiesOf(const LinearSystem& system)
+{
+    MatrixProperties properties;
+    properties.notFiniteRow = firstSparseRowNotFinite(system);
+    if (properties.notFiniteRow)
+        return properties;
+    const SparseMatrix& A = system.sparse;
+    const auto zero = std::find(A.diagonal.begin(), A.diagonal.end(), 0.0);
+    if (zero != A.diagonal.end())
+        properties.zeroDiagonalRow = static_cast<int>(zero - A.diagonal.begin()) + 1;
+    judgeSparseDominance(A, properties);
+    properties.asymmetricEntry = firstSparseAsymmetricEntry(A);
+    properties.symmetric = !properties.asymmetricEntry;
+    if (properties.symmetric && A.n() <= LARGEST_CHOLESKY)
+        properties.positiveDefinite = isSparsePositiveDefinite(A);
+    return properties;
+}
+
 } // namespace
 
 MatrixProperties propertiesOf(const LinearSystem& system)
 {
+    if (system.isSparse())
+        return sparsePropertiesOf(system);
     MatrixProperties properties;
     properties.notFiniteRow = firstRowNotFinite(system);
     if (properties.notFiniteRow)

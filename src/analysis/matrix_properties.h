@@ -8,6 +8,8 @@
 
 namespace itersolve {
 
+inline constexpr int LARGEST_CHOLESKY = 100'000;
+
 enum class Dominance {
     STRICT, // every row's diagonal exceeds the sum of the row's other magnitudes
     WEAK,   // every row's diagonal is at least that sum, some only equal to it
@@ -21,8 +23,10 @@ struct MatrixProperties {
     std::optional<int> dominanceRow; // the first row that is not strict (WEAK) or fails (NONE)
     bool symmetric = false;
     std::optional<std::pair<int, int>>
-        asymmetricEntry;                  // the first (row, column) unlike (column, row)
-    std::optional<bool> positiveDefinite; // known for a symmetric matrix only
+        asymmetricEntry; // the first (row, column) unlike (column, row)
+    // Known for a symmetric matrix only, and only up to LARGEST_CHOLESKY equations: a sparse
+    // factorisation of more may take minutes and gigabytes.
+    std::optional<bool> positiveDefinite;
 };
 
 // Rows are counted from 1, as the analysis names them. Nothing past the finiteness is looked at

@@ -97,6 +97,8 @@ std::optional<EigenPairs> arnoldi(const IterationOperator& M, const ArnoldiEffor
                            withVectors ? solver.eigenvectors() : Eigen::MatrixXcd());
 }
 
+bool beyondWhole(const IterationOperator& M) { return M.n() > LARGEST_WHOLE_SOR; }
+
 bool decomposedWhole(const IterationOperator& M)
 {
     return M.n() <= WHOLE_DECOMPOSITION_LIMIT || M.iteration().method == Method::SOR;
@@ -117,6 +119,12 @@ double EigenPairs::radius() const { return values.size() == 0 ? 0 : modulus(valu
 
 std::optional<double> spectralRadius(const IterationOperator& M)
 {
+    if (beyondWhole(M)) {
+        if (M.iteration().method == Method::SOR || M.n() > LARGE_SYSTEM)
+            return std::nullopt;
+        const std::optional<EigenPairs> pairs = largestPairs(M, EFFORTS, false);
+        return pairs ? std::optional(pairs->radius()) : std::nullopt;
+    }
     std::optional<EigenPairs> pairs =
         decomposedWhole(M) ? wholeDecomposition(M, false) : largestPairs(M, EFFORTS, false);
     if (!pairs && !decomposedWhole(M))
@@ -130,7 +138,7 @@ std::optional<EigenPairs> dominantEigenPairs(const IterationOperator& M)
 {
     if (M.n() <= WHOLE_DECOMPOSITION_LIMIT)
         return wholeDecomposition(M, true);
-    if (M.iteration().method == Method::SOR)
+    if (M.iteration().method == Method::SOR || beyondWhole(M))
         return std::nullopt;
     return largestPairs(M, PAIRS_EFFORTS, true);
 }

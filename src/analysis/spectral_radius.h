@@ -16,6 +16,14 @@ namespace itersolve {
 
 // Up to this many equations the whole matrix is decomposed.
 inline constexpr int WHOLE_DECOMPOSITION_LIMIT = 100;
+// Over-relaxation's matrix is decomposed whole up to this many equations, the plain layout's
+// largest system; past it (sparse rows, of any size) no matrix is ever formed: Jacobi's and
+// Gauss-Seidel's radii come from Arnoldi alone, without eigenvectors, and over-relaxation's
+// radius is not computed. Past LARGE_SYSTEM equations no radius is: a sweep takes milliseconds,
+// the Arnoldi basis hundreds of megabytes, and on the 2-D model problem of a million equations,
+// whose eigenvalues crowd 1, a minute of restarts settled on none.
+inline constexpr int LARGEST_WHOLE_SOR = 501;
+inline constexpr int LARGE_SYSTEM = 100'000;
 
 // Eigenvalues with their eigenvectors (a column each), the largest in modulus first.
 struct EigenPairs {

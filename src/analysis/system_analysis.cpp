@@ -14,7 +14,7 @@ constexpr long long FORECAST_HORIZON = MOST_SWEEPS;
 MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iteration,
                              std::optional<double> knownRadius, double precision)
 {
-    const IterationOperator M(system.A, iteration);
+    const IterationOperator M(system, iteration);
     const std::optional<EigenPairs> pairs = dominantEigenPairs(M);
     MethodAnalysis analysis{iteration,
                             knownRadius ? knownRadius
@@ -36,16 +36,16 @@ std::optional<BestOmega> bestOmegaFor(const LinearSystem& system)
     if (!methodsCanStart(propertiesOf(system)))
         return std::nullopt;
     const std::optional<double> gaussSeidel =
-        spectralRadius(IterationOperator(system.A, Iteration{Method::GAUSS_SEIDEL}));
+        spectralRadius(IterationOperator(system, Iteration{Method::GAUSS_SEIDEL}));
     if (!gaussSeidel)
         return std::nullopt;
-    return findBestOmega(system.A, *gaussSeidel);
+    return findBestOmega(system, *gaussSeidel);
 }
 
 std::optional<BestOmega> omegaForRun(const LinearSystem& system,
                                      const std::optional<BestOmega>& best, double precision)
 {
-    if (!best || system.A.n() > WHOLE_DECOMPOSITION_LIMIT)
+    if (!best || system.n() > WHOLE_DECOMPOSITION_LIMIT)
         return best;
     std::vector<double> candidates{best->omega, 1};
     for (int step = -RUN_OMEGA_STEPS; step <= RUN_OMEGA_STEPS; ++step)
@@ -77,19 +77,23 @@ SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> p
                              int maxSweeps)
 {
     SystemAnalysis analysis;
-    analysis.equations = system.A.n();
+    analysis.equations = system.n();
     analysis.properties = propertiesOf(system);
     analysis.precisionGiven = precision.has_value();
     analysis.precision = precision.value_or(ANALYSIS_PRECISION);
     analysis.maxSweeps = maxSweeps;
     if (!methodsCanStart(analysis.properties))
         return analysis;
+    if (system.n() > LARGE_SYSTEM) {
+        analysis.radiiComputed = false;
+        return analysis;
+    }
     analysis.methods.push_back(
         analyzeMethod(system, Iteration{Method::JACOBI}, std::nullopt, analysis.precision));
     analysis.methods.push_back(
         analyzeMethod(system, Iteration{Method::GAUSS_SEIDEL}, std::nullopt, analysis.precision));
     if (const std::optional<double> gaussSeidel = analysis.methods.back().radius)
-        analysis.best = findBestOmega(system.A, *gaussSeidel);
+        analysis.best = findBestOmega(system, *gaussSeidel);
     if (analysis.best)
         analysis.methods.push_back(analyzeMethod(system,
                                                  Iteration{Method::SOR, analysis.best->omega},

@@ -39,6 +39,7 @@ struct SystemAnalysis {
     // cannot start (an entry not finite, a zero on the diagonal).
     std::vector<MethodAnalysis> methods;
     std::optional<BestOmega> best;
+    bool radiiComputed = true; // false past LARGE_SYSTEM equations: `methods` is then empty
 };
 
 SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> precision,

@@ -223,13 +223,6 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
         return ExitStatus::FAILURE;
     if (!commandLine.quiet)
         showSystem(system, commandLine.digits, console.out);
-    if ((commandLine.analyze || commandLine.autoOmega) && system.isSparse()) {
-        reportError(console,
-                    "The analysis (--analyze, --omega=auto) takes systems of up to %d "
-                    "equations; this one has %d\n",
-                    LARGEST_DENSE_SYSTEM, system.n());
-        return ExitStatus::FAILURE;
-    }
     std::optional<Iteration> iteration = commandLine.iteration;
     std::optional<SystemAnalysis> analysis;
     if (commandLine.analyze) {

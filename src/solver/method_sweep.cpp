@@ -49,13 +49,19 @@ MethodSweep planSweeps(const LinearSystem& system, const Iteration& iteration)
     return {iteration, {}, hasNanCoefficient(system.sparse)};
 }
 
+std::optional<double> sweepWith(const MethodSweep& sweeps, const LinearSystem& system,
+                                const Vector& b, const Vector& prev, Vector& cur, double* residuals)
+{
+    if (system.isSparse())
+        return sweepOnce(sweeps, system.sparse, b, prev, cur);
+    sweepOnce(sweeps, system.A, b, prev, cur, residuals);
+    return std::nullopt;
+}
+
 std::optional<double> sweepSystem(const MethodSweep& sweeps, const LinearSystem& system,
                                   const Vector& prev, Vector& cur, double* residuals)
 {
-    if (system.isSparse())
-        return sweepOnce(sweeps, system.sparse, system.b, prev, cur);
-    sweepOnce(sweeps, system.A, system.b, prev, cur, residuals);
-    return std::nullopt;
+    return sweepWith(sweeps, system, system.b, prev, cur, residuals);
 }
 
 } // namespace itersolve

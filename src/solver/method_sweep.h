@@ -32,5 +32,9 @@ double sweepOnce(const MethodSweep& sweeps, const SparseMatrix& A, const Vector&
 MethodSweep planSweeps(const LinearSystem& system, const Iteration& iteration);
 std::optional<double> sweepSystem(const MethodSweep& sweeps, const LinearSystem& system,
                                   const Vector& prev, Vector& cur, double* residuals = nullptr);
+// The same sweep of the system's matrix towards another right-hand side `b`.
+std::optional<double> sweepWith(const MethodSweep& sweeps, const LinearSystem& system,
+                                const Vector& b, const Vector& prev, Vector& cur,
+                                double* residuals = nullptr);
 
 } // namespace itersolve
