@@ -115,8 +115,7 @@ int stream(const char* path, int sweeps)
     std::vector<double> cur(n, 0.0);
     std::uint64_t sum = 0;
     for (int s = 0; s < sweeps; ++s) {
-        sum += arraySum(value) + arraySum(column) + arraySum(rowStart) +
-               arraySum(diagonal);
+        sum += arraySum(value) + arraySum(column) + arraySum(rowStart) + arraySum(diagonal);
         for (std::size_t k = 0; k < n; ++k)
             cur[k] = b[k] + prev[k];
         sum += static_cast<std::uint64_t>(cur[static_cast<std::size_t>(s) % n]);

@@ -61,7 +61,9 @@ std::size_t secondEntryAt(const std::vector<MarketEntry>& entries, std::uint32_t
 // entries for one place the first stays first.
 void sortRow(SparseMatrix& matrix, std::size_t from, std::size_t to)
 {
-    if (std::is_sorted(matrix.column.begin() + from, matrix.column.begin() + to))
+    const auto columns = matrix.column.begin();
+    if (std::is_sorted(columns + static_cast<std::ptrdiff_t>(from),
+                       columns + static_cast<std::ptrdiff_t>(to)))
         return;
     std::vector<std::pair<std::uint32_t, double>> row;
     row.reserve(to - from);
