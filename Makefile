@@ -91,6 +91,7 @@ bench:
 	@bench/run_microbenchmarks.py $(BENCH_DIR)
 	@bench/run_end_to_end.py $(BENCH_DIR)
 	@bench/run_long_numbers.py $(BENCH_DIR)
+	@bench/run_market.py $(BENCH_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
