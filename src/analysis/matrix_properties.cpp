@@ -32,15 +32,14 @@ std::optional<int> firstZeroOnTheDiagonal(const Matrix& A)
     return std::nullopt;
 }
 
-void judgeDominance(const Matrix& A, MatrixProperties& properties)
+// What dominance rows have, rows in order: `magnitudes(i)` answers row i's diagonal magnitude and
+// the sum of its other entries' magnitudes.
+template <typename Magnitudes>
+void judgeDominance(int n, const Magnitudes& magnitudes, MatrixProperties& properties)
 {
     properties.dominance = Dominance::STRICT;
-    for (int i = 0; i < A.n(); ++i) {
-        double others = 0;
-        for (int j = 0; j < A.n(); ++j)
-            if (j != i)
-                others += std::fabs(A.data[i][j]);
-        const double diagonal = std::fabs(A.data[i][i]);
+    for (int i = 0; i < n; ++i) {
+        const auto [diagonal, others] = magnitudes(i);
         if (diagonal < others) {
             properties.dominance = Dominance::NONE;
             properties.dominanceRow = i + 1;
@@ -51,6 +50,20 @@ void judgeDominance(const Matrix& A, MatrixProperties& properties)
             properties.dominanceRow = i + 1;
         }
     }
+}
+
+void judgeDenseDominance(const Matrix& A, MatrixProperties& properties)
+{
+    judgeDominance(
+        A.n(),
+        [&A](int i) {
+            double others = 0;
+            for (int j = 0; j < A.n(); ++j)
+                if (j != i)
+                    others += std::fabs(A.data[i][j]);
+            return std::pair(std::fabs(A.data[i][i]), others);
+        },
+        properties);
 }
 
 std::optional<std::pair<int, int>> firstAsymmetricEntry(const Matrix& A)
@@ -90,22 +103,15 @@ std::optional<int> firstSparseRowNotFinite(const LinearSystem& system)
 
 void judgeSparseDominance(const SparseMatrix& A, MatrixProperties& properties)
 {
-    properties.dominance = Dominance::STRICT;
-    for (int i = 0; i < A.n(); ++i) {
-        double others = 0;
-        for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e)
-            others += std::fabs(A.value[e]);
-        const double diagonal = std::fabs(A.diagonal[i]);
-        if (diagonal < others) {
-            properties.dominance = Dominance::NONE;
-            properties.dominanceRow = i + 1;
-            return;
-        }
-        if (diagonal == others && properties.dominance == Dominance::STRICT) {
-            properties.dominance = Dominance::WEAK;
-            properties.dominanceRow = i + 1;
-        }
-    }
+    judgeDominance(
+        A.n(),
+        [&A](int i) {
+            double others = 0;
+            for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e)
+                others += std::fabs(A.value[e]);
+            return std::pair(std::fabs(A.diagonal[i]), others);
+        },
+        properties);
 }
 
 // Entry (i, j) off the diagonal, zero where it is not stored.
@@ -180,7 +186,7 @@ MatrixProperties propertiesOf(const LinearSystem& system)
     if (properties.notFiniteRow)
         return properties;
     properties.zeroDiagonalRow = firstZeroOnTheDiagonal(system.A);
-    judgeDominance(system.A, properties);
+    judgeDenseDominance(system.A, properties);
     properties.asymmetricEntry = firstAsymmetricEntry(system.A);
     properties.symmetric = !properties.asymmetricEntry;
     if (properties.symmetric)

@@ -37,29 +37,28 @@ std::optional<Vector> loadVector(const std::string& path, int n, const char* rol
     return vector;
 }
 
+// b and the guess, from their files where they are given, otherwise A·(1, ..., 1) and zeros.
 bool completeMarketSystem(SparseMatrix matrix, LinearSystem& system, const LoadOptions& options,
                           const Console& console)
 {
     const int n = matrix.n();
-    if (options.rhsPath) {
-        std::optional<Vector> b = loadVector(*options.rhsPath, n, "the right side", console);
-        if (!b)
-            return false;
-        system.b = std::move(*b);
-    } else {
-        system.b = timesOnes(matrix);
+    std::optional<Vector> b = options.rhsPath
+                                  ? loadVector(*options.rhsPath, n, "the right side", console)
+                                  : std::optional(timesOnes(matrix));
+    if (!b)
+        return false;
+    std::optional<Vector> x =
+        options.guessPath ? loadVector(*options.guessPath, n, "the initial guess", console)
+                          : std::optional(Vector{std::vector<double>(static_cast<std::size_t>(n))});
+    if (!x)
+        return false;
+    if (!options.rhsPath) {
         system.solutionIsOnes = true;
         reportError(console, "No right side given (--rhs): b = A\u00b7(1, ..., 1), so the "
                              "solution is known: all ones\n");
     }
-    if (options.guessPath) {
-        std::optional<Vector> x = loadVector(*options.guessPath, n, "the initial guess", console);
-        if (!x)
-            return false;
-        system.x = std::move(*x);
-    } else {
-        initVector(system.x, n);
-    }
+    system.b = std::move(*b);
+    system.x = std::move(*x);
     if (n <= LARGEST_DENSE_SYSTEM)
         system.A = denseRows(matrix);
     else
