@@ -132,6 +132,23 @@ TEST(MarketFiles, TheBudgetRefusesALargeFile)
     EXPECT_EQ(run.status, 1);
 }
 
+// A report keeps every iterate: a sweep limit whose iterates could not fit the memory budget is
+// refused before the run, and the report's old file stays as it was.
+TEST(MarketFiles, AReportThatCouldNotFitIsRefusedBeforeTheRun)
+{
+    const TempFile report("the old report\n", ".json");
+    const RunResult run = runItersolve({"--method=jacobi", "--precision=0", "--max-sweeps=10000000",
+                                        "--quiet", "--report=" + report.path(), MODEL},
+                                       "");
+    EXPECT_EQ(run.err, ONES_NOTICE +
+                           "A picture or a report keeps every iterate: 10000000 sweeps of 625 "
+                           "equations may take 197.9 GiB, more than the budget of 4.0 GiB "
+                           "(--max-sweeps, --max-memory)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(contentsOf(report.path()), "the old report\n");
+}
+
 TEST(MarketFiles, TheOptionsValues)
 {
     for (const char* wrong :

@@ -8,13 +8,16 @@
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
 #include "reading/system_loading.h"
+#include "records/byte_size.h"
 #include "records/linear_system.h"
 #include "run/exit_status.h"
 #include "run/iterate_writer.h"
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -138,6 +141,36 @@ bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>
     return true;
 }
 
+// The bytes one value of an iterate takes while a picture or a report is made of the run: the
+// kept iterate, and in a report its text (at most 24 characters and a separator).
+constexpr std::uint64_t KEPT_BYTES_PER_VALUE = sizeof(double);
+constexpr std::uint64_t REPORTED_BYTES_PER_VALUE = 26;
+
+// A picture or a report keeps every iterate. For a Matrix Market system, which may have millions
+// of equations, the most its sweep limit can keep is held to the memory budget before the run:
+// past it the process would be killed for want of memory, with no word said.
+bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
+                 const std::vector<RunFile>& files, const Console& console)
+{
+    if (!system.isSparse())
+        return true;
+    const bool reported = std::any_of(files.begin(), files.end(), [](const RunFile& file) {
+        return file.kind != RunFile::Kind::PICTURE;
+    });
+    const auto values = static_cast<std::uint64_t>(commandLine.maxSweeps + 1) *
+                        static_cast<std::uint64_t>(system.n());
+    const std::uint64_t bytes =
+        values * (KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0));
+    if (bytes <= commandLine.loading.memoryBudget)
+        return true;
+    reportError(console,
+                "A picture or a report keeps every iterate: %d sweeps of %d equations may take "
+                "%s, more than the budget of %s (--max-sweeps, --max-memory)\n",
+                commandLine.maxSweeps, system.n(), byteSize(bytes).c_str(),
+                byteSize(commandLine.loading.memoryBudget).c_str());
+    return false;
+}
+
 // Asks for the method and the precision unless the command line gave them, solves, shows the
 // result and writes the picture and the report when asked to. Answers the exit status: no
 // result when the solver found none, failure when a file could not be written or standard input
@@ -161,6 +194,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         !chooseOmega(system, analysis, *precision, *iteration, commandLine.digits, console))
         return ExitStatus::NO_RESULT;
 
+    if (!files.empty() && !historyFits(system, commandLine, files, console))
+        return ExitStatus::FAILURE;
     const StopRule stop{*precision, commandLine.maxSweeps, commandLine.until};
     IterateWriter writer(console.out, commandLine.digits);
     std::optional<RunKeeper> keeper;

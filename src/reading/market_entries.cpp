@@ -1,6 +1,7 @@
 #include "reading/market_entries.h"
 
 #include "reading/market_assembly.h"
+#include "records/byte_size.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,20 +68,6 @@ std::uint64_t estimatedBytes(const MarketSize& size, const MarketBanner& banner)
 }
 
 } // namespace
-
-std::string byteSize(std::uint64_t bytes)
-{
-    constexpr const char* UNITS[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-    double amount = static_cast<double>(bytes);
-    int unit = 0;
-    while (amount >= 1024 && unit < 6) {
-        amount /= 1024;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", amount, UNITS[unit]);
-    return text;
-}
 
 std::optional<MarketSize> readSize(MarketLines& lines, const MarketBanner& banner,
                                    const Console& console)

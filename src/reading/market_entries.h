@@ -38,7 +38,4 @@ std::optional<SparseMatrix> readEntries(MarketLines& lines, const MarketBanner& 
                                         std::optional<std::uint64_t> bytesLeft,
                                         const Console& console);
 
-// Memory as the diagnostics give it: "3.5 GiB", "812 KiB".
-std::string byteSize(std::uint64_t bytes);
-
 } // namespace itersolve
