@@ -125,7 +125,7 @@ TEST(MarketFiles, ABadFileIsNamedAndAnotherPathAskedFor)
 TEST(MarketFiles, TheBudgetRefusesALargeFile)
 {
     const RunResult run = runItersolve({"--max-memory=64K", MODEL}, "");
-    EXPECT_EQ(run.err, "Matrix Market line 7: the system would take 110.4 KiB of memory, more "
+    EXPECT_EQ(run.err, "Matrix Market line 7: the system would take 96.1 KiB of memory, more "
                        "than the budget of 64.0 KiB (--max-memory)\n" +
                            RETRY);
     EXPECT_EQ(run.out, CLOSING_1);

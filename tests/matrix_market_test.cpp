@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -114,6 +115,12 @@ const std::vector<MarketCase> MARKET_CASES = {
     {"ValueGoesOnAsLfLeavesIt", BANNER + "2 2 1\n1 1 1e+x\n", {}, "Matrix Market line 3: the line goes on after the value of the entry (1, 1)\n"},
     {"Duplicate", BANNER + "2 2 3\n1 1 1\n% between\n1 2 2\n1 2 3\n", {}, "Matrix Market line 6: a second entry for (1, 2): each place of the matrix is given once\n"},
     {"DuplicateDiagonal", BANNER + "2 2 2\n2 2 1\n2 2 1\n", {}, "Matrix Market line 4: a second entry for (2, 2): each place of the matrix is given once\n"},
+    {"DuplicateAmongDiagonalEntriesUnsorted", BANNER + "3 3 6\n1 1 1\n1 3 1\n2 2 1\n1 2 1\n3 3 1\n1 3 5\n", {}, "Matrix Market line 8: a second entry for (1, 3): each place of the matrix is given once\n"},
+    {"ThreeForOnePlaceNamesTheSecond", BANNER + "2 2 3\n1 2 1\n1 2 2\n1 2 3\n", {}, "Matrix Market line 4: a second entry for (1, 2): each place of the matrix is given once\n"},
+    {"DuplicateOfTheFirstRowNamedFirst", BANNER + "2 2 4\n2 1 1\n2 1 1\n1 2 1\n1 2 2\n", {}, "Matrix Market line 6: a second entry for (1, 2): each place of the matrix is given once\n"},
+    {"DuplicateDiagonalNamedBeforeOthers", BANNER + "2 2 4\n1 2 1\n1 2 1\n2 2 1\n2 2 1\n", {}, "Matrix Market line 6: a second entry for (2, 2): each place of the matrix is given once\n"},
+    {"DuplicateOfSymmetric", "%%MatrixMarket matrix coordinate real symmetric\n3 3 3\n3 1 1\n2 2 1\n3 1 2\n", {}, "Matrix Market line 5: a second entry for (3, 1): each place of the matrix is given once\n"},
+    {"DuplicateOfSkewSymmetric", "%%MatrixMarket matrix coordinate real skew-symmetric\n3 3 2\n3 2 1\n3 2 1\n", {}, "Matrix Market line 4: a second entry for (3, 2): each place of the matrix is given once\n"},
     {"FewerEntries", BANNER + "2 2 3\n1 1 1\n2 2 1\n% the end\n", {}, "Matrix Market line 6: the file ends after 2 of the 3 entries its size line declares\n"},
     {"MoreEntries", BANNER + "2 2 1\n1 1 1\n2 2 1\n", {}, "Matrix Market line 4: more entries than the 1 its size line declares\n"},
     {"UpperHalfOfSymmetric", "%%MatrixMarket matrix coordinate real symmetric\n2 2 1\n1 2 1\n", {}, "Matrix Market line 3: the entry (1, 2) lies above the diagonal: a symmetric file holds only the part below it\n"},
@@ -242,6 +249,22 @@ TEST(MarketBudget, RefusesBeforeAllocatingAndIsTheOptions)
     EXPECT_FALSE(loadSystem(file.path().c_str(), system, options, io.console()));
     EXPECT_EQ(io.err.text(), "Matrix Market line 2: the system would take 62.5 KiB of memory, more "
                              "than the budget of 4.0 KiB (--max-memory)\n");
+}
+
+// The rows are built in place with 32-bit places: a size line that could need more is refused
+// before anything is read (a sparse file long enough for the count, so that its length does not
+// refuse it first).
+TEST(MarketSize, MoreEntriesThanThePlacesCanCountAreRefused)
+{
+    const TempFile file(BANNER + "100000 100000 4294967296\n", ".mtx");
+    std::filesystem::resize_file(file.path(), 30'000'000'000);
+    CapturedConsole io;
+    LinearSystem system;
+    LoadOptions options;
+    options.memoryBudget = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_FALSE(loadSystem(file.path().c_str(), system, options, io.console()));
+    EXPECT_EQ(io.err.text(), "Matrix Market line 2: the matrix would store up to 4294967296 "
+                             "entries, more than the program can hold (at most 4294967295)\n");
 }
 
 // Past the plain layout's size the matrix stays in sparse rows.

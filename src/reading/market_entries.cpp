@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace itersolve {
@@ -16,10 +17,17 @@ namespace {
 constexpr std::uint64_t SHORTEST_ENTRY = 6;
 constexpr std::uint64_t SHORTEST_VALUE = 2;
 // What each equation takes beside the matrix's entries: the diagonal, two offsets, and the
-// right side, the guess and the iterates the run keeps.
+// right side, the guess and the iterates the run keeps (while the rows are built: the diagonal,
+// the offsets, the next place in each row and where the diagonal's entries came, fewer).
 constexpr std::uint64_t BYTES_PER_EQUATION = 8 + 16 + 5 * 8;
 // Entries taken room for at once where the file's length is not known.
 constexpr std::uint64_t UNKNOWN_LENGTH_RESERVE = 1 << 16;
+
+struct MarketEntry {
+    std::uint32_t row;
+    std::uint32_t column;
+    double value;
+};
 
 bool isCoordinate(const MarketBanner& banner) { return banner.format == MarketFormat::COORDINATE; }
 
@@ -59,12 +67,19 @@ bool reportSizeForm(const MarketLines& lines, const MarketBanner& banner, std::u
     return false;
 }
 
+// The entries the matrix stores off the diagonal at most, the other half of a symmetric one's
+// included.
+std::uint64_t storedAtMost(const MarketSize& size, const MarketBanner& banner)
+{
+    return banner.symmetry == MarketSymmetry::GENERAL
+               ? size.entries
+               : std::min(2 * size.entries, size.rows * size.rows);
+}
+
+// Each stored entry takes its column and its value, and its row while the rows are built.
 std::uint64_t estimatedBytes(const MarketSize& size, const MarketBanner& banner)
 {
-    const std::uint64_t stored = banner.symmetry == MarketSymmetry::GENERAL
-                                     ? size.entries
-                                     : std::min(2 * size.entries, size.rows * size.rows);
-    return size.rows * BYTES_PER_EQUATION + size.entries * sizeof(MarketEntry) + stored * 12;
+    return size.rows * BYTES_PER_EQUATION + storedAtMost(size, banner) * 16;
 }
 
 } // namespace
@@ -138,6 +153,13 @@ bool checkSize(const MarketSize& size, const MarketBanner& banner,
                      number(size.entries), isCoordinate(banner) ? "entries" : "values");
         return false;
     }
+    if (const std::uint64_t stored = storedAtMost(size, banner); stored > UINT32_MAX) {
+        reportAtLine(lines, size.line, console,
+                     "the matrix would store up to %llu entries, more than the program can hold "
+                     "(at most %u)",
+                     number(stored), UINT32_MAX);
+        return false;
+    }
     if (const std::uint64_t bytes = estimatedBytes(size, banner); bytes > budget) {
         reportAtLine(lines, size.line, console,
                      "the system would take %s of memory, more than the budget of %s "
@@ -194,7 +216,7 @@ bool insideAndInItsPart(MarketSymmetry symmetry, const MarketSize& size, std::ui
 // An entry's line in its usual shape (takeUsualEntryLine) with nothing to say of it: taken, and
 // true. Otherwise nothing is taken, and the general steps read the line.
 bool takeUsualEntry(MarketLines& lines, MarketSymmetry symmetry, const MarketSize& size,
-                    std::vector<MarketEntry>& entries, EntryLines& entryLines)
+                    EntrySink& entries)
 {
     const std::size_t start = lines.text.pos; // the line's, within the bytes at hand
     const std::uint64_t line = lines.line;
@@ -208,9 +230,8 @@ bool takeUsualEntry(MarketLines& lines, MarketSymmetry symmetry, const MarketSiz
         lines.line = line;
         return false;
     }
-    entryLines.note(entries.size(), line);
-    entries.push_back(
-        {static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1), value});
+    entries.take(static_cast<std::uint32_t>(row - 1), static_cast<std::uint32_t>(column - 1), value,
+                 line);
     return true;
 }
 
@@ -251,8 +272,8 @@ std::optional<MarketEntry> readCoordinateEntry(MarketLines& lines, MarketSymmetr
 }
 
 // An array's value at (row, column): one number alone on its line.
-bool readArrayValue(MarketLines& lines, std::uint32_t row, std::uint32_t column,
-                    std::vector<MarketEntry>& entries, const Console& console)
+bool readArrayValue(MarketLines& lines, std::uint32_t row, std::uint32_t column, EntrySink& entries,
+                    const Console& console)
 {
     const std::uint64_t line = lines.line;
     double value = 0;
@@ -265,15 +286,14 @@ bool readArrayValue(MarketLines& lines, std::uint32_t row, std::uint32_t column,
         return false;
     }
     skipLine(lines);
-    entries.push_back({row, column, value});
+    entries.take(row, column, value, line);
     return true;
 }
 
 } // namespace
 
 bool readAllEntries(MarketLines& lines, const MarketBanner& banner, const MarketSize& size,
-                    std::vector<MarketEntry>& entries, EntryLines& entryLines,
-                    const Console& console)
+                    EntrySink& entries, const Console& console)
 {
     const auto n = static_cast<std::uint32_t>(size.rows);
     const char* const what = isCoordinate(banner) ? "entries" : "values";
@@ -283,8 +303,7 @@ bool readAllEntries(MarketLines& lines, const MarketBanner& banner, const Market
         row = 1;
     for (std::uint64_t e = 0; e < size.entries; ++e) {
         // Most lines are an entry in its usual shape, where it should be: taken at once.
-        if (isCoordinate(banner) &&
-            takeUsualEntry(lines, banner.symmetry, size, entries, entryLines))
+        if (isCoordinate(banner) && takeUsualEntry(lines, banner.symmetry, size, entries))
             continue;
         if (!toContentLine(lines)) {
             reportAtLine(lines, lines.line, console,
@@ -292,13 +311,13 @@ bool readAllEntries(MarketLines& lines, const MarketBanner& banner, const Market
                          Number(e), Number(size.entries), what);
             return false;
         }
-        entryLines.note(entries.size(), lines.line);
         if (isCoordinate(banner)) {
+            const std::uint64_t line = lines.line;
             const std::optional<MarketEntry> entry =
                 readCoordinateEntry(lines, banner.symmetry, size, console);
             if (!entry)
                 return false;
-            entries.push_back(*entry);
+            entries.take(entry->row, entry->column, entry->value, line);
             continue;
         }
         if (!readArrayValue(lines, row, column, entries, console))
@@ -322,16 +341,16 @@ std::optional<SparseMatrix> readEntries(MarketLines& lines, const MarketBanner& 
                                         std::optional<std::uint64_t> bytesLeft,
                                         const Console& console)
 {
-    std::vector<MarketEntry> entries;
-    // What the file can hold bounds the room taken, whatever its size line says.
+    // What the file can hold bounds the room taken, whatever its size line says; the room of the
+    // other half of a symmetric matrix is taken with it, so that filling it in moves nothing.
     const std::uint64_t shortest = isCoordinate(banner) ? SHORTEST_ENTRY : SHORTEST_VALUE;
-    entries.reserve(
-        std::min(size.entries, bytesLeft ? (*bytesLeft + 1) / shortest : UNKNOWN_LENGTH_RESERVE));
-    EntryLines entryLines;
-    if (!readAllEntries(lines, banner, size, entries, entryLines, console))
+    const std::uint64_t room =
+        std::min(size.entries, bytesLeft ? (*bytesLeft + 1) / shortest : UNKNOWN_LENGTH_RESERVE);
+    MatrixEntries entries(static_cast<int>(size.rows),
+                          banner.symmetry == MarketSymmetry::GENERAL ? room : 2 * room);
+    if (!readAllEntries(lines, banner, size, entries, console))
         return std::nullopt;
-    return assembleRows(entries, static_cast<int>(size.rows), banner.symmetry, entryLines, lines,
-                        console);
+    return assembleRows(std::move(entries), banner.symmetry, lines, console);
 }
 
 } // namespace itersolve

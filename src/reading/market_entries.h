@@ -2,7 +2,8 @@
 // file's length before anything is allocated, and the entries, taken into compressed sparse rows.
 #pragma once
 
-#include "reading/market_assembly.h"
+#include "reading/entry_sink.h"
+#include "reading/market_banner.h"
 #include "reading/market_lines.h"
 #include "records/linear_system.h"
 
@@ -30,8 +31,7 @@ bool checkSize(const MarketSize& size, const MarketBanner& banner,
 // The entries in the file's order: a coordinate file's as they come, an array's column by column
 // (a symmetric one's from the diagonal down, a skew-symmetric one's from below it).
 bool readAllEntries(MarketLines& lines, const MarketBanner& banner, const MarketSize& size,
-                    std::vector<MarketEntry>& entries, EntryLines& entryLines,
-                    const Console& console);
+                    EntrySink& entries, const Console& console);
 
 std::optional<SparseMatrix> readEntries(MarketLines& lines, const MarketBanner& banner,
                                         const MarketSize& size,

@@ -9,6 +9,27 @@ namespace {
 
 using Number = unsigned long long;
 
+// A vector's entries, each in its place as it comes; the first row given twice.
+struct VectorEntries final : EntrySink {
+    explicit VectorEntries(int n)
+        : vector{std::vector<double>(static_cast<std::size_t>(n))},
+          given(static_cast<std::size_t>(n))
+    {
+    }
+    void take(std::uint32_t row, std::uint32_t /*column*/, double value,
+              std::uint64_t line) override
+    {
+        if (given[row] && !secondEntry)
+            secondEntry.emplace(row, line);
+        given[row] = true;
+        vector.data[row] = value;
+    }
+
+    Vector vector;
+    std::vector<bool> given;
+    std::optional<std::pair<std::uint32_t, std::uint64_t>> secondEntry; // row, line
+};
+
 std::optional<Vector> readMarketVector(MarketLines& lines, int n, const Console& console)
 {
     const std::optional<MarketBanner> banner = readBanner(lines, console);
@@ -28,23 +49,15 @@ std::optional<Vector> readMarketVector(MarketLines& lines, int n, const Console&
                      Number(size->rows), Number(size->columns));
         return std::nullopt;
     }
-    std::vector<MarketEntry> entries;
-    EntryLines entryLines;
-    if (!readAllEntries(lines, *banner, *size, entries, entryLines, console))
+    VectorEntries entries(n);
+    if (!readAllEntries(lines, *banner, *size, entries, console))
         return std::nullopt;
-    Vector vector{std::vector<double>(static_cast<std::size_t>(n))};
-    std::vector<bool> given(static_cast<std::size_t>(n));
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-        const MarketEntry& entry = entries[e];
-        if (given[entry.row]) {
-            reportAtLine(lines, entryLines.lineOf(e), console,
-                         "a second entry for row %u: each is given once", entry.row + 1);
-            return std::nullopt;
-        }
-        given[entry.row] = true;
-        vector.data[entry.row] = entry.value;
+    if (entries.secondEntry) {
+        const auto [k, line] = *entries.secondEntry;
+        reportAtLine(lines, line, console, "a second entry for row %u: each is given once", k + 1);
+        return std::nullopt;
     }
-    return vector;
+    return std::move(entries.vector);
 }
 
 // One number a line, n lines (blank ones passed over).
