@@ -65,6 +65,15 @@ FreshPages takeHugePages(std::size_t bytes)
 
 void UnmapPages::operator()(void* pages) const { munmap(pages, bytes); }
 
+void offerHugePages(void* data, std::size_t bytes)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = roundUp(start, HUGE_PAGE);
+    const std::uintptr_t last = (start + bytes) / HUGE_PAGE * HUGE_PAGE;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 FreshPages takeFreshPages(std::size_t bytes)
 {
     bytes = roundUp(bytes == 0 ? 1 : bytes, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));

@@ -23,4 +23,10 @@ using FreshPages = std::unique_ptr<void, UnmapPages>;
 // 4 KiB pages. Throws std::bad_alloc when the system has no room for those either.
 FreshPages takeFreshPages(std::size_t bytes);
 
+// Offers the whole huge pages within [data, data + bytes) of memory the free store gave (a large
+// block of it is a mapping of its own) to transparent huge pages, for a table written as it grows:
+// a fault for each 2 MiB of it instead of each 4 KiB. Advice only: nothing changes where the
+// kernel declines.
+void offerHugePages(void* data, std::size_t bytes);
+
 } // namespace itersolve

@@ -1,5 +1,7 @@
 #include "reading/market_assembly.h"
 
+#include "platform/fresh_pages.h"
+
 #include <algorithm>
 #include <functional>
 #include <tuple>
@@ -25,6 +27,9 @@ MatrixEntries::MatrixEntries(int n, std::uint64_t room)
     row.reserve(room);
     column.reserve(room);
     value.reserve(room);
+    offerHugePages(row.data(), row.capacity() * sizeof(std::uint32_t));
+    offerHugePages(column.data(), column.capacity() * sizeof(std::uint32_t));
+    offerHugePages(value.data(), value.capacity() * sizeof(double));
 }
 
 void MatrixEntries::take(std::uint32_t k, std::uint32_t j, double a, std::uint64_t line)
