@@ -9,6 +9,7 @@ Usage: run_end_to_end.py BUILD_DIR [--runs N]
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -131,6 +132,29 @@ def print_row(label, medians, builds, extra=""):
     print(f"{label:44} " + " ".join(cells) + "   " + " ".join(ratios) + extra)
 
 
+def against_the_floor(itersolve, tools, files, work_dir):
+    """farm-bench's ratio of a Jacobi run of 100 sweeps to the machine's floor (plain_floor.cpp:
+    the file's bytes read, the matrix streamed 100 times, the same output written)."""
+    if not shutil.which("farm-bench"):
+        print("against the floor: skipped, farm-bench is missing on this machine")
+        return
+    output = os.path.join(work_dir, "jacobi_output")
+    with open(output, "wb") as out:
+        subprocess.run([itersolve, files["plain"]], input=JACOBI_100.encode(), stdout=out,
+                       stderr=subprocess.DEVNULL)
+    answers = os.path.join(work_dir, "jacobi_answers")
+    with open(answers, "w") as out:
+        out.write(JACOBI_100)
+    floor = f"{os.path.join(tools, 'plain_floor')} {files['plain']} {output} 100"
+    run = ["sh", "-c", f"exec {itersolve} {files['plain']} < {answers}"]
+    result = subprocess.run(["farm-bench", "-n", "31", "--vs", floor, "--"] + run,
+                            capture_output=True, text=True).stdout
+    print("Jacobi, 100 sweeps, against the machine's floor (farm-bench, A = itersolve):")
+    for line in result.splitlines():
+        if " wall s" in line or "A/B wall" in line:
+            print("  " + line.strip())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
@@ -165,6 +189,7 @@ def main():
             print(f"{'phase':44} " + " ".join(f"{name:>8}" for name, _ in programs))
             for label, medians in phases_of:
                 print_row(label, medians, programs)
+            against_the_floor(builds[0][1], tools, files, work_dir)
         finally:
             for tree in trees:
                 subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree],
