@@ -55,31 +55,39 @@ Matrix takeMatrix(std::size_t n)
     return Matrix{aligned, n};
 }
 
-// The system's bytes, the matrix filled from them as they come.
-Matrix readSystem(const char* path, char* buffer)
+// Hands every chunk of the file's bytes, as read into `buffer`, to `take`.
+template <typename Take> void readChunks(const char* path, char* buffer, const Take& take)
 {
     const int fd = open(path, O_RDONLY);
     if (fd < 0)
         std::exit(1);
-    Matrix matrix;
-    std::size_t filled = 0; // bytes of the matrix
     for (;;) {
         const ssize_t got = read(fd, buffer, CHUNK);
         if (got < 0)
             std::exit(1);
         if (got == 0)
             break;
+        take(static_cast<std::size_t>(got));
+    }
+    close(fd);
+}
+
+// The system's bytes, the matrix filled from them as they come.
+Matrix readSystem(const char* path, char* buffer)
+{
+    Matrix matrix;
+    std::size_t filled = 0; // bytes of the matrix
+    readChunks(path, buffer, [&](std::size_t got) {
         if (matrix.words == nullptr) {
-            matrix = takeMatrix(equationsOf(buffer, static_cast<std::size_t>(got)));
+            matrix = takeMatrix(equationsOf(buffer, got));
             if (matrix.n == 0)
                 std::exit(1);
         }
         const std::size_t room = matrix.n * matrix.n * sizeof(std::uint64_t) - filled;
-        const std::size_t taken = std::min(room, static_cast<std::size_t>(got));
+        const std::size_t taken = std::min(room, got);
         std::memcpy(reinterpret_cast<char*>(matrix.words) + filled, buffer, taken);
         filled += taken;
-    }
-    close(fd);
+    });
     return matrix;
 }
 
@@ -103,24 +111,14 @@ std::uint64_t streamMatrix(const Matrix& matrix, std::vector<std::uint64_t>& x)
 
 void copyToOutput(const char* path, char* buffer)
 {
-    const int fd = open(path, O_RDONLY);
-    if (fd < 0)
-        std::exit(1);
-    for (;;) {
-        const ssize_t got = read(fd, buffer, CHUNK);
-        if (got < 0)
-            std::exit(1);
-        if (got == 0)
-            break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put =
-                write(STDOUT_FILENO, buffer + done, static_cast<std::size_t>(got - done));
+    readChunks(path, buffer, [&](std::size_t got) {
+        for (std::size_t done = 0; done < got;) {
+            const ssize_t put = write(STDOUT_FILENO, buffer + done, got - done);
             if (put <= 0)
                 std::exit(1);
-            done += put;
+            done += static_cast<std::size_t>(put);
         }
-    }
-    close(fd);
+    });
 }
 
 } // namespace
