@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace itersolve;
 
@@ -42,6 +43,20 @@ TEST(FreshPages, ZeroedWritableAndAlignedAsPromised)
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages.get()) % c.alignment, 0u) << c.bytes;
         EXPECT_TRUE(allZeros(pages, c.bytes)) << c.bytes;
         std::fill_n(static_cast<unsigned char*>(pages.get()), c.bytes, 0xa5);
+    }
+}
+
+// Offering memory already written to huge pages is advice only: what it holds stays, whatever
+// its size and alignment (less than a huge page, or one that straddles two).
+TEST(FreshPages, OfferedHugePagesKeepWhatTheyHold)
+{
+    for (const std::size_t bytes : {std::size_t{0}, std::size_t{100}, MIB, 5 * MIB + 3}) {
+        std::vector<unsigned char> table(bytes + 1);
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = static_cast<unsigned char>(i * 7);
+        offerHugePages(table.data() + 1, bytes);
+        for (std::size_t i = 0; i < table.size(); ++i)
+            ASSERT_EQ(table[i], static_cast<unsigned char>(i * 7)) << bytes << " at " << i;
     }
 }
 

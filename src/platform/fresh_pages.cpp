@@ -68,10 +68,12 @@ void UnmapPages::operator()(void* pages) const { munmap(pages, bytes); }
 void offerHugePages(void* data, std::size_t bytes)
 {
     const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = roundUp(start, HUGE_PAGE);
-    const std::uintptr_t last = (start + bytes) / HUGE_PAGE * HUGE_PAGE;
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const std::size_t head = roundUp(start, HUGE_PAGE) - start;
+    if (bytes <= head)
+        return;
+    const std::size_t whole = (bytes - head) / HUGE_PAGE * HUGE_PAGE;
+    if (whole != 0)
+        madvise(static_cast<char*>(data) + head, whole, MADV_HUGEPAGE);
 }
 
 FreshPages takeFreshPages(std::size_t bytes)
