@@ -159,10 +159,11 @@ bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
     });
     const auto values = static_cast<std::uint64_t>(commandLine.maxSweeps + 1) *
                         static_cast<std::uint64_t>(system.n());
-    const std::uint64_t bytes =
-        values * (KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0));
-    if (bytes <= commandLine.loading.memoryBudget)
+    const std::uint64_t perValue = KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0);
+    if (values <= commandLine.loading.memoryBudget / perValue)
         return true;
+    // A budget near 2^64 with a sweep limit near 2^31 could not be multiplied out.
+    const std::uint64_t bytes = values > UINT64_MAX / perValue ? UINT64_MAX : values * perValue;
     reportError(console,
                 "A picture or a report keeps every iterate: %d sweeps of %d equations may take "
                 "%s, more than the budget of %s (--max-sweeps, --max-memory)\n",

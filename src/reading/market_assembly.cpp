@@ -232,14 +232,16 @@ std::optional<SparseMatrix> assembleRows(MatrixEntries&& entries, MarketSymmetry
         addMirrors(entries, symmetry);
     SparseMatrix matrix;
     matrix.rowStart = rowOffsets(entries.row, entries.diagonal.size());
-    toPlaces(entries.row, matrix.rowStart);
-    moveToPlaces(entries.row, entries.column, entries.value);
+    // The rows' array becomes each entry's place, then each place's entry, where it came from.
+    std::vector<std::uint32_t>& origin = entries.row;
+    toPlaces(origin, matrix.rowStart);
+    moveToPlaces(origin, entries.column, entries.value);
     if (const std::optional<Repeat> repeat =
-            sortRows(entries.column, entries.value, entries.row, matrix.rowStart)) {
+            sortRows(entries.column, entries.value, origin, matrix.rowStart)) {
         reportRepeat(entries, *repeat, given, symmetry, lines, console);
         return std::nullopt;
     }
-    std::vector<std::uint32_t>().swap(entries.row);
+    std::vector<std::uint32_t>().swap(origin);
     matrix.storedDiagonals = static_cast<std::size_t>(
         std::count(entries.diagonalGiven.begin(), entries.diagonalGiven.end(), true));
     matrix.diagonal = std::move(entries.diagonal);
