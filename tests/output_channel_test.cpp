@@ -125,12 +125,13 @@ TEST(OutputChannel, AFailedWriteIsNotForgottenByALaterOneThatSucceeds)
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
-    const std::string filler(4096, 'f');
-    while (write(ends[1], filler.data(), filler.size()) > 0) {
-    }
     std::vector<char> drained(1 << 20);
     {
         OutputChannel out(ends[1]);
+        // Filled once the channel is made, since it widens a pipe it writes to.
+        const std::string filler(4096, 'f');
+        while (write(ends[1], filler.data(), filler.size()) > 0) {
+        }
         writeInPieces(out.stream(), 100);
         std::fflush(out.stream());
         fcntl(ends[0], F_SETFL, O_NONBLOCK);

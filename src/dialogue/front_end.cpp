@@ -10,9 +10,11 @@
 #include "reading/system_loading.h"
 #include "records/byte_size.h"
 #include "records/linear_system.h"
+#include "records/shared_printing.h"
 #include "run/exit_status.h"
 #include "run/iterate_writer.h"
 #include "run/run_record.h"
+#include "platform/worker_team.h"
 #include "solver/iterative_solver.h"
 
 #include <algorithm>
@@ -27,6 +29,10 @@
 namespace itersolve {
 
 namespace {
+
+// Threads beside the program's own for a large system: a Jacobi sweep of the largest in four
+// parts takes a quarter of the time, while more parts gain little and cost each a thread.
+constexpr int MOST_HELPERS = 3;
 
 // After the input ended at a prompt: writes the reason when that was a read that failed, and
 // answers whether it was.
@@ -58,7 +64,7 @@ std::optional<std::string> readPathLine(const Console& console)
     return std::string(filePath.data());
 }
 
-void showSystem(const LinearSystem& system, int digits, std::FILE* out)
+void showSystem(const LinearSystem& system, int digits, SpareThreads& threads, std::FILE* out)
 {
     if (system.isSparse()) {
         std::fprintf(out,
@@ -68,7 +74,7 @@ void showSystem(const LinearSystem& system, int digits, std::FILE* out)
         return;
     }
     std::fputs("Data successfully loaded\nMatrix A:\n", out);
-    printMatrix(system.A, out, digits);
+    printMatrix(system.A, out, digits, threads);
     std::fputs("Vector b:\n", out);
     printVector(system.b, out, digits);
     std::fputs("Vector x:\n", out);
@@ -179,7 +185,8 @@ bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
 ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& commandLine,
                              std::optional<Iteration> iteration,
                              const std::optional<SystemAnalysis>& analysis,
-                             std::vector<RunFile>& files, const Console& console)
+                             std::vector<RunFile>& files, SpareThreads& threads,
+                             const Console& console)
 {
     if (!iteration) {
         const std::optional<Method> method = readMethod(console);
@@ -205,7 +212,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         observers.push_back(&writer);
     if (!files.empty())
         observers.push_back(&keeper.emplace(system.x, stop.maxSweeps));
-    const SolveOutcome outcome = solve(system, *iteration, stop, observers);
+    const SolveOutcome outcome = solve(system, *iteration, stop, observers, &threads);
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (outcome.failure) {
         reportSolveFailure(*outcome.failure, stop.maxSweeps, console);
@@ -253,12 +260,12 @@ std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& s
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePath,
                            const CommandLine& commandLine, std::vector<RunFile>& files,
-                           const Console& console)
+                           SpareThreads& threads, const Console& console)
 {
     if (!checkRunFilesSpare(files, filePath, console))
         return ExitStatus::FAILURE;
     if (!commandLine.quiet)
-        showSystem(system, commandLine.digits, console.out);
+        showSystem(system, commandLine.digits, threads, console.out);
     std::optional<Iteration> iteration = commandLine.iteration;
     std::optional<SystemAnalysis> analysis;
     if (commandLine.analyze) {
@@ -268,7 +275,7 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
             return writeAnalysisFiles(files, *analysis, console) ? ExitStatus::SUCCESS
                                                                  : ExitStatus::FAILURE;
     }
-    return runSolverDialogue(system, commandLine, iteration, analysis, files, console);
+    return runSolverDialogue(system, commandLine, iteration, analysis, files, threads, console);
 }
 
 } // namespace
@@ -308,12 +315,14 @@ int runConsole(int argc, const char* const* argv, const Console& console)
         filePath = std::move(*typed);
     }
 
+    // Threads that share the work of a large system, started only where one is found.
+    SpareThreads threads(std::min(spareProcessors(), MOST_HELPERS));
     LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;
     if (const std::optional<std::string> loaded = loadWithRetries(
             std::move(filePath), system, commandLine.quiet, commandLine.loading, console))
-        returnCode = runLoadedSystem(system, *loaded, commandLine, *files, console);
+        returnCode = runLoadedSystem(system, *loaded, commandLine, *files, threads, console);
     else
         reportInputFailure(console); // giving up is status 1 either way
 

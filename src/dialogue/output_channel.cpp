@@ -3,6 +3,8 @@
 #include "platform/retried_io.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace itersolve {
 
@@ -19,12 +21,28 @@ ssize_t writeToSink(void* cookie, const char* data, std::size_t size)
     return static_cast<ssize_t>(size);
 }
 
+// A pipe holds 64 KiB unless asked for more. A large system's text is formed faster than a
+// reader wakes up to take it, and every time the pipe is full the program sleeps until the
+// reader has made room: with room for a megabyte it writes on while the reader wakes. Only a
+// pipe is widened, never narrowed, and where the system refuses it stays as it is.
+void widenPipe(int fd)
+{
+    constexpr int PIPE_ROOM = 1 << 20;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode))
+        return;
+    const int room = fcntl(fd, F_GETPIPE_SZ);
+    if (room >= 0 && room < PIPE_ROOM)
+        fcntl(fd, F_SETPIPE_SZ, PIPE_ROOM);
+}
+
 } // namespace
 
 OutputChannel::OutputChannel(int fd)
     : sink_(std::make_unique<Sink>(Sink{fd})),
       buffer_(std::make_unique_for_overwrite<char[]>(OUTPUT_BUFFER_SIZE))
 {
+    widenPipe(fd);
     stream_ = fopencookie(sink_.get(), "w", {nullptr, writeToSink, nullptr, nullptr});
     // The C library heeds a buffer size only together with a buffer of the caller's; without
     // one it keeps its default of a few KiB. Should setvbuf fail, that default serves.

@@ -1,7 +1,6 @@
 #include "records/linear_system.h"
 
-#include "records/digits_writer.h"
-#include "records/number_writer.h"
+#include "records/values_text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,25 +10,11 @@ namespace itersolve {
 
 namespace {
 
-// The usual seven digits take the fast writer of their own, in the processor's best form.
 void printValues(const double* values, int count, std::FILE* out, int digits, NumberListForm form)
 {
-    const int longest =
-        (digits == DEFAULT_DIGITS ? MAX_NUMBER_TEXT : MAX_LONG_NUMBER_TEXT) + 2; // and ", "
-    const auto line =
-        std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(count) * longest + 1);
-    char* next = line.get();
-    if (digits == DEFAULT_DIGITS) {
-        next = writeNumberList(next, values, count, form);
-    } else {
-        for (int i = 0; i < count; ++i) {
-            next = writeNumberWithDigits(next, values[i], digits);
-            *next++ = ',';
-            *next++ = ' ';
-        }
-    }
-    *next++ = '\n';
-    std::fwrite(line.get(), 1, static_cast<std::size_t>(next - line.get()), out);
+    const auto line = std::make_unique_for_overwrite<char[]>(longestValuesText(count, digits));
+    const char* const end = writeValuesText(line.get(), values, count, digits, form);
+    std::fwrite(line.get(), 1, static_cast<std::size_t>(end - line.get()), out);
 }
 
 } // namespace

@@ -72,9 +72,11 @@ void handLastResiduals(const LinearSystem& system, const JacobiPlan& jacobi, con
 } // namespace
 
 SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const StopRule& stop,
-                   std::span<SweepObserver* const> observers)
+                   std::span<SweepObserver* const> observers, SpareThreads* threads)
 {
-    const MethodSweep sweeps = planSweeps(system, iteration);
+    MethodSweep sweeps = planSweeps(system, iteration);
+    if (threads != nullptr && sharesSweepsWell(sweeps.jacobi, system.x.n()))
+        sweeps.jacobi.team = &threads->team();
     const JacobiPlan& plan = sweeps.jacobi;
     ResidualChannel residuals = residualChannel(
         iteration.method == Method::JACOBI ? &plan : nullptr, system.x.n(), observers);

@@ -1,6 +1,7 @@
 // Jacobi, Gauss-Seidel and over-relaxed iteration for A·x = b.
 #pragma once
 
+#include "platform/worker_team.h"
 #include "records/linear_system.h"
 #include "solver/method.h"
 #include "solver/stop_rule.h"
@@ -24,9 +25,10 @@ struct SolveOutcome {
 
 // Sweeps from the system's initial guess until the stop rule's test holds, or, without a result,
 // up to its sweep limit, handing every iterate to each observer as soon as it is computed. Only
-// the first n columns of A are used.
+// the first n columns of A are used. Where `threads` is given, a sweep that is worth sharing
+// is shared with them; the bits are the same.
 SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const StopRule& stop,
-                   std::span<SweepObserver* const> observers);
+                   std::span<SweepObserver* const> observers, SpareThreads* threads = nullptr);
 
 // The largest absolute change of any value; a change that is not a number counts as none.
 double largestChange(const Vector& prev, const Vector& cur);

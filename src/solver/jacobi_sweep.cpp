@@ -213,6 +213,13 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
     return plan;
 }
 
+bool sharesSweepsWell(const JacobiPlan& plan, int n)
+{
+    // A sweep of 256 equations takes about 8 µs in lanes, handing out its blocks about 1.
+    constexpr int SHARED_FROM = 256;
+    return plan.form != JacobiForm::ROW_BLOCKS && n >= SHARED_FROM;
+}
+
 void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const Vector& b,
                  const Vector& prev, Vector& cur, double* residuals)
 {
@@ -223,13 +230,20 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
                                               ? laneBlockSweep<true>(plan.form, yMayBeNan)
                                               : laneBlockSweep<false>(plan.form, yMayBeNan);
         const ColumnBlocks& columns = *plan.columns;
-        for (int k = 0; k < columns.n; k += LANE_ROWS) {
+        const int blocks = (columns.n + LANE_ROWS - 1) / LANE_ROWS;
+        auto sweepBlockAt = [&](int index) {
+            const int k = index * LANE_ROWS;
             LaneBlock block = startLaneBlock(columns, b, k);
             sweepBlock(block, prev.data.data(), columns.n);
             finishLaneBlock(block, cur);
             if (residuals != nullptr)
                 std::copy_n(block.residual, block.rows, residuals + k);
-        }
+        };
+        if (plan.team != nullptr)
+            plan.team->run(sweepBlockAt, blocks);
+        else
+            for (int index = 0; index < blocks; ++index)
+                sweepBlockAt(index);
         return;
     }
 #endif

@@ -4,6 +4,7 @@
 // what the processor has, and the one binary serves every x86-64.
 #pragma once
 
+#include "platform/worker_team.h"
 #include "records/linear_system.h"
 
 #include <memory>
@@ -29,9 +30,14 @@ struct ColumnBlocks;
 struct JacobiPlan {
     JacobiForm form = JacobiForm::ROW_BLOCKS;
     std::shared_ptr<const ColumnBlocks> columns; // for a lane form only
+    WorkerTeam* team = nullptr; // threads that share a lane form's blocks, if any
 };
 
 JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
+
+// Whether the plan's sweeps of n equations are worth sharing with a team: the lane forms share
+// their blocks, from a size on where a sweep takes far longer than handing out its parts.
+bool sharesSweepsWell(const JacobiPlan& plan, int n);
 
 // One sweep from prev into cur, which has prev's size, in the plan's form; A is the matrix the
 // plan was made from. Where `residuals` is given, it receives prev's residual b(k) - (A prev)(k)

@@ -1,0 +1,84 @@
+// A few threads that help the thread that owns them with work split into independent parts,
+// one job after another (one sweep after the next). Every thread takes the job's parts one at
+// a time, as many as it gets, so a helper that the system has not scheduled yet, or has put to
+// sleep, delays nothing: the owner does the parts left. Between jobs a helper watches for the
+// next one for a while, since the owner's work between two sweeps is a few microseconds and
+// waking a sleeping thread costs far more on a virtual machine, and then sleeps, so that a
+// team whose owner is held up (by a slow reader of its output, say) costs no processor time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace itersolve {
+
+class WorkerTeam {
+  public:
+    // Starts up to `helpers` threads beside the owner's; fewer, or none, where the system
+    // refuses more. Signals stay with the owner's thread: the helpers block them all.
+    explicit WorkerTeam(int helpers);
+    ~WorkerTeam();
+    WorkerTeam(const WorkerTeam&) = delete;
+    WorkerTeam& operator=(const WorkerTeam&) = delete;
+
+    int helpers() const { return static_cast<int>(helpers_.size()); }
+
+    // Calls job(part) once for every part from 0 to parts - 1, in no set order and on any of
+    // the team's threads, and returns when all have returned; what they wrote is then seen by
+    // the caller. Only the owner runs jobs.
+    template <typename Job> void run(Job& job, int parts)
+    {
+        start(job, parts);
+        finish();
+    }
+
+    // The same in two steps, so that the owner can do other work while the helpers start on
+    // the parts: `job` must stay as it is until finish() has returned.
+    template <typename Job> void start(Job& job, int parts)
+    {
+        publish([](void* context, int part) { (*static_cast<Job*>(context))(part); }, &job,
+                parts);
+    }
+    void finish();
+
+  private:
+    using PartFunction = void (*)(void* context, int part);
+
+    void publish(PartFunction function, void* context, int parts);
+    // Runs parts of the job `generation` while it has any that no thread took.
+    void takeParts(std::uint32_t generation);
+    void serve();
+
+    std::vector<std::thread> helpers_;
+    std::uint32_t started_ = 0; // the generation of the job started last
+    int parts_ = 0;             // its parts
+    std::atomic<PartFunction> function_ = nullptr;
+    std::atomic<void*> context_ = nullptr;
+    // The current job's generation in the high half, and how many of its parts are left to
+    // take in the low half: a part is taken by counting it off, so that a helper that comes
+    // late to a job takes nothing from the next one.
+    std::atomic<std::uint64_t> claims_ = 0;
+    std::atomic<int> finished_ = 0; // of the current job's parts
+    std::atomic<std::uint32_t> generation_ = 0; // what the helpers watch and sleep on
+    std::atomic<int> sleepingHelpers_ = 0;
+    std::atomic<bool> ending_ = false;
+};
+
+// The processors this process may run on besides the one it runs on now.
+int spareProcessors();
+
+// A team started only when first asked for: a run that never needs one starts no thread.
+class SpareThreads {
+  public:
+    explicit SpareThreads(int helpers) : helpers_(helpers) {}
+    WorkerTeam& team();
+
+  private:
+    int helpers_;
+    std::optional<WorkerTeam> team_;
+};
+
+} // namespace itersolve
