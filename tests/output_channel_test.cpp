@@ -144,4 +144,28 @@ TEST(OutputChannel, AFailedWriteIsNotForgottenByALaterOneThatSucceeds)
     close(ends[1]);
 }
 
+// A pipe it writes to is widened to a megabyte where the system allows it, so that the writer
+// does not wait for its reader every 64 KiB.
+TEST(OutputChannel, WidensAPipeItWritesTo)
+{
+    constexpr int MEGABYTE = 1 << 20;
+    int probe[2];
+    ASSERT_EQ(pipe(probe), 0);
+    const bool allowed = fcntl(probe[1], F_SETPIPE_SZ, MEGABYTE) == MEGABYTE;
+    close(probe[0]);
+    close(probe[1]);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int before = fcntl(ends[1], F_GETPIPE_SZ);
+    {
+        const OutputChannel out(ends[1]);
+        if (allowed)
+            EXPECT_EQ(fcntl(ends[1], F_GETPIPE_SZ), MEGABYTE);
+        else
+            EXPECT_EQ(fcntl(ends[1], F_GETPIPE_SZ), before);
+    }
+    close(ends[0]);
+    close(ends[1]);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "records/digits_writer.h"
 #include "records/linear_system.h"
 #include "records/number_writer.h"
+#include "records/shared_printing.h"
 #include "reference/reference_forms.h"
 #include "support/streams.h"
 
@@ -225,6 +226,52 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, NumberListIdentity,
                          [](const auto& info) {
                              return info.param == NumberListForm::ONE_BY_ONE ? "OneByOne"
                                                                              : "AVX2lanes";
+                         });
+
+} // namespace
+
+namespace {
+
+// A large matrix's text formed by a team, a window of rows at a time: the bytes of printing it
+// alone, at the sizes where the windows and their parts come out whole, or end partial, and
+// just below the size from which a team is asked, with every width of digits the program has.
+struct SharedPrintCase {
+    int n;
+    int digits;
+};
+
+class SharedPrinting : public testing::TestWithParam<SharedPrintCase> {};
+
+TEST_P(SharedPrinting, SameBytesAsPrintingAlone)
+{
+    const auto [n, digits] = GetParam();
+    std::mt19937_64 random(static_cast<std::uint64_t>(n * 100 + digits));
+    const double specials[] = {0.0, -0.0, inf, -inf, nan, -nan, 5e-324, 0.5, 2.5};
+    Matrix matrix;
+    createMatrixRows(matrix, n, n + 1);
+    for (Row& row : matrix.data)
+        for (double& value : row) {
+            const std::uint64_t pick = random();
+            value = pick % 9 == 0   ? specials[pick / 9 % std::size(specials)]
+                    : pick % 9 == 1 ? std::bit_cast<double>(random())
+                                    : std::uniform_real_distribution<double>(-1e3, 1e3)(random);
+        }
+    const OutputCapture alone;
+    printMatrix(matrix, alone.stream(), digits);
+    SpareThreads threads(3);
+    const OutputCapture shared;
+    printMatrix(matrix, shared.stream(), digits, threads);
+    ASSERT_EQ(shared.text(), alone.text());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SharedPrinting,
+                         testing::Values(SharedPrintCase{255, 7}, SharedPrintCase{256, 7},
+                                         SharedPrintCase{259, 7}, SharedPrintCase{501, 7},
+                                         SharedPrintCase{501, 17}, SharedPrintCase{300, 1},
+                                         SharedPrintCase{290, 12}),
+                         [](const auto& info) {
+                             return "n" + std::to_string(info.param.n) + "_digits" +
+                                    std::to_string(info.param.digits);
                          });
 
 } // namespace

@@ -1,10 +1,10 @@
 // The pages that the matrix's rows and the sweeps' copy live in, and the rows' ownership of them.
 #include "platform/fresh_pages.h"
 #include "records/linear_system.h"
+#include "support/address_space.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
@@ -58,16 +58,6 @@ TEST(FreshPages, OfferedHugePagesKeepWhatTheyHold)
         for (std::size_t i = 0; i < table.size(); ++i)
             ASSERT_EQ(table[i], static_cast<unsigned char>(i * 7)) << bytes << " at " << i;
     }
-}
-
-// The address space the process has taken so far, from the kernel's account of it.
-std::size_t addressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmSize:"))
-            return std::stoul(line.substr(7)) * 1024;
-    return 0;
 }
 
 // In a child process whose address space is limited to what it has and 3 MiB more: the huge

@@ -1,5 +1,6 @@
 // The sweeps' fast forms against the plain row loop, on random and special inputs: the same
 // bits in every form this processor can run.
+#include "platform/worker_team.h"
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"
 #include "solver/jacobi_sweep.h"
@@ -196,13 +197,56 @@ TEST_P(JacobiFormIdentity, SameBitsAsThePlainRowLoopOrReportedAsNotRun)
     }
 }
 
+// A lane form's blocks shared by a team: the same bits and residuals as the form alone, on a
+// system whose last block is partial, with nans of both signs and payloads, from one sweep to
+// the next, whichever thread takes a block.
+class SharedJacobiIdentity : public testing::TestWithParam<JacobiForm> {};
+
+TEST_P(SharedJacobiIdentity, SharedByATeamTheSameBitsAsAlone)
+{
+    const std::vector<JacobiForm> forms = availableJacobiForms();
+    if (std::find(forms.begin(), forms.end(), GetParam()) == forms.end())
+        GTEST_SKIP() << "this processor lacks the " << jacobiFormName(GetParam())
+                     << ": its shared sweeps were not compared";
+    std::mt19937_64 random(78);
+    LinearSystem system = systemOf(300, [&] { return randomValue(random); });
+    system.A.data[0][0] = 0.0;
+    system.A.data[297][3] = NEGATIVE_PAYLOAD_NAN;
+    const JacobiPlan alone = planJacobi(system.A, GetParam());
+    WorkerTeam team(3);
+    JacobiPlan shared = alone;
+    shared.team = &team;
+    const std::size_t n = system.x.data.size();
+    Vector prev = system.x;
+    for (int sweep = 1; sweep <= 6; ++sweep) {
+        Vector expected{std::vector<double>(n)};
+        Vector actual{std::vector<double>(n)};
+        std::vector<double> expectedResiduals(n);
+        std::vector<double> residuals(n);
+        sweepJacobi(alone, system.A, system.b, prev, expected, expectedResiduals.data());
+        sweepJacobi(shared, system.A, system.b, prev, actual, residuals.data());
+        ASSERT_EQ(std::memcmp(expected.data.data(), actual.data.data(), n * sizeof(double)), 0)
+            << "sweep " << sweep;
+        ASSERT_EQ(std::memcmp(expectedResiduals.data(), residuals.data(), n * sizeof(double)), 0)
+            << "sweep " << sweep;
+        prev = std::move(actual);
+    }
+}
+
+std::string formTestName(const testing::TestParamInfo<JacobiForm>& info)
+{
+    std::string name = jacobiFormName(info.param);
+    std::erase_if(name, [](char c) { return !std::isalnum(c); });
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryForm, JacobiFormIdentity,
                          testing::Values(JacobiForm::ROW_BLOCKS, JacobiForm::AVX2_LANES,
                                          JacobiForm::AVX512_LANES),
-                         [](const auto& info) {
-                             std::string name = jacobiFormName(info.param);
-                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
-                             return name;
-                         });
+                         formTestName);
+
+INSTANTIATE_TEST_SUITE_P(LaneForms, SharedJacobiIdentity,
+                         testing::Values(JacobiForm::AVX2_LANES, JacobiForm::AVX512_LANES),
+                         formTestName);
 
 } // namespace
