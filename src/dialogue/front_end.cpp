@@ -238,14 +238,15 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
 // Loads the system, asking for another path after every failed attempt; answers the path of
 // the file that loaded, or nothing when the user gives up.
 std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system, bool quiet,
-                                           const LoadOptions& loading, const Console& console)
+                                           const LoadOptions& loading, SpareThreads& threads,
+                                           const Console& console)
 {
     // A quiet run leaves out the reader's notice of the layout, as it does the shown system.
     const OwnedStream discarded = quiet ? openDiscardedOutput() : OwnedStream();
     if (quiet && !discarded)
         throw std::bad_alloc();
     const Console reading{console.in, quiet ? discarded.get() : console.out, console.err};
-    while (!loadSystem(filePath.c_str(), system, loading, reading)) {
+    while (!loadSystem(filePath.c_str(), system, loading, reading, &threads)) {
         reportError(
             console,
             "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
@@ -320,8 +321,9 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;
-    if (const std::optional<std::string> loaded = loadWithRetries(
-            std::move(filePath), system, commandLine.quiet, commandLine.loading, console))
+    if (const std::optional<std::string> loaded =
+            loadWithRetries(std::move(filePath), system, commandLine.quiet, commandLine.loading,
+                            threads, console))
         returnCode = runLoadedSystem(system, *loaded, commandLine, *files, threads, console);
     else
         reportInputFailure(console); // giving up is status 1 either way

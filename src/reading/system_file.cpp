@@ -2,6 +2,8 @@
 
 #include "reading/number_reader.h"
 #include "reading/number_scan.h"
+#include "reading/shared_rows.h"
+#include "reading/usual_line.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,7 +48,8 @@ void useInitialGuessLayout(Matrix& matrix, Vector& b, Vector& x, const Console& 
         b.data[j] = matrix.data[j][cols];
 }
 
-bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Console& console)
+bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Console& console,
+                SpareThreads* threads)
 {
     std::vector<double> firstLineBuffer(FIRST_LINE_CAPACITY);
     const LineRead firstLine = readMatrixLine(file, firstLineBuffer);
@@ -76,7 +79,12 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     createMatrixRows(matrix, cols, colsInFile);
     std::copy_n(firstLineBuffer.begin(), colsInFile, matrix.data[0].begin());
 
-    for (int i = 1; i < cols; ++i) {
+    const int readTogether = threads != nullptr && readsRowsWellTogether(file, cols)
+                                 ? readRowsTogether(file, matrix, 1, cols, threads->team())
+                                 : 1;
+    for (int i = 1; i < readTogether; ++i)
+        b.data[i] = matrix.data[i][cols];
+    for (int i = readTogether; i < cols; ++i) {
         Row& row = matrix.data[i];
         const LineRead line = readMatrixLine(file, row);
         if (line.outcome == LineOutcome::READ_FAILED)
@@ -99,30 +107,12 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     return true;
 }
 
-// The usual run of a line, read straight from the bytes at hand: numbers in their common
-// shape, each followed by one white space character and the next number, or by the line feed
-// that ends the line. True when the line ended so. Otherwise it stops before the first number
-// that comes in any other way (or would not fit), which the general steps then read, exactly
-// as they would have read all of these.
+// The usual run of a line, read straight from the bytes at hand.
 bool readUsualValues(FileText& text, std::span<double> matrixLine, int& col)
 {
     const char* const bytes = text.bytes.data();
     TextCursor cursor{bytes + text.pos, bytes + text.end};
-    bool lineEnded = false;
-    while (!lineEnded && col < static_cast<int>(matrixLine.size())) {
-        const char* const start = cursor.pos;
-        double value = 0;
-        if (!readCommonNumber(cursor, value))
-            break;
-        const char* const next = cursor.pos + 1; // the number ends at white space within the text
-        lineEnded = *cursor.pos == '\n';
-        if (!lineEnded && (next == cursor.end || isSpace(*next))) {
-            cursor.pos = start;
-            break;
-        }
-        matrixLine[col++] = value;
-        cursor.pos = next;
-    }
+    const bool lineEnded = readUsualValues(cursor, matrixLine, col);
     text.pos = static_cast<std::size_t>(cursor.pos - bytes);
     return lineEnded;
 }
@@ -166,9 +156,9 @@ bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Cons
 }
 
 bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, Vector& x,
-              const Console& console)
+              const Console& console, SpareThreads* threads)
 {
-    if (readSystem(text, matrix, b, x, console))
+    if (readSystem(text, matrix, b, x, console, threads))
         return true;
     if (text.readError != 0)
         reportError(console, "Failed to read file \"%s\": %s\n", filePath,

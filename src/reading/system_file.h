@@ -1,6 +1,7 @@
 // The system file: one row of A per line, followed by b and optionally by the initial guess.
 #pragma once
 
+#include "platform/worker_team.h"
 #include "reading/file_text.h"
 #include "records/console.h"
 #include "records/linear_system.h"
@@ -42,8 +43,9 @@ LineRead readMatrixLine(FileText& file, std::span<double> matrixLine);
 bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Console& console = {});
 
 // What load does once the file at `filePath` is open, reading it through `text`; a caller may
-// hand it any descriptor (tests hand it one that fails part-way).
+// hand it any descriptor (tests hand it one that fails part-way). Where `threads` is given, a
+// large system's rows are read with their help; the records are the same.
 bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, Vector& x,
-              const Console& console);
+              const Console& console, SpareThreads* threads = nullptr);
 
 } // namespace itersolve

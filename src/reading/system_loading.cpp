@@ -77,7 +77,7 @@ bool loadMarketSystem(FileText& text, const char* filePath, LinearSystem& system
 } // namespace
 
 bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
-                const Console& console)
+                const Console& console, SpareThreads* threads)
 {
     system = LinearSystem{};
     const FileHandle file(std::fopen(filePath, "r"), &std::fclose);
@@ -92,7 +92,7 @@ bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& o
                                  "--rhs and --guess go with Matrix Market files\n");
             return false;
         }
-        return loadFrom(text, filePath, system.A, system.b, system.x, console);
+        return loadFrom(text, filePath, system.A, system.b, system.x, console, threads);
     }
     if (loadMarketSystem(text, filePath, system, options, console))
         return true;

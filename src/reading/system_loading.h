@@ -2,6 +2,7 @@
 // right side and guess from files of their own.
 #pragma once
 
+#include "platform/worker_team.h"
 #include "reading/matrix_market.h"
 #include "records/console.h"
 #include "records/linear_system.h"
@@ -25,8 +26,9 @@ struct LoadOptions {
 // Loads the system file at `filePath` into `system`, as load does for the plain layout. A Matrix
 // Market matrix takes b from options.rhsPath or, without one, makes it A·(1, ..., 1), saying so
 // on the error stream; its guess from options.guessPath, zeros without one. On failure one
-// diagnostic has gone to the console's error stream and the system is empty.
+// diagnostic has gone to the console's error stream and the system is empty. Where `threads` is
+// given, a large plain system's rows are read with their help.
 bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
-                const Console& console);
+                const Console& console, SpareThreads* threads = nullptr);
 
 } // namespace itersolve

@@ -1,0 +1,25 @@
+// Reading a large plain system's rows with a team's help: the file is read a block at a time,
+// and while the next block comes in, the lines of the one before are read on any of the team's
+// threads, each into its own row. Only the usual line is read so (see readUsualValues), each
+// one whole; the first other line, and everything after it, is left to the line-by-line reader,
+// which then finds the text as it would have left it itself.
+#pragma once
+
+#include "platform/worker_team.h"
+#include "reading/file_text.h"
+#include "records/linear_system.h"
+
+namespace itersolve {
+
+// Whether a file of `rows` rows is worth reading with a team: its lines are long enough that
+// reading one takes far longer than handing it out, and it is a regular file, which can be
+// read ahead of the reader without waiting for a writer that may never come.
+bool readsRowsWellTogether(const FileText& text, int rows);
+
+// Reads rows `first` to `rows` - 1 of `matrix` from `text` while their lines are usual ones of
+// matrixLine's width (each row's size), and answers the first row it did not read: `rows` when
+// all were, otherwise the row of the first line that is not a usual one, or that the blocks
+// could not hold, the text then standing at the start of that line.
+int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, WorkerTeam& team);
+
+} // namespace itersolve
