@@ -1,20 +1,30 @@
 // Arbitrary bytes as a system file: load either fills the records exactly as the layout says
-// or writes one diagnostic line and leaves them empty, and the same records load again. Three
+// or writes one diagnostic line and leaves them empty, and the same records load again; the
+// rows after the first, read by a team, are the line-by-line reader's, up to where the team
+// hands the text back, and that text is the one the line-by-line reader has left. Three
 // mutations in four keep the system's shape, so that most inputs load; the fourth changes bytes
 // as they come, for the reader's error paths.
 #include "fuzz_check.h"
+#include "platform/worker_team.h"
+#include "reading/number_scan.h"
+#include "reading/shared_rows.h"
 #include "reading/system_file.h"
 #include "support/streams.h"
 #include "system_shape.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace itersolve;
 
 namespace {
+
+using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 const std::string GUESS_NOTICE = "Optional parameters are being used\n";
 
@@ -56,6 +66,42 @@ void checkLoadsAgain(Matrix& A, Vector& b, Vector& x)
     FUZZ_REQUIRE(captured.out.text().empty() && captured.err.text().empty());
 }
 
+// Everything a reader has not consumed yet.
+std::string restOf(FileText& text)
+{
+    std::string rest;
+    for (int c = takeChar(text); c != END_OF_TEXT; c = takeChar(text))
+        rest.push_back(static_cast<char>(c));
+    return rest;
+}
+
+void checkRowsTogether(const std::string& path)
+{
+    static SpareThreads threads(2);
+    const FileHandle together(std::fopen(path.c_str(), "r"), &std::fclose);
+    const FileHandle lineByLine(std::fopen(path.c_str(), "r"), &std::fclose);
+    FileText shared{together.get()};
+    FileText alone{lineByLine.get()};
+    std::vector<double> first(FIRST_LINE_CAPACITY);
+    const LineRead firstLine = readMatrixLine(shared, first);
+    FUZZ_REQUIRE(readMatrixLine(alone, first) == firstLine);
+    if (firstLine.outcome != LineOutcome::VALUES || firstLine.count < 2)
+        return;
+    const int rows = firstLine.count - 1;
+    Matrix A;
+    createMatrixRows(A, rows, firstLine.count);
+    const int unread = readRowsTogether(shared, A, 1, rows, threads.team());
+    FUZZ_REQUIRE(unread >= 1 && unread <= rows);
+    std::vector<double> row(static_cast<std::size_t>(firstLine.count));
+    for (int i = 1; i < unread; ++i) {
+        FUZZ_REQUIRE(readMatrixLine(alone, row) ==
+                     (LineRead{LineOutcome::VALUES, firstLine.count}));
+        FUZZ_REQUIRE(std::memcmp(row.data(), A.data[static_cast<std::size_t>(i)].data(),
+                                 row.size() * sizeof(double)) == 0);
+    }
+    FUZZ_REQUIRE(restOf(shared) == restOf(alone));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -76,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkFailed(A, b, x, out, err);
     }
     checkLoadsAgain(A, b, x);
+    checkRowsTogether(file.path());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "dialogue/discarded_output.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
+#include "platform/worker_team.h"
 #include "reading/system_loading.h"
 #include "records/byte_size.h"
 #include "records/linear_system.h"
@@ -14,7 +15,6 @@
 #include "run/exit_status.h"
 #include "run/iterate_writer.h"
 #include "run/run_record.h"
-#include "platform/worker_team.h"
 #include "solver/iterative_solver.h"
 
 #include <algorithm>
@@ -321,9 +321,8 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;
-    if (const std::optional<std::string> loaded =
-            loadWithRetries(std::move(filePath), system, commandLine.quiet, commandLine.loading,
-                            threads, console))
+    if (const std::optional<std::string> loaded = loadWithRetries(
+            std::move(filePath), system, commandLine.quiet, commandLine.loading, threads, console))
         returnCode = runLoadedSystem(system, *loaded, commandLine, *files, threads, console);
     else
         reportInputFailure(console); // giving up is status 1 either way

@@ -37,7 +37,6 @@ template <typename Condition> bool watchUntil(Condition happened)
         if (std::chrono::steady_clock::now() > until)
             return false;
         std::this_thread::yield(); // to the thread waited for, should it wait for this processor
-
     }
 }
 
@@ -127,7 +126,8 @@ void WorkerTeam::serve()
     // Until the first job, asleep: a thread just started may have taken the owner's processor.
     std::uint32_t seen = 0;
     for (bool first = true;; first = false) {
-        if (first || !watchUntil([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+        if (first ||
+            !watchUntil([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
             sleepingHelpers_.fetch_add(1, std::memory_order_seq_cst);
             generation_.wait(seen, std::memory_order_seq_cst);
             sleepingHelpers_.fetch_sub(1, std::memory_order_seq_cst);

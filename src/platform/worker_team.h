@@ -39,8 +39,7 @@ class WorkerTeam {
     // the parts: `job` must stay as it is until finish() has returned.
     template <typename Job> void start(Job& job, int parts)
     {
-        publish([](void* context, int part) { (*static_cast<Job*>(context))(part); }, &job,
-                parts);
+        publish([](void* context, int part) { (*static_cast<Job*>(context))(part); }, &job, parts);
     }
     void finish();
 
@@ -61,7 +60,7 @@ class WorkerTeam {
     // take in the low half: a part is taken by counting it off, so that a helper that comes
     // late to a job takes nothing from the next one.
     std::atomic<std::uint64_t> claims_ = 0;
-    std::atomic<int> finished_ = 0; // of the current job's parts
+    std::atomic<int> finished_ = 0;             // of the current job's parts
     std::atomic<std::uint32_t> generation_ = 0; // what the helpers watch and sleep on
     std::atomic<int> sleepingHelpers_ = 0;
     std::atomic<bool> ending_ = false;

@@ -129,8 +129,7 @@ void handBack(FileText& text, const char* from, const char* upTo, const Block* n
 bool readsRowsWellTogether(const FileText& text, int rows)
 {
     struct stat status {};
-    return rows >= SHARED_FROM && fstat(fileno(text.file), &status) == 0 &&
-           S_ISREG(status.st_mode);
+    return rows >= SHARED_FROM && fstat(fileno(text.file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, WorkerTeam& team)

@@ -11,8 +11,7 @@ std::size_t longestValuesText(int count, int digits)
     return static_cast<std::size_t>(count) * static_cast<std::size_t>(longest) + 1;
 }
 
-char* writeValuesText(char* out, const double* values, int count, int digits,
-                      NumberListForm form)
+char* writeValuesText(char* out, const double* values, int count, int digits, NumberListForm form)
 {
     if (digits == DEFAULT_DIGITS) {
         out = writeNumberList(out, values, count, form);

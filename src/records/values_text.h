@@ -14,7 +14,6 @@ std::size_t longestValuesText(int count, int digits);
 // Writes the text at `out`, which has room for longestValuesText(count, digits) characters, and
 // answers the end of what was written. The usual seven digits take the fast writer of their
 // own, in `form`.
-char* writeValuesText(char* out, const double* values, int count, int digits,
-                      NumberListForm form);
+char* writeValuesText(char* out, const double* values, int count, int digits, NumberListForm form);
 
 } // namespace itersolve

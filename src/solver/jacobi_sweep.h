@@ -30,7 +30,7 @@ struct ColumnBlocks;
 struct JacobiPlan {
     JacobiForm form = JacobiForm::ROW_BLOCKS;
     std::shared_ptr<const ColumnBlocks> columns; // for a lane form only
-    WorkerTeam* team = nullptr; // threads that share a lane form's blocks, if any
+    WorkerTeam* team = nullptr;                  // threads that share a lane form's blocks, if any
 };
 
 JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
