@@ -1,6 +1,7 @@
 // The run record's residuals, formed for several rows at once in each form, against the plain
 // loop over each iterate's rows and columns: the same magnitudes, the first one that is not
 // finite included.
+#include "platform/worker_team.h"
 #include "reference/reference_forms.h"
 #include "run/largest_residuals.h"
 #include "run/run_record.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -32,6 +34,7 @@ TEST_P(ResidualIdentity, SameMagnitudesAsThePlainLoop)
     const std::vector<ResidualForm> forms = availableResidualForms();
     if (std::find(forms.begin(), forms.end(), GetParam()) == forms.end())
         GTEST_SKIP() << "this processor lacks the form's instructions: it was not compared";
+    WorkerTeam team(3); // its threads take the blocks of rows in any order
     std::mt19937_64 random(11);
     const auto value = [&random](int specialEvery) {
         static const double specials[] = {inf, -inf, nan, 1e308, -1e308, 0.0, -0.0, 5e-324};
@@ -52,11 +55,49 @@ TEST_P(ResidualIdentity, SameMagnitudesAsThePlainLoop)
             const std::vector<double> residuals =
                 largestResiduals(system.A, system.b, result.history, GetParam());
             ASSERT_EQ(residuals.size(), result.history.size());
+            const std::vector<double> shared =
+                largestResiduals(system.A, system.b, result.history, GetParam(), &team);
+            ASSERT_EQ(
+                std::memcmp(shared.data(), residuals.data(), residuals.size() * sizeof(double)), 0)
+                << "shared by a team: n " << n << " specials every " << specialEvery;
             for (std::size_t s = 0; s < result.history.size(); ++s)
                 EXPECT_TRUE(sameMagnitude(
                     residuals[s], plainLargestResidual(system.A, system.b, result.history[s])))
                     << "n " << n << " specials every " << specialEvery << " iterate " << s;
         }
+}
+
+// More iterates than are taken at once, a not-finite magnitude settling some of them in a
+// middle block: alone and shared by a team, the plain loop's magnitudes.
+TEST_P(ResidualIdentity, ManyIteratesAloneAndSharedAsThePlainLoop)
+{
+    const std::vector<ResidualForm> forms = availableResidualForms();
+    if (std::find(forms.begin(), forms.end(), GetParam()) == forms.end())
+        GTEST_SKIP() << "this processor lacks the form's instructions: it was not compared";
+    std::mt19937_64 random(12);
+    const int n = 70;
+    LinearSystem system =
+        systemOf(n, [&] { return std::uniform_real_distribution<double>(-10.0, 10.0)(random); });
+    SolvedRun result;
+    for (int s = 0; s < 601; ++s) {
+        Vector iterate{std::vector<double>(n)};
+        for (double& v : iterate.data)
+            v = std::uniform_real_distribution<double>(-10.0, 10.0)(random);
+        if (s % 7 == 0)
+            iterate.data[37] = s % 2 ? inf : nan;
+        result.history.push_back(iterate);
+    }
+    WorkerTeam team(3);
+    const std::vector<double> alone =
+        largestResiduals(system.A, system.b, result.history, GetParam());
+    const std::vector<double> shared =
+        largestResiduals(system.A, system.b, result.history, GetParam(), &team);
+    ASSERT_EQ(alone.size(), result.history.size());
+    ASSERT_EQ(std::memcmp(shared.data(), alone.data(), alone.size() * sizeof(double)), 0);
+    for (std::size_t s = 0; s < result.history.size(); ++s)
+        EXPECT_TRUE(
+            sameMagnitude(alone[s], plainLargestResidual(system.A, system.b, result.history[s])))
+            << "iterate " << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, ResidualIdentity,

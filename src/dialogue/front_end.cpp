@@ -228,9 +228,11 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     // the program's: only the closing line comes after it.
     if (!outputIntact(console))
         returnCode = ExitStatus::FAILURE;
-    if (!writeRunFiles(
-            files, recordRun(*iteration, system, std::move(*keeper).finish(outcome.failure), stop),
-            returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console))
+    if (!writeRunFiles(files,
+                       recordRun(*iteration, system, std::move(*keeper).finish(outcome.failure),
+                                 stop, &threads),
+                       returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console,
+                       &threads))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }

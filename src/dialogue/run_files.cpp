@@ -56,15 +56,15 @@ std::optional<RunFile> openRunFile(RunFile::Kind kind, const std::string& path,
 }
 
 std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus status,
-                       const std::string& analysis)
+                       const std::string& analysis, SpareThreads* threads)
 {
     switch (file.kind) {
     case RunFile::Kind::PICTURE:
         return drawSvg(makeConvergencePlot(run));
     case RunFile::Kind::JSON_REPORT:
-        return jsonReport(run, status, analysis);
+        return jsonReport(run, status, analysis, threads);
     case RunFile::Kind::CSV_REPORT:
-        return csvReport(run);
+        return csvReport(run, threads);
     }
     return "";
 }
@@ -118,10 +118,10 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 }
 
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
-                   const std::string& analysis, const Console& console)
+                   const std::string& analysis, const Console& console, SpareThreads* threads)
 {
     for (RunFile& file : files)
-        file.replacement.write(contentsOf(file, run, status, analysis));
+        file.replacement.write(contentsOf(file, run, status, analysis, threads));
     return commitAll(files, console);
 }
 

@@ -37,8 +37,10 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 // Writes every file from the run's record, each replacing its old self as a whole; false, with
 // a diagnostic for each that could not be written, when any failed. `status` is what the run
 // answers when every file is written; `analysis`, where given, the JSON report's analysis.
+// `threads`, where given, help to write a large system's report.
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
-                   const std::string& analysis, const Console& console);
+                   const std::string& analysis, const Console& console,
+                   SpareThreads* threads = nullptr);
 
 // Writes the report of an analysis that no run follows (there is no picture then), with the
 // same care.

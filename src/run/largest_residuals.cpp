@@ -99,47 +99,90 @@ __attribute__((target("avx2"))) void avx2Residuals(const double* a, const double
 
 #endif
 
-// Takes the block's rows into an iterate's largest magnitude; answers whether it is settled,
-// by a magnitude that is not finite.
-bool takeLargest(const double* residual, int rows, double& largest, bool settled)
+// What a block's rows give an iterate: the first magnitude that is not finite, where a row has
+// one (`settled`), otherwise the largest. An iterate's largest residual is its blocks', taken in
+// order of rows, so blocks may be formed in any order, on any thread.
+struct BlockLargest {
+    double largest = 0;
+    bool settled = false;
+};
+
+BlockLargest largestOfBlock(const double* residual, int rows)
 {
-    if (settled)
-        return true;
-    const double blockLargest = largestResidual(residual, rows);
-    if (!std::isfinite(blockLargest)) {
-        largest = blockLargest;
-        return true;
-    }
-    largest = std::max(largest, blockLargest);
-    return false;
+    const double largest = largestResidual(residual, rows);
+    return {largest, !std::isfinite(largest)};
 }
 
-// A block of rows, laid out for the lanes, stays in the cache while every iterate passes it, two
-// at a time.
-template <int ROWS>
-std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const History& history,
-                                      BlockResiduals blockResiduals)
+void takeBlock(double& largest, bool& settled, const BlockLargest& block)
 {
-    std::vector<double> largest(history.size(), 0.0);
-    std::vector<bool> settled(history.size(), false); // a magnitude was not finite
-    for (int k = 0; k < A.n(); k += ROWS) {
+    if (settled)
+        return;
+    settled = block.settled;
+    largest = block.settled ? block.largest : std::max(largest, block.largest);
+}
+
+// Iterates are taken this many at a time, so that the blocks' answers stay few however long the
+// run.
+constexpr std::size_t ITERATES_AT_ONCE = 256;
+
+// The blocks of ROWS rows and a run of iterates [from, to): a block, laid out for the lanes,
+// stays in the cache while every iterate passes it, two at a time.
+template <int ROWS> struct BlocksOfIterates {
+    const Matrix& A;
+    const Vector& b;
+    const History& history;
+    BlockResiduals blockResiduals;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::vector<BlockLargest> answers = {}; // block by block, ITERATES_AT_ONCE for each
+
+    int blocks() const { return (A.n() + ROWS - 1) / ROWS; }
+
+    void operator()(int index)
+    {
+        const int k = index * ROWS;
         const std::vector<double> block = rowBlockByColumn<ROWS>(A, k);
         const int rows = std::min(ROWS, A.n() - k);
         double bk[ROWS] = {};
         for (int r = 0; r < rows; ++r)
             bk[r] = b.data[k + r];
-        for (std::size_t s = 0; s < history.size(); s += 2) {
-            const std::size_t t = std::min(s + 1, history.size() - 1);
-            if (settled[s] && settled[t])
-                continue;
+        BlockLargest* const answer =
+            answers.data() + static_cast<std::size_t>(index) * ITERATES_AT_ONCE;
+        for (std::size_t s = from; s < to; s += 2) {
+            const std::size_t t = std::min(s + 1, to - 1);
             double first[ROWS];
             double second[ROWS];
             const double* const y[2] = {history[s].data.data(), history[t].data.data()};
             double* const residual[2] = {first, second};
             blockResiduals(block.data(), bk, y, A.n(), residual);
-            settled[s] = takeLargest(first, rows, largest[s], settled[s]);
+            answer[s - from] = largestOfBlock(first, rows);
             if (t != s)
-                settled[t] = takeLargest(second, rows, largest[t], settled[t]);
+                answer[t - from] = largestOfBlock(second, rows);
+        }
+    }
+};
+
+template <int ROWS>
+std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const History& history,
+                                      BlockResiduals blockResiduals, WorkerTeam* team)
+{
+    std::vector<double> largest(history.size(), 0.0);
+    BlocksOfIterates<ROWS> job{A, b, history, blockResiduals};
+    const int blocks = job.blocks();
+    job.answers.resize(static_cast<std::size_t>(blocks) * ITERATES_AT_ONCE);
+    for (job.from = 0; job.from < history.size(); job.from = job.to) {
+        job.to = std::min(job.from + ITERATES_AT_ONCE, history.size());
+        if (team != nullptr)
+            team->run(job, blocks);
+        else
+            for (int index = 0; index < blocks; ++index)
+                job(index);
+        for (std::size_t s = job.from; s < job.to; ++s) {
+            bool settled = false;
+            for (int index = 0; index < blocks; ++index)
+                takeBlock(
+                    largest[s], settled,
+                    job.answers[static_cast<std::size_t>(index) * ITERATES_AT_ONCE + s - job.from]);
         }
     }
     return largest;
@@ -156,13 +199,13 @@ std::vector<ResidualForm> availableResidualForms()
 }
 
 std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
-                                     [[maybe_unused]] ResidualForm form)
+                                     [[maybe_unused]] ResidualForm form, WorkerTeam* team)
 {
 #if defined(__x86_64__)
     if (form == ResidualForm::AVX2_LANES)
-        return residualsByBlocks<AVX2_ROWS>(A, b, history, avx2Residuals);
+        return residualsByBlocks<AVX2_ROWS>(A, b, history, avx2Residuals, team);
 #endif
-    return residualsByBlocks<PAIR_ROWS>(A, b, history, pairResiduals);
+    return residualsByBlocks<PAIR_ROWS>(A, b, history, pairResiduals, team);
 }
 
 std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b, const History& history)

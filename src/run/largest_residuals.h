@@ -4,6 +4,7 @@
 // form gives the plain loop's magnitudes.
 #pragma once
 
+#include "platform/worker_team.h"
 #include "records/linear_system.h"
 #include "solver/history.h"
 
@@ -20,9 +21,11 @@ enum class ResidualForm {
 std::vector<ResidualForm> availableResidualForms();
 
 // For each iterate, rows in order: the first magnitude that is not finite, where a row has one,
-// otherwise the largest.
+// otherwise the largest. Where `team` is given, its threads share the blocks of rows; the
+// magnitudes are the same.
 std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
-                                     ResidualForm form = availableResidualForms().back());
+                                     ResidualForm form = availableResidualForms().back(),
+                                     WorkerTeam* team = nullptr);
 
 // The same of a matrix kept as sparse rows, row by row.
 std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b,

@@ -83,7 +83,7 @@ SolvedRun RunKeeper::finish(std::optional<SolveFailure> failure) &&
 }
 
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
-                    const StopRule& stop)
+                    const StopRule& stop, SpareThreads* threads)
 {
     RunRecord record{iteration, stop,        std::move(run.history), run.failure, {}, {},
                      {},        std::nullopt};
@@ -91,8 +91,14 @@ RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b
     for (std::size_t s = 1; s < history.size(); ++s)
         record.changes.push_back(
             logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
+    // Below this many equations an iterate's residuals take too little time to be shared.
+    constexpr int SHARED_FROM = 256;
+    WorkerTeam* const team =
+        threads != nullptr && A.n() >= SHARED_FROM ? &threads->team() : nullptr;
     const std::vector<double> residuals =
-        run.largestResiduals ? std::move(*run.largestResiduals) : largestResiduals(A, b, history);
+        run.largestResiduals
+            ? std::move(*run.largestResiduals)
+            : largestResiduals(A, b, history, availableResidualForms().back(), team);
     for (std::size_t s = 0; s < history.size(); ++s)
         record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
     recordEstimates(record);
@@ -100,11 +106,11 @@ RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b
 }
 
 RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, SolvedRun run,
-                    const StopRule& stop)
+                    const StopRule& stop, SpareThreads* threads)
 {
     if (system.isSparse() && !run.largestResiduals)
         run.largestResiduals = largestResiduals(system.sparse, system.b, run.history);
-    RunRecord record = recordRun(iteration, system.A, system.b, std::move(run), stop);
+    RunRecord record = recordRun(iteration, system.A, system.b, std::move(run), stop, threads);
     if (system.solutionIsOnes)
         for (std::size_t s = 0; s < record.history.size(); ++s)
             record.trueErrors.push_back(

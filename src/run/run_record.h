@@ -67,11 +67,12 @@ struct RunRecord {
     std::vector<LogPoint> trueErrors = {};
 };
 
+// Where `threads` is given, a large system's residuals are formed with their help.
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
-                    const StopRule& stop);
+                    const StopRule& stop, SpareThreads* threads = nullptr);
 // The same for the system's matrix, whichever way it is kept.
 RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, SolvedRun run,
-                    const StopRule& stop);
+                    const StopRule& stop, SpareThreads* threads = nullptr);
 
 // The number of sweeps that ran.
 int sweepsOf(const RunRecord& run);

@@ -2,6 +2,7 @@
 
 #include "records/shortest_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -60,16 +61,45 @@ SweepQuantities quantitiesOf(const RunRecord& run)
     return quantities;
 }
 
-// Room for a report: the longest number is 24 characters and its separator 2, and a sweep's other
-// fields take about 150.
-std::size_t roomFor(const History& history)
+// Room for a sweep's line of a report: the longest number is 24 characters and its separator 2,
+// and a sweep's other fields take about 150; a report's whole text takes one line more.
+std::size_t roomForSweep(const History& history) { return history.front().data.size() * 26 + 150; }
+
+std::size_t roomFor(const History& history) { return (history.size() + 1) * roomForSweep(history); }
+
+// The sweeps' lines of a report, each appended by `line(text, sweep)`: with a large system's
+// threads in parts of a few sweeps, each part's text formed on any of them, then joined in
+// order.
+template <typename Line>
+void appendSweeps(std::string& text, const History& history, SpareThreads* threads,
+                  const Line& line)
 {
-    return (history.size() + 1) * (history.front().data.size() * 26 + 150);
+    // Below this many equations a sweep's line takes too little time to be handed out.
+    constexpr int SHARED_FROM = 256;
+    const std::size_t sweeps = history.size();
+    if (threads == nullptr || history.front().n() < SHARED_FROM) {
+        for (std::size_t s = 0; s < sweeps; ++s)
+            line(text, s);
+        return;
+    }
+    constexpr std::size_t SWEEPS_A_PART = 4;
+    std::vector<std::string> parts((sweeps + SWEEPS_A_PART - 1) / SWEEPS_A_PART);
+    auto formPart = [&](int part) {
+        const std::size_t first = static_cast<std::size_t>(part) * SWEEPS_A_PART;
+        std::string& partText = parts[static_cast<std::size_t>(part)];
+        partText.reserve(SWEEPS_A_PART * roomForSweep(history));
+        for (std::size_t s = first; s < std::min(first + SWEEPS_A_PART, sweeps); ++s)
+            line(partText, s);
+    };
+    threads->team().run(formPart, static_cast<int>(parts.size()));
+    for (const std::string& partText : parts)
+        text += partText;
 }
 
 } // namespace
 
-std::string jsonReport(const RunRecord& run, ExitStatus status, const std::string& analysis)
+std::string jsonReport(const RunRecord& run, ExitStatus status, const std::string& analysis,
+                       SpareThreads* threads)
 {
     const History& history = run.history;
     std::string text;
@@ -108,26 +138,26 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         text += ",\n  \"analysis\": " + analysis;
     text += ",\n  \"iterations\": [\n";
     const SweepQuantities quantities = quantitiesOf(run);
-    for (std::size_t s = 0; s < history.size(); ++s) {
-        text += "    {\"sweep\": " + std::to_string(s) + ", \"change\": ";
-        appendJsonNumber(text, quantities.changes[s]);
-        text += ", \"residual\": ";
-        appendJsonNumber(text, quantities.residuals[s]);
-        text += ", \"estimated_error\": ";
-        appendJsonNumber(text, quantities.estimatedErrors[s]);
+    appendSweeps(text, history, threads, [&](std::string& lines, std::size_t s) {
+        lines += "    {\"sweep\": " + std::to_string(s) + ", \"change\": ";
+        appendJsonNumber(lines, quantities.changes[s]);
+        lines += ", \"residual\": ";
+        appendJsonNumber(lines, quantities.residuals[s]);
+        lines += ", \"estimated_error\": ";
+        appendJsonNumber(lines, quantities.estimatedErrors[s]);
         if (!quantities.trueErrors.empty()) {
-            text += ", \"true_error\": ";
-            appendJsonNumber(text, quantities.trueErrors[s]);
+            lines += ", \"true_error\": ";
+            appendJsonNumber(lines, quantities.trueErrors[s]);
         }
-        text += ", \"x\": ";
-        appendJsonArray(text, history[s]);
-        text += s + 1 < history.size() ? "},\n" : "}\n";
-    }
+        lines += ", \"x\": ";
+        appendJsonArray(lines, history[s]);
+        lines += s + 1 < history.size() ? "},\n" : "}\n";
+    });
     text += "  ]\n}\n";
     return text;
 }
 
-std::string csvReport(const RunRecord& run)
+std::string csvReport(const RunRecord& run, SpareThreads* threads)
 {
     const History& history = run.history;
     std::string text;
@@ -139,13 +169,13 @@ std::string csvReport(const RunRecord& run)
     for (int k = 1; k <= history.front().n(); ++k)
         text += ",x" + std::to_string(k);
     text += "\n";
-    const auto appendField = [&text](const std::optional<double>& value) {
-        text += ',';
-        if (value)
-            appendShortest(text, *value);
-    };
-    for (std::size_t s = 0; s < history.size(); ++s) {
-        text += std::to_string(s);
+    appendSweeps(text, history, threads, [&](std::string& lines, std::size_t s) {
+        const auto appendField = [&lines](const std::optional<double>& value) {
+            lines += ',';
+            if (value)
+                appendShortest(lines, *value);
+        };
+        lines += std::to_string(s);
         appendField(quantities.changes[s]);
         appendField(quantities.residuals[s]);
         appendField(quantities.estimatedErrors[s]);
@@ -153,8 +183,8 @@ std::string csvReport(const RunRecord& run)
             appendField(quantities.trueErrors[s]);
         for (const double value : history[s].data)
             appendField(value);
-        text += '\n';
-    }
+        lines += '\n';
+    });
     return text;
 }
 

@@ -16,11 +16,13 @@ namespace itersolve {
 // and "nan", so the file stays strict JSON.
 // Where the parameters are the analysis's best, "parameters_chosen": "best" follows them; an
 // `analysis` (a JSON object's text) goes in as the member "analysis" before the iterations.
+// Where `threads` is given, a large system's sweeps are written out with their help.
 std::string jsonReport(const RunRecord& run, ExitStatus status,
-                       const std::string& analysis = std::string());
+                       const std::string& analysis = std::string(),
+                       SpareThreads* threads = nullptr);
 
 // A header line, then a row for every sweep from 0: sweep,change,residual,estimated_error,x1,...,xn
 // with an empty field where a quantity is not known; inf, -inf and nan as they are.
-std::string csvReport(const RunRecord& run);
+std::string csvReport(const RunRecord& run, SpareThreads* threads = nullptr);
 
 } // namespace itersolve
