@@ -250,3 +250,89 @@ INSTANTIATE_TEST_SUITE_P(LaneForms, SharedJacobiIdentity,
                          formTestName);
 
 } // namespace
+
+namespace {
+
+// Everything a run hands its observer, in order, each iterate's bits and each change's.
+class CallLog : public SweepObserver {
+  public:
+    void iterateDone(int sweep, const Vector& iterate, double change) override
+    {
+        calls.push_back({sweep, change, iterate.data});
+    }
+    bool wantsResiduals() const override { return true; }
+    void residualFormed(int entry, double largest) override
+    {
+        calls.push_back({-1 - entry, largest, {}});
+    }
+
+    struct Call {
+        int what; // the sweep of an iterate, or -1 - the entry of a residual
+        double value;
+        std::vector<double> values;
+    };
+    std::vector<Call> calls;
+};
+
+struct SharedRun {
+    std::string name;
+    StopRule stop;
+    bool diverges;
+};
+
+void PrintTo(const SharedRun& c, std::ostream* os) { *os << c.name; }
+
+class SharedSolve : public testing::TestWithParam<SharedRun> {};
+
+// A Jacobi run whose sweeps a team shares, each next sweep under way while the observer takes
+// the iterate before: the same calls, iterates and outcome as the run alone, whether it meets
+// its precision, runs out of sweeps or turns to infinities and nans.
+TEST_P(SharedSolve, TheObserverSeesWhatItSeesOfTheRunAlone)
+{
+    const std::vector<JacobiForm> forms = availableJacobiForms();
+    if (forms.back() == JacobiForm::ROW_BLOCKS)
+        GTEST_SKIP() << "this processor has no lane form of the Jacobi sweep, which alone a team "
+                        "shares: the shared run was not compared";
+    std::mt19937_64 random(90);
+    LinearSystem system =
+        systemOf(300, [&] { return std::uniform_real_distribution<double>(-1.0, 1.0)(random); });
+    for (int k = 0; k < 300; ++k)
+        system.A.data[k][k] = GetParam().diverges ? 1e-3 : 200.0;
+    CallLog alone;
+    SweepObserver* const aloneObservers[] = {&alone};
+    const SolveOutcome aloneOutcome =
+        solve(system, Iteration{Method::JACOBI}, GetParam().stop, aloneObservers);
+    CallLog shared;
+    SweepObserver* const sharedObservers[] = {&shared};
+    SpareThreads threads(3);
+    const SolveOutcome sharedOutcome =
+        solve(system, Iteration{Method::JACOBI}, GetParam().stop, sharedObservers, &threads);
+    ASSERT_EQ(sharedOutcome.sweeps, aloneOutcome.sweeps);
+    ASSERT_EQ(sharedOutcome.failure, aloneOutcome.failure);
+    ASSERT_EQ(std::memcmp(sharedOutcome.last.data.data(), aloneOutcome.last.data.data(),
+                          300 * sizeof(double)),
+              0);
+    ASSERT_EQ(shared.calls.size(), alone.calls.size());
+    for (std::size_t i = 0; i < alone.calls.size(); ++i) {
+        const CallLog::Call& a = alone.calls[i];
+        const CallLog::Call& s = shared.calls[i];
+        ASSERT_EQ(s.what, a.what) << "call " << i;
+        ASSERT_EQ(std::memcmp(&s.value, &a.value, sizeof a.value), 0) << "call " << i;
+        ASSERT_EQ(s.values.size(), a.values.size()) << "call " << i;
+        ASSERT_EQ(std::memcmp(s.values.data(), a.values.data(), a.values.size() * sizeof(double)),
+                  0)
+            << "call " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SharedSolve,
+                         testing::Values(SharedRun{"MeetsItsPrecision", StopRule{1e-12}, false},
+                                         SharedRun{"RunsOutOfSweeps", StopRule{-1, 17}, false},
+                                         SharedRun{"StopsAtItsResidual",
+                                                   StopRule{1e-9, 1000, StopTest::RESIDUAL}, false},
+                                         SharedRun{"StopsAtItsError",
+                                                   StopRule{1e-9, 1000, StopTest::ERROR}, false},
+                                         SharedRun{"TurnsToNans", StopRule{1e-3, 2000}, true}),
+                         case_names::byName);
+
+} // namespace

@@ -39,7 +39,8 @@ class WorkerTeam {
     // the parts: `job` must stay as it is until finish() has returned.
     template <typename Job> void start(Job& job, int parts)
     {
-        publish([](void* context, int part) { (*static_cast<Job*>(context))(part); }, &job, parts);
+        publish([](void* context, int part) { (*static_cast<Job*>(context))(part); },
+                const_cast<void*>(static_cast<const void*>(&job)), parts);
     }
     void finish();
 

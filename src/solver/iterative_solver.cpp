@@ -84,6 +84,8 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
     Vector& prev = outcome.last;
     Vector cur{std::vector<double>(prev.data.size())};
     Stopping stopping(system, stop);
+    // With a team, the next sweep is under way while the observers take the iterate before.
+    std::optional<SweepUnderWay> ahead;
     bool ended = false;
     do {
         if (outcome.sweeps == stop.maxSweeps) {
@@ -93,14 +95,20 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
             handLastResiduals(system, plan, prev, outcome.sweeps, residuals);
             return outcome;
         }
-        const std::optional<double> formed =
-            sweepSystem(sweeps, system, prev, cur, residuals.intoRows());
+        std::optional<double> formed;
+        if (ahead)
+            ahead->finish();
+        else
+            formed = sweepSystem(sweeps, system, prev, cur, residuals.intoRows());
+        ahead.reset();
         residuals.hand(outcome.sweeps);
         const double delta = formed ? *formed : largestChange(prev, cur);
         ++outcome.sweeps;
+        ended = stopping.endsWith(cur, delta);
+        if (plan.team != nullptr && !ended && outcome.sweeps != stop.maxSweeps)
+            ahead.emplace(plan, system.b, cur, prev, residuals.intoRows());
         for (SweepObserver* observer : observers)
             observer->iterateDone(outcome.sweeps, cur, delta);
-        ended = stopping.endsWith(cur, delta);
         std::swap(prev, cur);
     } while (!ended);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace itersolve {
 
@@ -85,12 +86,6 @@ LaneBlock startLaneBlock(const ColumnBlocks& A, const Vector& b, int firstRow)
         block.diagonal[r] = inside ? block.columns[(firstRow + r) * LANE_ROWS + r] : 0.0;
     }
     return block;
-}
-
-void finishLaneBlock(const LaneBlock& block, Vector& cur)
-{
-    for (int r = 0; r < block.rows; ++r)
-        cur.data[block.firstRow + r] = block.value[r] / block.diagonal[r];
 }
 
 // `WIDTH` doubles side by side, in the compiler's vector type; each function that runs the
@@ -172,6 +167,43 @@ template <bool withResiduals> LaneBlockSweep laneBlockSweep(JacobiForm form, boo
     return yMayBeNan ? avx2Block<true, withResiduals> : avx2Block<false, withResiduals>;
 }
 
+// The lane sweep's blocks, each on whichever thread takes it. It keeps the values' storage, not
+// the vectors, so that a caller may swap the vectors while the sweep runs.
+struct LaneSweep {
+    const ColumnBlocks& columns;
+    const Vector& b;
+    const double* y;
+    double* into;
+    double* residuals;
+    LaneBlockSweep sweepBlock;
+
+    int blocks() const { return (columns.n + LANE_ROWS - 1) / LANE_ROWS; }
+
+    void operator()(int index) const
+    {
+        const int k = index * LANE_ROWS;
+        LaneBlock block = startLaneBlock(columns, b, k);
+        sweepBlock(block, y, columns.n);
+        for (int r = 0; r < block.rows; ++r)
+            into[k + r] = block.value[r] / block.diagonal[r];
+        if (residuals != nullptr)
+            std::copy_n(block.residual, block.rows, residuals + k);
+    }
+};
+
+LaneSweep laneSweep(const JacobiPlan& plan, const Vector& b, const Vector& prev, Vector& cur,
+                    double* residuals)
+{
+    const bool yMayBeNan = hasNan(prev.data);
+    return {*plan.columns,
+            b,
+            prev.data.data(),
+            cur.data.data(),
+            residuals,
+            residuals != nullptr ? laneBlockSweep<true>(plan.form, yMayBeNan)
+                                 : laneBlockSweep<false>(plan.form, yMayBeNan)};
+}
+
 #endif
 
 } // namespace
@@ -225,25 +257,12 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
 {
 #if defined(__x86_64__)
     if (plan.form != JacobiForm::ROW_BLOCKS) {
-        const bool yMayBeNan = hasNan(prev.data);
-        const LaneBlockSweep sweepBlock = residuals != nullptr
-                                              ? laneBlockSweep<true>(plan.form, yMayBeNan)
-                                              : laneBlockSweep<false>(plan.form, yMayBeNan);
-        const ColumnBlocks& columns = *plan.columns;
-        const int blocks = (columns.n + LANE_ROWS - 1) / LANE_ROWS;
-        auto sweepBlockAt = [&](int index) {
-            const int k = index * LANE_ROWS;
-            LaneBlock block = startLaneBlock(columns, b, k);
-            sweepBlock(block, prev.data.data(), columns.n);
-            finishLaneBlock(block, cur);
-            if (residuals != nullptr)
-                std::copy_n(block.residual, block.rows, residuals + k);
-        };
+        const LaneSweep sweep = laneSweep(plan, b, prev, cur, residuals);
         if (plan.team != nullptr)
-            plan.team->run(sweepBlockAt, blocks);
+            plan.team->run(sweep, sweep.blocks());
         else
-            for (int index = 0; index < blocks; ++index)
-                sweepBlockAt(index);
+            for (int index = 0; index < sweep.blocks(); ++index)
+                sweep(index);
         return;
     }
 #endif
@@ -251,6 +270,34 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
     if (residuals != nullptr)
         for (int k = 0; k < A.n(); ++k)
             residuals[k] = rowResidual(A, b, k, prev);
+}
+
+struct SweepUnderWay::Job {
+#if defined(__x86_64__)
+    LaneSweep sweep;
+#endif
+};
+
+SweepUnderWay::SweepUnderWay(const JacobiPlan& plan, const Vector& b, const Vector& prev,
+                             Vector& cur, double* residuals)
+    : team_(plan.team)
+{
+#if defined(__x86_64__)
+    job_ = std::make_unique<Job>(Job{laneSweep(plan, b, prev, cur, residuals)});
+    team_->start(job_->sweep, job_->sweep.blocks());
+#else
+    (void)b, (void)prev, (void)cur, (void)residuals;
+#endif
+}
+
+SweepUnderWay::~SweepUnderWay() { finish(); }
+
+void SweepUnderWay::finish()
+{
+    if (job_ == nullptr)
+        return;
+    team_->finish();
+    job_.reset();
 }
 
 } // namespace itersolve

@@ -46,4 +46,25 @@ bool sharesSweepsWell(const JacobiPlan& plan, int n);
 void sweepJacobi(const JacobiPlan& plan, const Matrix& A, const Vector& b, const Vector& prev,
                  Vector& cur, double* residuals = nullptr);
 
+// A Jacobi sweep of a plan with a team, begun now and finished later: between the two the
+// caller may do other work (write the iterate before), as long as it leaves prev's and cur's
+// values and the residuals alone; it may swap prev and cur, whose storage the sweep keeps.
+// Only for a plan whose team shares its lane blocks (sharesSweepsWell, with a team).
+class SweepUnderWay {
+  public:
+    SweepUnderWay(const JacobiPlan& plan, const Vector& b, const Vector& prev, Vector& cur,
+                  double* residuals);
+    ~SweepUnderWay(); // finishes the sweep, should the caller not have
+    SweepUnderWay(const SweepUnderWay&) = delete;
+    SweepUnderWay& operator=(const SweepUnderWay&) = delete;
+
+    // Takes the blocks no helper has taken and returns once every block is swept.
+    void finish();
+
+  private:
+    struct Job;
+    WorkerTeam* team_;
+    std::unique_ptr<Job> job_;
+};
+
 } // namespace itersolve
