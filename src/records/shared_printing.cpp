@@ -40,9 +40,8 @@ struct SharedPrinting {
         const int to = std::min(from + PART_ROWS, rows() - firstRow);
         for (int r = from; r < to; ++r) {
             char* const text = window->text + static_cast<std::size_t>(r) * slot;
-            const char* const end =
-                writeValuesText(text, matrix.data[static_cast<std::size_t>(firstRow + r)].data(),
-                                matrix.n(), digits, form);
+            const Row& row = matrix.data[static_cast<std::size_t>(firstRow) + r];
+            const char* const end = writeValuesText(text, row.data(), matrix.n(), digits, form);
             window->lengths[static_cast<std::size_t>(r)] = static_cast<std::size_t>(end - text);
         }
     }
