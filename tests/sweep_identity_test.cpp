@@ -276,6 +276,7 @@ class CallLog : public SweepObserver {
 
 struct SharedRun {
     std::string name;
+    Iteration iteration;
     StopRule stop;
     bool diverges;
 };
@@ -284,29 +285,26 @@ void PrintTo(const SharedRun& c, std::ostream* os) { *os << c.name; }
 
 class SharedSolve : public testing::TestWithParam<SharedRun> {};
 
-// A Jacobi run whose sweeps a team shares, each next sweep under way while the observer takes
-// the iterate before: the same calls, iterates and outcome as the run alone, whether it meets
-// its precision, runs out of sweeps or turns to infinities and nans.
+// A run with a team, each next sweep under way (Jacobi's lane blocks shared, any other sweep
+// whole on one of the team's threads) while the observer takes the iterate before: the same
+// calls, iterates and outcome as the run alone, whether it meets its precision, runs out of
+// sweeps or turns to infinities and nans.
 TEST_P(SharedSolve, TheObserverSeesWhatItSeesOfTheRunAlone)
 {
-    const std::vector<JacobiForm> forms = availableJacobiForms();
-    if (forms.back() == JacobiForm::ROW_BLOCKS)
-        GTEST_SKIP() << "this processor has no lane form of the Jacobi sweep, which alone a team "
-                        "shares: the shared run was not compared";
+    const SharedRun& run = GetParam();
     std::mt19937_64 random(90);
     LinearSystem system =
         systemOf(300, [&] { return std::uniform_real_distribution<double>(-1.0, 1.0)(random); });
     for (int k = 0; k < 300; ++k)
-        system.A.data[k][k] = GetParam().diverges ? 1e-3 : 200.0;
+        system.A.data[k][k] = run.diverges ? 1e-3 : 200.0;
     CallLog alone;
     SweepObserver* const aloneObservers[] = {&alone};
-    const SolveOutcome aloneOutcome =
-        solve(system, Iteration{Method::JACOBI}, GetParam().stop, aloneObservers);
+    const SolveOutcome aloneOutcome = solve(system, run.iteration, run.stop, aloneObservers);
     CallLog shared;
     SweepObserver* const sharedObservers[] = {&shared};
     SpareThreads threads(3);
     const SolveOutcome sharedOutcome =
-        solve(system, Iteration{Method::JACOBI}, GetParam().stop, sharedObservers, &threads);
+        solve(system, run.iteration, run.stop, sharedObservers, &threads);
     ASSERT_EQ(sharedOutcome.sweeps, aloneOutcome.sweeps);
     ASSERT_EQ(sharedOutcome.failure, aloneOutcome.failure);
     ASSERT_EQ(std::memcmp(sharedOutcome.last.data.data(), aloneOutcome.last.data.data(),
@@ -325,14 +323,27 @@ TEST_P(SharedSolve, TheObserverSeesWhatItSeesOfTheRunAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SharedSolve,
-                         testing::Values(SharedRun{"MeetsItsPrecision", StopRule{1e-12}, false},
-                                         SharedRun{"RunsOutOfSweeps", StopRule{-1, 17}, false},
-                                         SharedRun{"StopsAtItsResidual",
-                                                   StopRule{1e-9, 1000, StopTest::RESIDUAL}, false},
-                                         SharedRun{"StopsAtItsError",
-                                                   StopRule{1e-9, 1000, StopTest::ERROR}, false},
-                                         SharedRun{"TurnsToNans", StopRule{1e-3, 2000}, true}),
-                         case_names::byName);
+std::vector<SharedRun> sharedRuns()
+{
+    std::vector<SharedRun> runs;
+    const std::pair<const char*, Iteration> methods[] = {
+        {"Jacobi", Iteration{Method::JACOBI}},
+        {"GaussSeidel", Iteration{Method::GAUSS_SEIDEL}},
+        {"Sor", Iteration{Method::SOR, 1.3}},
+    };
+    for (const auto& [name, iteration] : methods) {
+        const std::string method = name;
+        runs.push_back({method + "MeetsItsPrecision", iteration, StopRule{1e-12}, false});
+        runs.push_back({method + "RunsOutOfSweeps", iteration, StopRule{-1, 17}, false});
+        runs.push_back({method + "StopsAtItsResidual", iteration,
+                        StopRule{1e-9, 1000, StopTest::RESIDUAL}, false});
+        runs.push_back(
+            {method + "StopsAtItsError", iteration, StopRule{1e-9, 1000, StopTest::ERROR}, false});
+        runs.push_back({method + "TurnsToNans", iteration, StopRule{1e-3, 2000}, true});
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SharedSolve, testing::ValuesIn(sharedRuns()), case_names::byName);
 
 } // namespace

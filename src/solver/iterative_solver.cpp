@@ -75,46 +75,56 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
                    std::span<SweepObserver* const> observers, SpareThreads* threads)
 {
     MethodSweep sweeps = planSweeps(system, iteration);
-    if (threads != nullptr && sharesSweepsWell(sweeps.jacobi, system.x.n()))
-        sweeps.jacobi.team = &threads->team();
+    WorkerTeam* const team =
+        threads != nullptr && sweepsRunAhead(system) ? &threads->team() : nullptr;
+    if (team != nullptr && sharesSweepsWell(sweeps.jacobi, system.x.n()))
+        sweeps.jacobi.team = team;
     const JacobiPlan& plan = sweeps.jacobi;
     ResidualChannel residuals = residualChannel(
         iteration.method == Method::JACOBI ? &plan : nullptr, system.x.n(), observers);
     SolveOutcome outcome{system.x, 0, std::nullopt};
-    Vector& prev = outcome.last;
-    Vector cur{std::vector<double>(prev.data.size())};
+    Vector other{std::vector<double>(outcome.last.data.size())};
+    // The two iterates change roles after every sweep, by their addresses only, so that a sweep
+    // under way keeps its own; the outcome takes the last one at the end.
+    Vector* prev = &outcome.last;
+    Vector* cur = &other;
+    const auto lastInOutcome = [&] {
+        if (prev != &outcome.last)
+            std::swap(outcome.last, other);
+        handLastResiduals(system, plan, outcome.last, outcome.sweeps, residuals);
+    };
     Stopping stopping(system, stop);
     // With a team, the next sweep is under way while the observers take the iterate before.
-    std::optional<SweepUnderWay> ahead;
+    std::optional<SweepAhead> ahead;
     bool ended = false;
     do {
         if (outcome.sweeps == stop.maxSweeps) {
             // Values that are not finite say more about the run than the sweeps running out.
             outcome.failure =
-                allFinite(prev) ? SolveFailure::NO_CONVERGENCE : SolveFailure::NOT_FINITE;
-            handLastResiduals(system, plan, prev, outcome.sweeps, residuals);
+                allFinite(*prev) ? SolveFailure::NO_CONVERGENCE : SolveFailure::NOT_FINITE;
+            lastInOutcome();
             return outcome;
         }
         std::optional<double> formed;
         if (ahead)
             ahead->finish();
         else
-            formed = sweepSystem(sweeps, system, prev, cur, residuals.intoRows());
+            formed = sweepSystem(sweeps, system, *prev, *cur, residuals.intoRows());
         ahead.reset();
         residuals.hand(outcome.sweeps);
-        const double delta = formed ? *formed : largestChange(prev, cur);
+        const double delta = formed ? *formed : largestChange(*prev, *cur);
         ++outcome.sweeps;
-        ended = stopping.endsWith(cur, delta);
-        if (plan.team != nullptr && !ended && outcome.sweeps != stop.maxSweeps)
-            ahead.emplace(plan, system.b, cur, prev, residuals.intoRows());
+        ended = stopping.endsWith(*cur, delta);
+        if (team != nullptr && !ended && outcome.sweeps != stop.maxSweeps)
+            ahead.emplace(sweeps, system, *cur, *prev, residuals.intoRows(), *team);
         for (SweepObserver* observer : observers)
-            observer->iterateDone(outcome.sweeps, cur, delta);
+            observer->iterateDone(outcome.sweeps, *cur, delta);
         std::swap(prev, cur);
     } while (!ended);
 
-    if (!allFinite(prev))
+    if (!allFinite(*prev))
         outcome.failure = SolveFailure::NOT_FINITE;
-    handLastResiduals(system, plan, prev, outcome.sweeps, residuals);
+    lastInOutcome();
     return outcome;
 }
 

@@ -247,9 +247,7 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
 
 bool sharesSweepsWell(const JacobiPlan& plan, int n)
 {
-    // A sweep of 256 equations takes about 8 µs in lanes, handing out its blocks about 1.
-    constexpr int SHARED_FROM = 256;
-    return plan.form != JacobiForm::ROW_BLOCKS && n >= SHARED_FROM;
+    return plan.form != JacobiForm::ROW_BLOCKS && n >= SHARED_SWEEPS_FROM;
 }
 
 void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const Vector& b,

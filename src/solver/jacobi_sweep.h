@@ -35,8 +35,12 @@ struct JacobiPlan {
 
 JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
 
+// From this many equations on a sweep takes far longer than handing it, or its parts, to a
+// team: about 8 µs in Jacobi's lanes, against about 1.
+inline constexpr int SHARED_SWEEPS_FROM = 256;
+
 // Whether the plan's sweeps of n equations are worth sharing with a team: the lane forms share
-// their blocks, from a size on where a sweep takes far longer than handing out its parts.
+// their blocks from SHARED_SWEEPS_FROM equations on.
 bool sharesSweepsWell(const JacobiPlan& plan, int n);
 
 // One sweep from prev into cur, which has prev's size, in the plan's form; A is the matrix the

@@ -64,4 +64,37 @@ std::optional<double> sweepSystem(const MethodSweep& sweeps, const LinearSystem&
     return sweepWith(sweeps, system, system.b, prev, cur, residuals);
 }
 
+bool sweepsRunAhead(const LinearSystem& system)
+{
+    return !system.isSparse() && system.x.n() >= SHARED_SWEEPS_FROM;
+}
+
+void SweepAhead::Whole::operator()(int /*part*/) const
+{
+    sweepOnce(sweeps, system.A, system.b, prev, cur, residuals);
+}
+
+SweepAhead::SweepAhead(const MethodSweep& sweeps, const LinearSystem& system, const Vector& prev,
+                       Vector& cur, double* residuals, WorkerTeam& team)
+    : team_(team), whole_{sweeps, system, prev, cur, residuals}
+{
+    if (sweeps.jacobi.team != nullptr)
+        lanes_.emplace(sweeps.jacobi, system.b, prev, cur, residuals);
+    else
+        team_.start(whole_, 1);
+}
+
+SweepAhead::~SweepAhead() { finish(); }
+
+void SweepAhead::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (lanes_)
+        lanes_->finish();
+    else
+        team_.finish();
+}
+
 } // namespace itersolve

@@ -37,4 +37,40 @@ std::optional<double> sweepWith(const MethodSweep& sweeps, const LinearSystem& s
                                 const Vector& b, const Vector& prev, Vector& cur,
                                 double* residuals = nullptr);
 
+// Whether the system's sweeps are worth running ahead on a team (SweepAhead): a dense system's,
+// from SHARED_SWEEPS_FROM equations on.
+bool sweepsRunAhead(const LinearSystem& system);
+
+// One sweep of a dense system from prev into cur, begun on a team and finished later, so that
+// the caller may take the iterate before meanwhile: Jacobi's lane blocks shared among the team's
+// threads (the plan's team), any other sweep whole on one of them. Until it is finished, prev
+// and cur must stay where they are, and be read only.
+class SweepAhead {
+  public:
+    SweepAhead(const MethodSweep& sweeps, const LinearSystem& system, const Vector& prev,
+               Vector& cur, double* residuals, WorkerTeam& team);
+    ~SweepAhead(); // finishes the sweep, should the caller not have
+    SweepAhead(const SweepAhead&) = delete;
+    SweepAhead& operator=(const SweepAhead&) = delete;
+
+    // Takes what no helper has taken of the sweep and returns once all of it is done.
+    void finish();
+
+  private:
+    struct Whole {
+        const MethodSweep& sweeps;
+        const LinearSystem& system;
+        const Vector& prev;
+        Vector& cur;
+        double* residuals;
+
+        void operator()(int part) const;
+    };
+
+    WorkerTeam& team_;
+    Whole whole_;
+    std::optional<SweepUnderWay> lanes_;
+    bool finished_ = false;
+};
+
 } // namespace itersolve
