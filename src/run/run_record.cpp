@@ -44,12 +44,26 @@ double distanceFromOnes(const Vector& x)
     return largest;
 }
 
-void recordEstimates(RunRecord& run)
+// Each sweep's estimate looks at the iterates up to it alone, so a team's threads may form them
+// in any order, a few sweeps a part.
+void recordEstimates(RunRecord& run, WorkerTeam* team)
 {
     const History& history = run.history;
     std::vector<std::optional<ErrorEstimate>> estimates(history.size());
-    for (std::size_t s = 2; s < history.size(); ++s)
-        estimates[s] = estimateAt(history, s);
+    constexpr std::size_t SWEEPS_A_PART = 4;
+    auto estimatePart = [&](int part) {
+        const std::size_t first = 2 + static_cast<std::size_t>(part) * SWEEPS_A_PART;
+        for (std::size_t s = first; s < std::min(first + SWEEPS_A_PART, history.size()); ++s)
+            estimates[s] = estimateAt(history, s);
+    };
+    const int parts =
+        static_cast<int>((std::max<std::size_t>(history.size(), 2) - 2 + SWEEPS_A_PART - 1) /
+                         SWEEPS_A_PART);
+    if (team != nullptr)
+        team->run(estimatePart, parts);
+    else
+        for (int part = 0; part < parts; ++part)
+            estimatePart(part);
     for (std::size_t s = 3; s < history.size(); ++s)
         if (settled(estimates[s - 1], estimates[s])) {
             if (estimates[s]->error)
@@ -101,7 +115,7 @@ RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b
             : largestResiduals(A, b, history, availableResidualForms().back(), team);
     for (std::size_t s = 0; s < history.size(); ++s)
         record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
-    recordEstimates(record);
+    recordEstimates(record, team);
     return record;
 }
 
