@@ -13,7 +13,7 @@ namespace {
 
 // How long a thread watches for what it waits on before it sleeps: well beyond the owner's
 // work between two sweeps, well below what a human or a slow pipe takes.
-constexpr std::chrono::microseconds WATCHING{200};
+constexpr std::chrono::microseconds WATCHING{2000};
 
 void relax()
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <thread>
@@ -16,6 +17,8 @@
 namespace itersolve {
 
 class WorkerTeam {
+    static constexpr std::size_t CACHE_LINE = 64;
+
   public:
     // Starts up to `helpers` threads beside the owner's; fewer, or none, where the system
     // refuses more. Signals stay with the owner's thread: the helpers block them all.
@@ -60,9 +63,11 @@ class WorkerTeam {
     // The current job's generation in the high half, and how many of its parts are left to
     // take in the low half: a part is taken by counting it off, so that a helper that comes
     // late to a job takes nothing from the next one.
-    std::atomic<std::uint64_t> claims_ = 0;
-    std::atomic<int> finished_ = 0;             // of the current job's parts
-    std::atomic<std::uint32_t> generation_ = 0; // what the helpers watch and sleep on
+    // Each on a cache line of its own: the waiting helpers read the generation over and over,
+    // and would otherwise take the line from the threads counting parts off and in.
+    alignas(CACHE_LINE) std::atomic<std::uint64_t> claims_ = 0;
+    alignas(CACHE_LINE) std::atomic<int> finished_ = 0; // of the current job's parts
+    alignas(CACHE_LINE) std::atomic<std::uint32_t> generation_ = 0; // watched and slept on
     std::atomic<int> sleepingHelpers_ = 0;
     std::atomic<bool> ending_ = false;
 };

@@ -85,11 +85,14 @@ void appendSweeps(std::string& text, const History& history, SpareThreads* threa
     constexpr std::size_t SWEEPS_A_PART = 4;
     std::vector<std::string> parts((sweeps + SWEEPS_A_PART - 1) / SWEEPS_A_PART);
     auto formPart = [&](int part) {
+        // Formed apart from the others: strings side by side share cache lines, and every
+        // append of one would take them from the threads appending to its neighbours.
         const std::size_t first = static_cast<std::size_t>(part) * SWEEPS_A_PART;
-        std::string& partText = parts[static_cast<std::size_t>(part)];
+        std::string partText;
         partText.reserve(SWEEPS_A_PART * roomForSweep(history));
         for (std::size_t s = first; s < std::min(first + SWEEPS_A_PART, sweeps); ++s)
             line(partText, s);
+        parts[static_cast<std::size_t>(part)] = std::move(partText);
     };
     threads->team().run(formPart, static_cast<int>(parts.size()));
     for (const std::string& partText : parts)
