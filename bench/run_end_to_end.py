@@ -132,27 +132,59 @@ def print_row(label, medians, builds, extra=""):
     print(f"{label:44} " + " ".join(cells) + "   " + " ".join(ratios) + extra)
 
 
-def against_the_floor(itersolve, tools, files, work_dir):
-    """farm-bench's ratio of a Jacobi run of 100 sweeps to the machine's floor (plain_floor.cpp:
-    the file's bytes read, the matrix streamed 100 times, the same output written)."""
+def farm_ratio(a, b, runs=31):
+    """farm-bench's median A/B of wall time, shell commands A and B run in turn, their output
+    through farm-bench's pipe; None without farm-bench."""
+    result = subprocess.run(["farm-bench", "-n", str(runs), "--vs", f"sh -c '{b}'", "--",
+                             "sh", "-c", a], capture_output=True, text=True).stdout
+    for line in result.splitlines():
+        if line.startswith("A/B wall"):
+            return float(line.split()[3])
+    return None
+
+
+def fourth_round_targets(itersolve, tools, files, work_dir):
+    """The whole program against the yardstick and the machine's floor (plain_floor.cpp: the
+    file's bytes read, the matrix streamed 100 times, the same output written), and each option
+    against the same run without it, with farm-bench's alternated pairs."""
     if not shutil.which("farm-bench"):
-        print("against the floor: skipped, farm-bench is missing on this machine")
+        print("the fourth round's targets: skipped, farm-bench is missing on this machine")
         return
+    answers = {}
+    for name, text in (("j100", JACOBI_100), ("gs30", GAUSS_SEIDEL_30),
+                       ("gs100", GAUSS_SEIDEL_100), ("sor100", "-1\n")):
+        answers[name] = os.path.join(work_dir, name + ".answers")
+        with open(answers[name], "w") as out:
+            out.write(text)
+    plain = files["plain"]
     output = os.path.join(work_dir, "jacobi_output")
     with open(output, "wb") as out:
-        subprocess.run([itersolve, files["plain"]], input=JACOBI_100.encode(), stdout=out,
+        subprocess.run([itersolve, plain], input=JACOBI_100.encode(), stdout=out,
                        stderr=subprocess.DEVNULL)
-    answers = os.path.join(work_dir, "jacobi_answers")
-    with open(answers, "w") as out:
-        out.write(JACOBI_100)
-    floor = f"{os.path.join(tools, 'plain_floor')} {files['plain']} {output} 100"
-    run = ["sh", "-c", f"exec {itersolve} {files['plain']} < {answers}"]
-    result = subprocess.run(["farm-bench", "-n", "31", "--vs", floor, "--"] + run,
-                            capture_output=True, text=True).stdout
-    print("Jacobi, 100 sweeps, against the machine's floor (farm-bench, A = itersolve):")
-    for line in result.splitlines():
-        if " wall s" in line or "A/B wall" in line:
-            print("  " + line.strip())
+    yardstick = os.path.join(tools, "plain_stdio")
+    floor = os.path.join(tools, "plain_floor")
+    run = lambda options, case: f"exec {itersolve} {options} {plain} < {answers[case]}"
+    rows = [
+        ("Jacobi 100 / yardstick", run("", "j100"), f"exec {yardstick} {plain} < {answers['j100']}", 0.10),
+        ("Gauss-Seidel 30 / yardstick", run("", "gs30"), f"exec {yardstick} {plain} < {answers['gs30']}", 0.11),
+        ("Gauss-Seidel 100 / yardstick", run("", "gs100"), f"exec {yardstick} {plain} < {answers['gs100']}", 0.16),
+        ("SOR 1.2, 100 / yardstick's Gauss-Seidel 100", run("--method=sor --omega=1.2", "sor100"),
+         f"exec {yardstick} {plain} < {answers['gs100']}", 0.16),
+        ("Jacobi 100 / the floor", run("", "j100"), f"exec {floor} {plain} {output} 100", 1.5),
+    ]
+    picture = os.path.join(work_dir, "picture.svg")
+    report = os.path.join(work_dir, "report.json")
+    for case, label in (("j100", "Jacobi 100"), ("gs100", "Gauss-Seidel 100")):
+        for option, name, target in ((f"--report={report}", "--report", 1.25),
+                                     (f"--plot={picture}", "--plot", 1.15),
+                                     (f"--plot={picture} --report={report}", "both", 1.35),
+                                     ("--digits=17", "--digits=17", 1.2)):
+            rows.append((f"{label}, {name} / without", run(option, case), run("", case), target))
+    print("The fourth round's targets (farm-bench, 31 alternated pairs, median A/B of wall time):")
+    for label, a, b, target in rows:
+        ratio = farm_ratio(a, b)
+        shown = "failed" if ratio is None else f"{ratio:.3f}"
+        print(f"  {label:52} {shown:>7}   target {target}")
 
 
 def main():
@@ -189,7 +221,7 @@ def main():
             print(f"{'phase':44} " + " ".join(f"{name:>8}" for name, _ in programs))
             for label, medians in phases_of:
                 print_row(label, medians, programs)
-            against_the_floor(builds[0][1], tools, files, work_dir)
+            fourth_round_targets(builds[0][1], tools, files, work_dir)
         finally:
             for tree in trees:
                 subprocess.run(["git", "-C", ROOT, "worktree", "remove", "--force", tree],

@@ -77,7 +77,7 @@ std::string restOf(FileText& text)
 
 void checkRowsTogether(const std::string& path)
 {
-    static SpareThreads threads(2);
+    static WorkerTeam team(2);
     const FileHandle together(std::fopen(path.c_str(), "r"), &std::fclose);
     const FileHandle lineByLine(std::fopen(path.c_str(), "r"), &std::fclose);
     FileText shared{together.get()};
@@ -90,7 +90,7 @@ void checkRowsTogether(const std::string& path)
     const int rows = firstLine.count - 1;
     Matrix A;
     createMatrixRows(A, rows, firstLine.count);
-    const int unread = readRowsTogether(shared, A, 1, rows, threads.team());
+    const int unread = readRowsTogether(shared, A, 1, rows, team);
     FUZZ_REQUIRE(unread >= 1 && unread <= rows);
     std::vector<double> row(static_cast<std::size_t>(firstLine.count));
     for (int i = 1; i < unread; ++i) {

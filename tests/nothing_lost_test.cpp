@@ -389,6 +389,48 @@ TEST(Limits, EveryTinyMemoryLimitIsAMessage)
     EXPECT_GT(messages, 0) << "no limit was tight enough to be felt";
 }
 
+// A system large enough for the threads that help with one, its report and its picture: under
+// every limit on the address space from what the loader needs to far more than the run needs,
+// the run gives the output it gives without a limit, or the message and status 1 for want of
+// memory; never an abort, never a part of the output.
+TEST(Limits, ALargeSystemUnderEveryMemoryLimitRunsWholeOrSaysSo)
+{
+    if (runsUnderAWrapper())
+        GTEST_SKIP() << "an address-space limit leaves no room for valgrind or qemu";
+#if defined(ITERSOLVE_SANITIZED)
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
+#endif
+    const Folder folder;
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        for (int j = 0; j <= 300; ++j)
+            text += (j == i ? "300" : j == 300 ? "1" : "0.5") + std::string(j < 300 ? " " : "\n");
+    }
+    const std::string system = folder.path() + "/large.txt";
+    std::ofstream(system) << text;
+    const std::vector<std::string> arguments = {"--method=gauss-seidel", "--precision=1e-12",
+                                                "--report=" + folder.path() + "/r.json",
+                                                "--plot=" + folder.path() + "/p.svg", system};
+    const RunResult unlimited = runItersolveWith(RunSetting{}, arguments, "");
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    int whole = 0;
+    for (rlim_t kib = 4000; kib <= 64000; kib += 2000) {
+        RunSetting setting;
+        setting.limit = ResourceLimit{RLIMIT_AS, kib << 10};
+        const RunResult run = runItersolveWith(setting, arguments, "");
+        if (run.status == 127)
+            continue; // the loader itself found no room: the program never started
+        if (run.status == 1) {
+            EXPECT_EQ(run.err, "itersolve: not enough memory\n") << kib << " KiB";
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << kib << " KiB: " << run.err;
+        EXPECT_EQ(run.out, unlimited.out) << kib << " KiB";
+        ++whole;
+    }
+    EXPECT_GT(whole, 0) << "no limit was wide enough for the run";
+}
+
 // A report in a working folder that was removed under the program: the folder is gone, which is
 // what the message says.
 TEST(FileWriting, AWorkingFolderThatIsGoneIsSaidSo)

@@ -156,7 +156,8 @@ Loaded loadedFrom(const std::string& path, SpareThreads* threads)
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 class SharedRows : public testing::TestWithParam<SharedRowsCase> {};

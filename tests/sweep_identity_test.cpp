@@ -317,9 +317,11 @@ TEST_P(SharedSolve, TheObserverSeesWhatItSeesOfTheRunAlone)
         ASSERT_EQ(s.what, a.what) << "call " << i;
         ASSERT_EQ(std::memcmp(&s.value, &a.value, sizeof a.value), 0) << "call " << i;
         ASSERT_EQ(s.values.size(), a.values.size()) << "call " << i;
-        ASSERT_EQ(std::memcmp(s.values.data(), a.values.data(), a.values.size() * sizeof(double)),
-                  0)
-            << "call " << i;
+        if (!a.values.empty()) { // a residual's call has none
+            ASSERT_EQ(
+                std::memcmp(s.values.data(), a.values.data(), a.values.size() * sizeof(double)), 0)
+                << "call " << i;
+        }
     }
 }
 

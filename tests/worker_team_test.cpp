@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <new>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -75,7 +76,7 @@ TEST(WorkerTeam, WithoutRoomForThreadsTheOwnerRunsEveryPart)
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        const rlimit limit{addressSpaceInUse() + (std::size_t{1} << 20), RLIM_INFINITY};
+        const rlimit limit{addressSpaceInUse() + (std::size_t{128} << 10), RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(3);
         WorkerTeam team(3);
@@ -95,10 +96,48 @@ TEST(WorkerTeam, WithoutRoomForThreadsTheOwnerRunsEveryPart)
 TEST(SpareThreads, StartTheTeamOnceWhenFirstAskedFor)
 {
     SpareThreads threads(2);
-    WorkerTeam& team = threads.team();
-    EXPECT_EQ(&threads.team(), &team);
-    EXPECT_LE(team.helpers(), 2);
-    EXPECT_GE(spareProcessors(), 0);
+    WorkerTeam* const team = threads.team();
+    ASSERT_NE(team, nullptr) << "no thread could be started";
+    EXPECT_EQ(threads.team(), team);
+    EXPECT_LE(team->helpers(), 2);
+    EXPECT_EQ(SpareThreads(0).team(), nullptr);
+}
+
+// A part that throws (a lack of memory, say) does not end the helper that runs it: the job's
+// other parts still run, and the owner gets the exception once all are done.
+TEST_P(WorkerTeamParts, WhatAPartThrowsTheOwnerGetsOnceAllAreDone)
+{
+    WorkerTeam team(GetParam());
+    std::vector<std::atomic<int>> runs(40);
+    auto job = [&](int part) {
+        runs[static_cast<std::size_t>(part)].fetch_add(1);
+        if (part % 13 == 5)
+            throw std::bad_alloc();
+    };
+    EXPECT_THROW(team.run(job, static_cast<int>(runs.size())), std::bad_alloc);
+    for (const std::atomic<int>& count : runs)
+        EXPECT_EQ(count.load(), 1);
+    team.run(job, 5); // the team works on, and its job's failure is its own
+    EXPECT_NO_THROW(team.run(job, 3));
+}
+
+// Under a limit on the address space a run starts no helper, so that what fits alone fits.
+TEST(SpareThreads, NoneUnderALimitOnMemory)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{std::size_t{1} << 40, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        _exit(helpersToSpare(3) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(helpersToSpare(3), 0);
+    EXPECT_LE(helpersToSpare(3), 3);
 }
 
 } // namespace

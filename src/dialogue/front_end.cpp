@@ -319,7 +319,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     }
 
     // Threads that share the work of a large system, started only where one is found.
-    SpareThreads threads(std::min(spareProcessors(), MOST_HELPERS));
+    SpareThreads threads(helpersToSpare(MOST_HELPERS));
     LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;

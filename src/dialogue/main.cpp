@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <optional>
 #include <unistd.h>
@@ -67,5 +68,9 @@ int main(int argc, char** argv)
     itersolve::holdClosedStandardStreams();
     std::signal(SIGXFSZ, SIG_IGN);
     std::set_terminate(itersolve::endForLackOfMemory);
+    // The threads that help with a large system allocate from the program's one heap: a heap of
+    // their own would each reserve 64 MiB of address space, which a tight limit on it
+    // (ulimit -v) that the program alone fits in cannot spare.
+    mallopt(M_ARENA_MAX, 1);
     return itersolve::runGuarded(argc, argv);
 }

@@ -1,11 +1,13 @@
 #include "platform/worker_team.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <new>
 #include <pthread.h>
 #include <sched.h>
-#include <system_error>
+#include <sys/resource.h>
+#include <thread>
+#include <utility>
 
 namespace itersolve {
 
@@ -14,6 +16,9 @@ namespace {
 // How long a thread watches for what it waits on before it sleeps: well beyond the owner's
 // work between two sweeps, well below what a human or a slow pipe takes.
 constexpr std::chrono::microseconds WATCHING{2000};
+// A helper's work needs a few KiB of stack; the usual 8 MiB of address space each would not fit
+// under a limit that the program alone fits in.
+constexpr std::size_t HELPER_STACK = std::size_t{512} << 10;
 
 void relax()
 {
@@ -63,15 +68,21 @@ class SignalsBlocked {
 WorkerTeam::WorkerTeam(int helpers)
 {
     const SignalsBlocked blocked;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return;
+    pthread_attr_setstacksize(&attributes, HELPER_STACK);
+    const auto start = [](void* team) -> void* {
+        static_cast<WorkerTeam*>(team)->serve();
+        return nullptr;
+    };
     for (int started = 0; started < helpers; ++started) {
-        try {
-            helpers_.emplace_back([this] { serve(); });
-        } catch (const std::system_error&) {
+        pthread_t helper{};
+        if (pthread_create(&helper, &attributes, start, this) != 0)
             break; // a limit on threads or memory: the team works with those it has
-        } catch (const std::bad_alloc&) {
-            break;
-        }
+        helpers_.push_back(helper);
     }
+    pthread_attr_destroy(&attributes);
 }
 
 WorkerTeam::~WorkerTeam()
@@ -80,8 +91,8 @@ WorkerTeam::~WorkerTeam()
     generation_.store(++started_, std::memory_order_seq_cst);
     if (sleepingHelpers_.load(std::memory_order_seq_cst) > 0)
         generation_.notify_all();
-    for (std::thread& helper : helpers_)
-        helper.join();
+    for (const pthread_t helper : helpers_)
+        pthread_join(helper, nullptr);
 }
 
 void WorkerTeam::publish(PartFunction function, void* context, int parts)
@@ -106,6 +117,8 @@ void WorkerTeam::finish()
     if (!watchUntil([this] { return finished_.load(std::memory_order_acquire) == parts_; }))
         while (finished_.load(std::memory_order_acquire) != parts_)
             std::this_thread::yield();
+    if (failure_)
+        std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void WorkerTeam::takeParts(std::uint32_t generation)
@@ -115,7 +128,16 @@ void WorkerTeam::takeParts(std::uint32_t generation)
         if (!claims_.compare_exchange_weak(claims, claims - 1, std::memory_order_acquire))
             continue;
         const int part = static_cast<int>((claims & 0xffff'ffffu) - 1);
-        function_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), part);
+        // What a part throws (a lack of memory) goes to the owner once the job is done: a
+        // helper has no one to hand it to, and the owner must not leave while parts run.
+        try {
+            function_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed),
+                                                      part);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock_);
+            if (!failure_)
+                failure_ = std::current_exception();
+        }
         finished_.fetch_add(1, std::memory_order_release);
         claims = claims_.load(std::memory_order_acquire);
     }
@@ -139,6 +161,8 @@ void WorkerTeam::serve()
     }
 }
 
+namespace {
+
 int spareProcessors()
 {
     cpu_set_t allowed;
@@ -148,11 +172,28 @@ int spareProcessors()
     return CPU_COUNT(&allowed) - 1;
 }
 
-WorkerTeam& SpareThreads::team()
+bool limited(int resource)
 {
+    rlimit limit{};
+    return getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+} // namespace
+
+int helpersToSpare(int most)
+{
+    if (limited(RLIMIT_AS) || limited(RLIMIT_DATA))
+        return 0;
+    return std::clamp(spareProcessors(), 0, most);
+}
+
+WorkerTeam* SpareThreads::team()
+{
+    if (helpers_ <= 0)
+        return nullptr;
     if (!team_)
         team_.emplace(helpers_);
-    return *team_;
+    return team_->helpers() > 0 ? &*team_ : nullptr;
 }
 
 } // namespace itersolve

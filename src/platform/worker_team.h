@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <optional>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
 namespace itersolve {
@@ -21,7 +23,8 @@ class WorkerTeam {
 
   public:
     // Starts up to `helpers` threads beside the owner's; fewer, or none, where the system
-    // refuses more. Signals stay with the owner's thread: the helpers block them all.
+    // refuses more. Signals stay with the owner's thread: the helpers block them all. Each has
+    // a small stack, so that a tight limit on the address space has room for them.
     explicit WorkerTeam(int helpers);
     ~WorkerTeam();
     WorkerTeam(const WorkerTeam&) = delete;
@@ -31,7 +34,8 @@ class WorkerTeam {
 
     // Calls job(part) once for every part from 0 to parts - 1, in no set order and on any of
     // the team's threads, and returns when all have returned; what they wrote is then seen by
-    // the caller. Only the owner runs jobs.
+    // the caller, and the first exception a part threw is thrown again. Only the owner runs
+    // jobs.
     template <typename Job> void run(Job& job, int parts)
     {
         start(job, parts);
@@ -55,7 +59,7 @@ class WorkerTeam {
     void takeParts(std::uint32_t generation);
     void serve();
 
-    std::vector<std::thread> helpers_;
+    std::vector<pthread_t> helpers_;
     std::uint32_t started_ = 0; // the generation of the job started last
     int parts_ = 0;             // its parts
     std::atomic<PartFunction> function_ = nullptr;
@@ -66,20 +70,26 @@ class WorkerTeam {
     // Each on a cache line of its own: the waiting helpers read the generation over and over,
     // and would otherwise take the line from the threads counting parts off and in.
     alignas(CACHE_LINE) std::atomic<std::uint64_t> claims_ = 0;
-    alignas(CACHE_LINE) std::atomic<int> finished_ = 0; // of the current job's parts
+    alignas(CACHE_LINE) std::atomic<int> finished_ = 0;             // of the current job's parts
     alignas(CACHE_LINE) std::atomic<std::uint32_t> generation_ = 0; // watched and slept on
     std::atomic<int> sleepingHelpers_ = 0;
     std::atomic<bool> ending_ = false;
+    std::mutex failureLock_;
+    std::exception_ptr failure_; // the first a part of the current job threw
 };
 
-// The processors this process may run on besides the one it runs on now.
-int spareProcessors();
+// How many helpers a run may start, at most `most`: one for each processor this process may
+// run on besides its own, and none where its memory is limited (ulimit -v or -d), so that a
+// run that fits under a limit alone still fits.
+int helpersToSpare(int most);
 
 // A team started only when first asked for: a run that never needs one starts no thread.
 class SpareThreads {
   public:
     explicit SpareThreads(int helpers) : helpers_(helpers) {}
-    WorkerTeam& team();
+    // The team, or none where it has no helpers: the work is then done alone, as it would be
+    // without threads.
+    WorkerTeam* team();
 
   private:
     int helpers_;

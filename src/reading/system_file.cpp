@@ -79,9 +79,9 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     createMatrixRows(matrix, cols, colsInFile);
     std::copy_n(firstLineBuffer.begin(), colsInFile, matrix.data[0].begin());
 
-    const int readTogether = threads != nullptr && readsRowsWellTogether(file, cols)
-                                 ? readRowsTogether(file, matrix, 1, cols, threads->team())
-                                 : 1;
+    WorkerTeam* const team =
+        threads != nullptr && readsRowsWellTogether(file, cols) ? threads->team() : nullptr;
+    const int readTogether = team != nullptr ? readRowsTogether(file, matrix, 1, cols, *team) : 1;
     for (int i = 1; i < readTogether; ++i)
         b.data[i] = matrix.data[i][cols];
     for (int i = readTogether; i < cols; ++i) {

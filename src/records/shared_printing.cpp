@@ -93,10 +93,11 @@ void printShared(const Matrix& matrix, std::FILE* out, int digits, WorkerTeam& t
 
 void printMatrix(const Matrix& matrix, std::FILE* out, int digits, SpareThreads& threads)
 {
-    if (matrix.n() < SHARED_FROM)
-        printMatrix(matrix, out, digits);
+    WorkerTeam* const team = matrix.n() >= SHARED_FROM ? threads.team() : nullptr;
+    if (team != nullptr)
+        printShared(matrix, out, digits, *team);
     else
-        printShared(matrix, out, digits, threads.team());
+        printMatrix(matrix, out, digits);
 }
 
 } // namespace itersolve

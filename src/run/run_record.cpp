@@ -56,9 +56,8 @@ void recordEstimates(RunRecord& run, WorkerTeam* team)
         for (std::size_t s = first; s < std::min(first + SWEEPS_A_PART, history.size()); ++s)
             estimates[s] = estimateAt(history, s);
     };
-    const int parts =
-        static_cast<int>((std::max<std::size_t>(history.size(), 2) - 2 + SWEEPS_A_PART - 1) /
-                         SWEEPS_A_PART);
+    const int parts = static_cast<int>(
+        (std::max<std::size_t>(history.size(), 2) - 2 + SWEEPS_A_PART - 1) / SWEEPS_A_PART);
     if (team != nullptr)
         team->run(estimatePart, parts);
     else
@@ -107,8 +106,7 @@ RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b
             logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
     // Below this many equations an iterate's residuals take too little time to be shared.
     constexpr int SHARED_FROM = 256;
-    WorkerTeam* const team =
-        threads != nullptr && A.n() >= SHARED_FROM ? &threads->team() : nullptr;
+    WorkerTeam* const team = threads != nullptr && A.n() >= SHARED_FROM ? threads->team() : nullptr;
     const std::vector<double> residuals =
         run.largestResiduals
             ? std::move(*run.largestResiduals)

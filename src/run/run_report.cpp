@@ -77,7 +77,9 @@ void appendSweeps(std::string& text, const History& history, SpareThreads* threa
     // Below this many equations a sweep's line takes too little time to be handed out.
     constexpr int SHARED_FROM = 256;
     const std::size_t sweeps = history.size();
-    if (threads == nullptr || history.front().n() < SHARED_FROM) {
+    WorkerTeam* const team =
+        threads != nullptr && history.front().n() >= SHARED_FROM ? threads->team() : nullptr;
+    if (team == nullptr) {
         for (std::size_t s = 0; s < sweeps; ++s)
             line(text, s);
         return;
@@ -94,7 +96,7 @@ void appendSweeps(std::string& text, const History& history, SpareThreads* threa
             line(partText, s);
         parts[static_cast<std::size_t>(part)] = std::move(partText);
     };
-    threads->team().run(formPart, static_cast<int>(parts.size()));
+    team->run(formPart, static_cast<int>(parts.size()));
     for (const std::string& partText : parts)
         text += partText;
 }

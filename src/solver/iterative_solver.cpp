@@ -76,7 +76,7 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
 {
     MethodSweep sweeps = planSweeps(system, iteration);
     WorkerTeam* const team =
-        threads != nullptr && sweepsRunAhead(system) ? &threads->team() : nullptr;
+        threads != nullptr && sweepsRunAhead(system) ? threads->team() : nullptr;
     if (team != nullptr && sharesSweepsWell(sweeps.jacobi, system.x.n()))
         sweeps.jacobi.team = team;
     const JacobiPlan& plan = sweeps.jacobi;
