@@ -64,11 +64,11 @@ class WorkerTeam {
     int parts_ = 0;             // its parts
     std::atomic<PartFunction> function_ = nullptr;
     std::atomic<void*> context_ = nullptr;
-    // The current job's generation in the high half, and how many of its parts are left to
-    // take in the low half: a part is taken by counting it off, so that a helper that comes
-    // late to a job takes nothing from the next one.
-    // Each on a cache line of its own: the waiting helpers read the generation over and over,
-    // and would otherwise take the line from the threads counting parts off and in.
+    // The counters each on a cache line of their own: the waiting helpers read the generation
+    // over and over, and would otherwise take the line from the threads counting parts off and
+    // in. The claims hold the current job's generation in their high half and how many of its
+    // parts are left to take in the low half: a part is taken by counting it off, so that a
+    // helper that comes late to a job takes nothing from the next one.
     alignas(CACHE_LINE) std::atomic<std::uint64_t> claims_ = 0;
     alignas(CACHE_LINE) std::atomic<int> finished_ = 0;             // of the current job's parts
     alignas(CACHE_LINE) std::atomic<std::uint32_t> generation_ = 0; // watched and slept on
