@@ -288,7 +288,16 @@ SweepUnderWay::SweepUnderWay(const JacobiPlan& plan, const Vector& b, const Vect
 #endif
 }
 
-SweepUnderWay::~SweepUnderWay() { finish(); }
+// Left by an exception (a lack of memory in an observer), the sweep is still waited for, since
+// the team's threads use what it refers to; what a part of it threw is dropped then, for the
+// exception under way tells of the run's failure already.
+SweepUnderWay::~SweepUnderWay()
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+}
 
 void SweepUnderWay::finish()
 {

@@ -84,7 +84,16 @@ SweepAhead::SweepAhead(const MethodSweep& sweeps, const LinearSystem& system, co
         team_.start(whole_, 1);
 }
 
-SweepAhead::~SweepAhead() { finish(); }
+// Left by an exception (a lack of memory in an observer), the sweep is still waited for, since
+// the team's threads use what it refers to; what a part of it threw is dropped then, for the
+// exception under way tells of the run's failure already.
+SweepAhead::~SweepAhead()
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+}
 
 void SweepAhead::finish()
 {
