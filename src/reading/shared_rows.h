@@ -16,10 +16,10 @@ namespace itersolve {
 // read ahead of the reader without waiting for a writer that may never come.
 bool readsRowsWellTogether(const FileText& text, int rows);
 
-// Reads rows `first` to `rows` - 1 of `matrix` from `text` while their lines are usual ones of
-// matrixLine's width (each row's size), and answers the first row it did not read: `rows` when
-// all were, otherwise the row of the first line that is not a usual one, or that the blocks
-// could not hold, the text then standing at the start of that line.
+// Reads rows `first` to `rows` - 1 of `matrix` from `text` while their lines are usual ones with
+// as many values as a row holds, and answers the first row it did not read: `rows` when all
+// were, otherwise the row of the first line that is not such a line, or that the blocks could
+// not hold, the text then standing at the start of that line.
 int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, WorkerTeam& team);
 
 } // namespace itersolve
