@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -62,9 +63,11 @@ std::string joined(const std::vector<std::string>& lines, const std::string& fee
     return text;
 }
 
+// A file's text is made when its test runs, not when the tests are listed: listing them must
+// stay quick under an emulator.
 struct SharedRowsCase {
     std::string name;
-    std::string text;
+    std::function<std::string()> text;
 };
 
 void PrintTo(const SharedRowsCase& c, std::ostream* os) { *os << c.name; }
@@ -73,20 +76,21 @@ void PrintTo(const SharedRowsCase& c, std::ostream* os) { *os << c.name; }
 std::vector<SharedRowsCase> sharedRowsCases()
 {
     std::vector<SharedRowsCase> cases;
-    const auto add = [&](std::string name, std::string text) {
+    const auto add = [&](std::string name, std::function<std::string()> text) {
         cases.push_back({std::move(name), std::move(text)});
     };
     for (const int n : {255, 256, 300, 501})
-        add("Usual" + std::to_string(n), joined(rowsOf(n, n + 1, false, n)));
-    add("SpecialWordsAndHexadecimal", joined(rowsOf(400, 401, true, 7)));
-    add("InitialGuessLayout", joined(rowsOf(300, 302, false, 8)));
-    add("TrailingLinesAfterTheSystem", joined(rowsOf(300, 301, false, 9)) + "1 2 3\nwords\n");
+        add("Usual" + std::to_string(n), [n] { return joined(rowsOf(n, n + 1, false, n)); });
+    add("SpecialWordsAndHexadecimal", [] { return joined(rowsOf(400, 401, true, 7)); });
+    add("InitialGuessLayout", [] { return joined(rowsOf(300, 302, false, 8)); });
+    add("TrailingLinesAfterTheSystem",
+        [] { return joined(rowsOf(300, 301, false, 9)) + "1 2 3\nwords\n"; });
     add("NoFinalLineFeed", [] {
         std::string text = joined(rowsOf(300, 301, false, 10));
         text.pop_back();
         return text;
-    }());
-    add("CarriageReturns", joined(rowsOf(300, 301, false, 11), "\r\n"));
+    });
+    add("CarriageReturns", [] { return joined(rowsOf(300, 301, false, 11), "\r\n"); });
     add("AllSeventeenDigits", [] {
         std::mt19937_64 random(12);
         std::vector<std::string> lines;
@@ -101,7 +105,7 @@ std::vector<SharedRowsCase> sharedRowsCases()
             lines.push_back(line);
         }
         return joined(lines);
-    }());
+    });
     // Each change at the first row the team reads, at one amid its blocks, and at the last.
     const struct {
         const char* name;
@@ -122,12 +126,13 @@ std::vector<SharedRowsCase> sharedRowsCases()
          [](const std::string& line) { return std::string(200000, '0') + line; }},
     };
     for (const auto& change : changes)
-        for (const int row : {1, 137, 299}) {
-            std::vector<std::string> lines = rowsOf(300, 301, false, 13 + row);
-            lines[static_cast<std::size_t>(row)] =
-                change.change(lines[static_cast<std::size_t>(row)]);
-            add(std::string(change.name) + "AtRow" + std::to_string(row), joined(lines));
-        }
+        for (const int row : {1, 137, 299})
+            add(std::string(change.name) + "AtRow" + std::to_string(row), [row,
+                                                                           change = change.change] {
+                std::vector<std::string> lines = rowsOf(300, 301, false, 13 + row);
+                lines[static_cast<std::size_t>(row)] = change(lines[static_cast<std::size_t>(row)]);
+                return joined(lines);
+            });
     return cases;
 }
 
@@ -164,7 +169,7 @@ class SharedRows : public testing::TestWithParam<SharedRowsCase> {};
 
 TEST_P(SharedRows, SameRecordsAndWordsAsLineByLine)
 {
-    const TempFile file(GetParam().text);
+    const TempFile file(GetParam().text());
     const Loaded alone = loadedFrom(file.path(), nullptr);
     SpareThreads threads(3);
     const Loaded shared = loadedFrom(file.path(), &threads);
