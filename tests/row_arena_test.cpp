@@ -2,6 +2,7 @@
 #include "platform/fresh_pages.h"
 #include "records/linear_system.h"
 #include "support/address_space.h"
+#include "support/child_process.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +10,6 @@
 #include <new>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -68,31 +67,26 @@ TEST(FreshPages, WithoutRoomForHugePagesTheBytesAskedForOrBadAlloc)
 #if defined(ITERSOLVE_SANITIZED)
     GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
 #endif
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        const rlimit limit{addressSpaceInUse() + 3 * MIB, RLIM_INFINITY};
-        if (limit.rlim_cur == 3 * MIB || setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(3);
-        try {
-            FreshPages pages = takeFreshPages(3 * MIB / 2);
-            if (!allZeros(pages, 3 * MIB / 2))
-                _exit(4);
-            std::fill_n(static_cast<unsigned char*>(pages.get()), 3 * MIB / 2, 0xa5);
-        } catch (const std::bad_alloc&) {
-            _exit(5);
-        }
-        try {
-            const FreshPages pages = takeFreshPages(8 * MIB);
-            _exit(6);
-        } catch (const std::bad_alloc&) {
-            _exit(0);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(exitStatusInChild([] {
+                  const rlimit limit{addressSpaceInUse() + 3 * MIB, RLIM_INFINITY};
+                  if (limit.rlim_cur == 3 * MIB || setrlimit(RLIMIT_AS, &limit) != 0)
+                      return 3;
+                  try {
+                      FreshPages pages = takeFreshPages(3 * MIB / 2);
+                      if (!allZeros(pages, 3 * MIB / 2))
+                          return 4;
+                      std::fill_n(static_cast<unsigned char*>(pages.get()), 3 * MIB / 2, 0xa5);
+                  } catch (const std::bad_alloc&) {
+                      return 5;
+                  }
+                  try {
+                      const FreshPages pages = takeFreshPages(8 * MIB);
+                      return 6;
+                  } catch (const std::bad_alloc&) {
+                      return 0;
+                  }
+              }),
+              0);
 }
 
 TEST(RowArena, GivesWhatItHasThenNothing)

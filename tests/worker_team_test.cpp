@@ -2,15 +2,14 @@
 // seen by the owner when the job returns, whether the helpers were watching or asleep.
 #include "platform/worker_team.h"
 #include "support/address_space.h"
+#include "support/child_process.h"
 
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <new>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace itersolve;
@@ -73,24 +72,19 @@ TEST(WorkerTeam, WithoutRoomForThreadsTheOwnerRunsEveryPart)
 #if defined(ITERSOLVE_SANITIZED)
     GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
 #endif
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        const rlimit limit{addressSpaceInUse() + (std::size_t{128} << 10), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(3);
-        WorkerTeam team(3);
-        if (team.helpers() != 0)
-            _exit(4);
-        int runs = 0;
-        auto job = [&](int) { ++runs; };
-        team.run(job, 5);
-        _exit(runs == 5 ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(exitStatusInChild([] {
+                  const rlimit limit{addressSpaceInUse() + (std::size_t{128} << 10), RLIM_INFINITY};
+                  if (setrlimit(RLIMIT_AS, &limit) != 0)
+                      return 3;
+                  WorkerTeam team(3);
+                  if (team.helpers() != 0)
+                      return 4;
+                  int runs = 0;
+                  auto job = [&](int) { ++runs; };
+                  team.run(job, 5);
+                  return runs == 5 ? 0 : 5;
+              }),
+              0);
 }
 
 TEST(SpareThreads, StartTheTeamOnceWhenFirstAskedFor)
@@ -124,18 +118,13 @@ TEST_P(WorkerTeamParts, WhatAPartThrowsTheOwnerGetsOnceAllAreDone)
 // Under a limit on the address space a run starts no helper, so that what fits alone fits.
 TEST(SpareThreads, NoneUnderALimitOnMemory)
 {
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        const rlimit limit{std::size_t{1} << 40, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(3);
-        _exit(helpersToSpare(3) == 0 ? 0 : 4);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(exitStatusInChild([] {
+                  const rlimit limit{std::size_t{1} << 40, RLIM_INFINITY};
+                  if (setrlimit(RLIMIT_AS, &limit) != 0)
+                      return 3;
+                  return helpersToSpare(3) == 0 ? 0 : 4;
+              }),
+              0);
     EXPECT_GE(helpersToSpare(3), 0);
     EXPECT_LE(helpersToSpare(3), 3);
 }

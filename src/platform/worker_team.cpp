@@ -196,4 +196,9 @@ WorkerTeam* SpareThreads::team()
     return team_->helpers() > 0 ? &*team_ : nullptr;
 }
 
+WorkerTeam* teamFor(SpareThreads* threads, int rows)
+{
+    return threads != nullptr && rows >= SHARED_FROM_ROWS ? threads->team() : nullptr;
+}
+
 } // namespace itersolve

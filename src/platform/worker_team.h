@@ -78,6 +78,18 @@ class WorkerTeam {
     std::exception_ptr failure_; // the first a part of the current job threw
 };
 
+// Runs job(part) for every part from 0 to parts - 1: on the team where there is one, otherwise
+// one after the other on this thread.
+template <typename Job> void runParts(WorkerTeam* team, Job& job, int parts)
+{
+    if (team != nullptr) {
+        team->run(job, parts);
+        return;
+    }
+    for (int part = 0; part < parts; ++part)
+        job(part);
+}
+
 // How many helpers a run may start, at most `most`: one for each processor this process may
 // run on besides its own, and none where its memory is limited (ulimit -v or -d), so that a
 // run that fits under a limit alone still fits.
@@ -95,5 +107,13 @@ class SpareThreads {
     int helpers_;
     std::optional<WorkerTeam> team_;
 };
+
+// From this many rows on, a system's rows, sweeps and iterates take several microseconds each:
+// far longer than handing them to a team's threads.
+inline constexpr int SHARED_FROM_ROWS = 256;
+
+// The team for the work of a system of `rows` rows: none below SHARED_FROM_ROWS, nor without
+// threads.
+WorkerTeam* teamFor(SpareThreads* threads, int rows);
 
 } // namespace itersolve

@@ -16,8 +16,6 @@ namespace itersolve {
 
 namespace {
 
-// From this many rows on a line takes several microseconds to read.
-constexpr int SHARED_FROM = 256;
 // What one read asks for, and the room kept before it for the end of the block before: a line
 // longer than that room is left to the line-by-line reader.
 constexpr std::size_t BLOCK = std::size_t{128} << 10;
@@ -126,10 +124,10 @@ void handBack(FileText& text, const char* from, const char* upTo, const Block* n
 
 } // namespace
 
-bool readsRowsWellTogether(const FileText& text, int rows)
+bool readsRowsWellTogether(const FileText& text)
 {
     struct stat status {};
-    return rows >= SHARED_FROM && fstat(fileno(text.file), &status) == 0 && S_ISREG(status.st_mode);
+    return fstat(fileno(text.file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, WorkerTeam& team)

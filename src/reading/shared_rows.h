@@ -11,10 +11,9 @@
 
 namespace itersolve {
 
-// Whether a file of `rows` rows is worth reading with a team: its lines are long enough that
-// reading one takes far longer than handing it out, and it is a regular file, which can be
-// read ahead of the reader without waiting for a writer that may never come.
-bool readsRowsWellTogether(const FileText& text, int rows);
+// Whether the file may be read with a team: a regular file, which can be read ahead of the
+// reader without waiting for a writer that may never come.
+bool readsRowsWellTogether(const FileText& text);
 
 // Reads rows `first` to `rows` - 1 of `matrix` from `text` while their lines are usual ones with
 // as many values as a row holds, and answers the first row it did not read: `rows` when all

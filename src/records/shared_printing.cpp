@@ -11,8 +11,6 @@ namespace itersolve {
 
 namespace {
 
-// Below this a row's text takes too little time to be worth handing out.
-constexpr int SHARED_FROM = 256;
 // A part of a window's work, and a window: enough parts for every thread of a team several
 // times over, few enough rows that two windows' text stays in the processor's cache.
 constexpr int PART_ROWS = 4;
@@ -93,7 +91,7 @@ void printShared(const Matrix& matrix, std::FILE* out, int digits, WorkerTeam& t
 
 void printMatrix(const Matrix& matrix, std::FILE* out, int digits, SpareThreads& threads)
 {
-    WorkerTeam* const team = matrix.n() >= SHARED_FROM ? threads.team() : nullptr;
+    WorkerTeam* const team = teamFor(&threads, matrix.n());
     if (team != nullptr)
         printShared(matrix, out, digits, *team);
     else

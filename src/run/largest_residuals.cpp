@@ -172,11 +172,7 @@ std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const Hi
     job.answers.resize(static_cast<std::size_t>(blocks) * ITERATES_AT_ONCE);
     for (job.from = 0; job.from < history.size(); job.from = job.to) {
         job.to = std::min(job.from + ITERATES_AT_ONCE, history.size());
-        if (team != nullptr)
-            team->run(job, blocks);
-        else
-            for (int index = 0; index < blocks; ++index)
-                job(index);
+        runParts(team, job, blocks);
         for (std::size_t s = job.from; s < job.to; ++s) {
             bool settled = false;
             for (int index = 0; index < blocks; ++index)

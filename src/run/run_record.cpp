@@ -58,11 +58,7 @@ void recordEstimates(RunRecord& run, WorkerTeam* team)
     };
     const int parts = static_cast<int>(
         (std::max<std::size_t>(history.size(), 2) - 2 + SWEEPS_A_PART - 1) / SWEEPS_A_PART);
-    if (team != nullptr)
-        team->run(estimatePart, parts);
-    else
-        for (int part = 0; part < parts; ++part)
-            estimatePart(part);
+    runParts(team, estimatePart, parts);
     for (std::size_t s = 3; s < history.size(); ++s)
         if (settled(estimates[s - 1], estimates[s])) {
             if (estimates[s]->error)
@@ -104,9 +100,7 @@ RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b
     for (std::size_t s = 1; s < history.size(); ++s)
         record.changes.push_back(
             logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
-    // Below this many equations an iterate's residuals take too little time to be shared.
-    constexpr int SHARED_FROM = 256;
-    WorkerTeam* const team = threads != nullptr && A.n() >= SHARED_FROM ? threads->team() : nullptr;
+    WorkerTeam* const team = teamFor(threads, A.n());
     const std::vector<double> residuals =
         run.largestResiduals
             ? std::move(*run.largestResiduals)

@@ -74,11 +74,8 @@ template <typename Line>
 void appendSweeps(std::string& text, const History& history, SpareThreads* threads,
                   const Line& line)
 {
-    // Below this many equations a sweep's line takes too little time to be handed out.
-    constexpr int SHARED_FROM = 256;
     const std::size_t sweeps = history.size();
-    WorkerTeam* const team =
-        threads != nullptr && history.front().n() >= SHARED_FROM ? threads->team() : nullptr;
+    WorkerTeam* const team = teamFor(threads, history.front().n());
     if (team == nullptr) {
         for (std::size_t s = 0; s < sweeps; ++s)
             line(text, s);

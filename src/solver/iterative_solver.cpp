@@ -75,10 +75,9 @@ SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const
                    std::span<SweepObserver* const> observers, SpareThreads* threads)
 {
     MethodSweep sweeps = planSweeps(system, iteration);
-    WorkerTeam* const team =
-        threads != nullptr && sweepsRunAhead(system) ? threads->team() : nullptr;
-    if (team != nullptr && sharesSweepsWell(sweeps.jacobi, system.x.n()))
-        sweeps.jacobi.team = team;
+    WorkerTeam* const team = system.isSparse() ? nullptr : teamFor(threads, system.x.n());
+    if (sweeps.jacobi.form != JacobiForm::ROW_BLOCKS)
+        sweeps.jacobi.team = team; // the lane forms share their blocks
     const JacobiPlan& plan = sweeps.jacobi;
     ResidualChannel residuals = residualChannel(
         iteration.method == Method::JACOBI ? &plan : nullptr, system.x.n(), observers);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace itersolve {
 
@@ -167,8 +166,7 @@ template <bool withResiduals> LaneBlockSweep laneBlockSweep(JacobiForm form, boo
     return yMayBeNan ? avx2Block<true, withResiduals> : avx2Block<false, withResiduals>;
 }
 
-// The lane sweep's blocks, each on whichever thread takes it. It keeps the values' storage, not
-// the vectors, so that a caller may swap the vectors while the sweep runs.
+// The lane sweep's blocks, each on whichever thread takes it.
 struct LaneSweep {
     const ColumnBlocks& columns;
     const Vector& b;
@@ -245,22 +243,13 @@ JacobiPlan planJacobi(const Matrix& A, JacobiForm form)
     return plan;
 }
 
-bool sharesSweepsWell(const JacobiPlan& plan, int n)
-{
-    return plan.form != JacobiForm::ROW_BLOCKS && n >= SHARED_SWEEPS_FROM;
-}
-
 void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const Vector& b,
                  const Vector& prev, Vector& cur, double* residuals)
 {
 #if defined(__x86_64__)
     if (plan.form != JacobiForm::ROW_BLOCKS) {
         const LaneSweep sweep = laneSweep(plan, b, prev, cur, residuals);
-        if (plan.team != nullptr)
-            plan.team->run(sweep, sweep.blocks());
-        else
-            for (int index = 0; index < sweep.blocks(); ++index)
-                sweep(index);
+        runParts(plan.team, sweep, sweep.blocks());
         return;
     }
 #endif
@@ -270,41 +259,16 @@ void sweepJacobi([[maybe_unused]] const JacobiPlan& plan, const Matrix& A, const
             residuals[k] = rowResidual(A, b, k, prev);
 }
 
-struct SweepUnderWay::Job {
-#if defined(__x86_64__)
-    LaneSweep sweep;
-#endif
-};
-
-SweepUnderWay::SweepUnderWay(const JacobiPlan& plan, const Vector& b, const Vector& prev,
-                             Vector& cur, double* residuals)
-    : team_(plan.team)
+LaneSweepJob laneSweepJob([[maybe_unused]] const JacobiPlan& plan, [[maybe_unused]] const Vector& b,
+                          [[maybe_unused]] const Vector& prev, [[maybe_unused]] Vector& cur,
+                          [[maybe_unused]] double* residuals)
 {
 #if defined(__x86_64__)
-    job_ = std::make_unique<Job>(Job{laneSweep(plan, b, prev, cur, residuals)});
-    team_->start(job_->sweep, job_->sweep.blocks());
+    const LaneSweep sweep = laneSweep(plan, b, prev, cur, residuals);
+    return {sweep, sweep.blocks()};
 #else
-    (void)b, (void)prev, (void)cur, (void)residuals;
+    return {}; // no lane form here
 #endif
-}
-
-// Left by an exception (a lack of memory in an observer), the sweep is still waited for, since
-// the team's threads use what it refers to; what a part of it threw is dropped then, for the
-// exception under way tells of the run's failure already.
-SweepUnderWay::~SweepUnderWay()
-{
-    try {
-        finish();
-    } catch (...) {
-    }
-}
-
-void SweepUnderWay::finish()
-{
-    if (job_ == nullptr)
-        return;
-    team_->finish();
-    job_.reset();
 }
 
 } // namespace itersolve

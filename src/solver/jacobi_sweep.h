@@ -7,6 +7,7 @@
 #include "platform/worker_team.h"
 #include "records/linear_system.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,14 +36,6 @@ struct JacobiPlan {
 
 JacobiPlan planJacobi(const Matrix& A, JacobiForm form = bestJacobiForm());
 
-// From this many equations on a sweep takes far longer than handing it, or its parts, to a
-// team: about 8 µs in Jacobi's lanes, against about 1.
-inline constexpr int SHARED_SWEEPS_FROM = 256;
-
-// Whether the plan's sweeps of n equations are worth sharing with a team: the lane forms share
-// their blocks from SHARED_SWEEPS_FROM equations on.
-bool sharesSweepsWell(const JacobiPlan& plan, int n);
-
 // One sweep from prev into cur, which has prev's size, in the plan's form; A is the matrix the
 // plan was made from. Where `residuals` is given, it receives prev's residual b(k) - (A prev)(k)
 // of every row (rowResidual's bits but, where one is a nan, its sign and payload), which the
@@ -50,25 +43,13 @@ bool sharesSweepsWell(const JacobiPlan& plan, int n);
 void sweepJacobi(const JacobiPlan& plan, const Matrix& A, const Vector& b, const Vector& prev,
                  Vector& cur, double* residuals = nullptr);
 
-// A Jacobi sweep of a plan with a team, begun now and finished later: between the two the
-// caller may do other work (write the iterate before), as long as it leaves prev's and cur's
-// values and the residuals alone; it may swap prev and cur, whose storage the sweep keeps.
-// Only for a plan whose team shares its lane blocks (sharesSweepsWell, with a team).
-class SweepUnderWay {
-  public:
-    SweepUnderWay(const JacobiPlan& plan, const Vector& b, const Vector& prev, Vector& cur,
-                  double* residuals);
-    ~SweepUnderWay(); // finishes the sweep, should the caller not have
-    SweepUnderWay(const SweepUnderWay&) = delete;
-    SweepUnderWay& operator=(const SweepUnderWay&) = delete;
-
-    // Takes the blocks no helper has taken and returns once every block is swept.
-    void finish();
-
-  private:
-    struct Job;
-    WorkerTeam* team_;
-    std::unique_ptr<Job> job_;
+// A sweep in one of the lane forms as a job for a team, one lane block a part, for a caller that
+// starts it and finishes it later: the same bits as sweepJacobi's.
+struct LaneSweepJob {
+    std::function<void(int)> part;
+    int parts = 0;
 };
+LaneSweepJob laneSweepJob(const JacobiPlan& plan, const Vector& b, const Vector& prev, Vector& cur,
+                          double* residuals);
 
 } // namespace itersolve

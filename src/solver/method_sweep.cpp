@@ -64,24 +64,21 @@ std::optional<double> sweepSystem(const MethodSweep& sweeps, const LinearSystem&
     return sweepWith(sweeps, system, system.b, prev, cur, residuals);
 }
 
-bool sweepsRunAhead(const LinearSystem& system)
-{
-    return !system.isSparse() && system.x.n() >= SHARED_SWEEPS_FROM;
-}
-
-void SweepAhead::Whole::operator()(int /*part*/) const
-{
-    sweepOnce(sweeps, system.A, system.b, prev, cur, residuals);
-}
-
 SweepAhead::SweepAhead(const MethodSweep& sweeps, const LinearSystem& system, const Vector& prev,
                        Vector& cur, double* residuals, WorkerTeam& team)
-    : team_(team), whole_{sweeps, system, prev, cur, residuals}
+    : team_(team)
 {
-    if (sweeps.jacobi.team != nullptr)
-        lanes_.emplace(sweeps.jacobi, system.b, prev, cur, residuals);
-    else
-        team_.start(whole_, 1);
+    int parts = 1;
+    if (sweeps.jacobi.team != nullptr) {
+        LaneSweepJob lanes = laneSweepJob(sweeps.jacobi, system.b, prev, cur, residuals);
+        part_ = std::move(lanes.part);
+        parts = lanes.parts;
+    } else {
+        part_ = [&sweeps, &system, &prev, &cur, residuals](int) {
+            sweepOnce(sweeps, system.A, system.b, prev, cur, residuals);
+        };
+    }
+    team_.start(part_, parts);
 }
 
 // Left by an exception (a lack of memory in an observer), the sweep is still waited for, since
@@ -100,10 +97,7 @@ void SweepAhead::finish()
     if (finished_)
         return;
     finished_ = true;
-    if (lanes_)
-        lanes_->finish();
-    else
-        team_.finish();
+    team_.finish();
 }
 
 } // namespace itersolve

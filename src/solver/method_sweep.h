@@ -6,6 +6,7 @@
 #include "solver/jacobi_sweep.h"
 #include "solver/method.h"
 
+#include <functional>
 #include <optional>
 
 namespace itersolve {
@@ -37,14 +38,10 @@ std::optional<double> sweepWith(const MethodSweep& sweeps, const LinearSystem& s
                                 const Vector& b, const Vector& prev, Vector& cur,
                                 double* residuals = nullptr);
 
-// Whether the system's sweeps are worth running ahead on a team (SweepAhead): a dense system's,
-// from SHARED_SWEEPS_FROM equations on.
-bool sweepsRunAhead(const LinearSystem& system);
-
 // One sweep of a dense system from prev into cur, begun on a team and finished later, so that
 // the caller may take the iterate before meanwhile: Jacobi's lane blocks shared among the team's
-// threads (the plan's team), any other sweep whole on one of them. Until it is finished, prev
-// and cur must stay where they are, and be read only.
+// threads (where the plan has the team), any other sweep whole on one of them. Until it is
+// finished, prev and cur must stay where they are, and be read only.
 class SweepAhead {
   public:
     SweepAhead(const MethodSweep& sweeps, const LinearSystem& system, const Vector& prev,
@@ -57,19 +54,8 @@ class SweepAhead {
     void finish();
 
   private:
-    struct Whole {
-        const MethodSweep& sweeps;
-        const LinearSystem& system;
-        const Vector& prev;
-        Vector& cur;
-        double* residuals;
-
-        void operator()(int part) const;
-    };
-
     WorkerTeam& team_;
-    Whole whole_;
-    std::optional<SweepUnderWay> lanes_;
+    std::function<void(int)> part_;
     bool finished_ = false;
 };
 
