@@ -1,11 +1,11 @@
 // The program's hot paths beside their straightforward forms, so that every figure is a ratio
 // taken in one run: reading the largest system file, one sweep of each method at n = 501, and
 // printing one iterate of 501 values.
+#include "operators/gauss_seidel_sweep.h"
+#include "operators/jacobi_sweep.h"
 #include "reading/system_file.h"
 #include "reference/reference_forms.h"
-#include "solver/gauss_seidel_sweep.h"
 #include "solver/iterative_solver.h"
-#include "solver/jacobi_sweep.h"
 #include "support/streams.h"
 
 #include <benchmark/benchmark.h>

@@ -264,7 +264,7 @@ std::optional<int> sweepsOfRun(const LinearSystem& system, const Iteration& iter
 {
     constexpr int LIMIT = 100000;
     const SolveOutcome outcome = solve(system, iteration, StopRule{precision, LIMIT}, {});
-    return outcome.failure ? std::nullopt : std::optional(outcome.sweeps);
+    return !hasResult(outcome.reason) ? std::nullopt : std::optional(outcome.sweeps);
 }
 
 // A set of systems apart from those the forecast was tuned on (another seed).

@@ -1,5 +1,6 @@
 // The answers given on the command line instead of at the prompts, the digits of the output and
 // the report, run through the real binary.
+#include "operators/sweep_terms.h"
 #include "reading/system_file.h"
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"

@@ -29,9 +29,9 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A run of the one-unknown system x = 0 (A = (1), b = (0)) whose iterates are `values` after
 // the guess 0: each iterate's residual is its own magnitude.
-SolvedRun runOf(const std::vector<double>& values, std::optional<SolveFailure> failure)
+SolvedRun runOf(const std::vector<double>& values, std::optional<StopReason> failure)
 {
-    SolvedRun result{{Vector{{0.0}}}, failure, {}};
+    SolvedRun result{{Vector{{0.0}}}, failure.value_or(StopReason::CHANGE_MET), {}};
     for (double value : values)
         result.history.push_back(Vector{{value}});
     return result;
@@ -44,7 +44,7 @@ struct PlotCase {
     const char* name;
     Method method;
     std::vector<double> iterates;
-    std::optional<SolveFailure> failure;
+    std::optional<StopReason> failure;
     double e;
     std::string title;
     std::vector<Kind> kinds;
@@ -84,20 +84,20 @@ INSTANTIATE_TEST_SUITE_P(Runs, PlotModel, testing::Values(
     PlotCase{"Converging", Method::GAUSS_SEIDEL, {0.5, 0.52, 0.5205}, std::nullopt, 0.001,
              "Gauss\u2013Seidel, 1 equation: stopped after 3 sweeps, change 5e-4 \u2264 precision 1e-3",
              {Kind::VALUE, Kind::VALUE, Kind::VALUE}, {0.5, 0.52 - 0.5, 0.5205 - 0.52}, true},
-    PlotCase{"ToTheLimit", Method::JACOBI, {10, 300}, SolveFailure::NO_CONVERGENCE, 1e-6,
+    PlotCase{"ToTheLimit", Method::JACOBI, {10, 300}, StopReason::SWEEP_LIMIT, 1e-6,
              "Jacobi, 1 equation: no result within 2 sweeps", {Kind::VALUE, Kind::VALUE}, {10, 290}, true},
     PlotCase{"ZeroChange", Method::JACOBI, {2, 2}, std::nullopt, 0,
              "Jacobi, 1 equation: stopped after 2 sweeps, change 0 \u2264 precision 0",
              {Kind::VALUE, Kind::ZERO}, {2}, false},
-    PlotCase{"NanChangeIsNotFinite", Method::JACOBI, {nan}, SolveFailure::NOT_FINITE, 0.1,
+    PlotCase{"NanChangeIsNotFinite", Method::JACOBI, {nan}, StopReason::NOT_FINITE, 0.1,
              "Jacobi, 1 equation: sweep 1 gave a value that is not finite", {Kind::NOT_FINITE}, {}, true},
-    PlotCase{"InfiniteChange", Method::JACOBI, {4, inf, inf}, SolveFailure::NOT_FINITE, 1,
+    PlotCase{"InfiniteChange", Method::JACOBI, {4, inf, inf}, StopReason::NOT_FINITE, 1,
              "Jacobi, 1 equation: sweep 2 gave a value that is not finite",
              {Kind::VALUE, Kind::NOT_FINITE, Kind::NOT_FINITE}, {4}, true},
     PlotCase{"NanPrecision", Method::JACOBI, {0.25}, std::nullopt, nan,
              "Jacobi, 1 equation: stopped after 1 sweep, change 0.25, precision not a number",
              {Kind::VALUE}, {0.25}, false},
-    PlotCase{"NegativePrecision", Method::GAUSS_SEIDEL, {3, 3.5}, SolveFailure::NO_CONVERGENCE, -1,
+    PlotCase{"NegativePrecision", Method::GAUSS_SEIDEL, {3, 3.5}, StopReason::SWEEP_LIMIT, -1,
              "Gauss\u2013Seidel, 1 equation: no result within 2 sweeps", {Kind::VALUE, Kind::VALUE},
              {3, 0.5}, false}),
     case_names::byName);
@@ -285,7 +285,7 @@ TEST(PlotModel, ChangeAxisHoldsEveryValueWithFewLabels)
 TEST(PlotModel, LargeSystemsHaveNoValuePanel)
 {
     SolvedRun result{{Vector{std::vector<double>(11, 0.0)}, Vector{std::vector<double>(11, 1.0)}},
-                     std::nullopt,
+                     StopReason::CHANGE_MET,
                      {}};
     Matrix A;
     createMatrixRows(A, 11);
@@ -331,13 +331,13 @@ TEST(PlotModel, ValueAxisCoversEveryFiniteValueInRoundSteps)
 // Whatever the run, the picture holds no coordinate or word that is not finite.
 TEST(SvgPlot, NeverWritesNanOrInf)
 {
-    const std::vector<std::pair<std::vector<double>, std::optional<SolveFailure>>> runs = {
-        {{1e308, -1e308, 1.7e308}, SolveFailure::NOT_FINITE},
-        {{-DBL_MAX, DBL_MAX}, SolveFailure::NO_CONVERGENCE},
-        {{nan, inf, -inf}, SolveFailure::NOT_FINITE},
+    const std::vector<std::pair<std::vector<double>, std::optional<StopReason>>> runs = {
+        {{1e308, -1e308, 1.7e308}, StopReason::NOT_FINITE},
+        {{-DBL_MAX, DBL_MAX}, StopReason::SWEEP_LIMIT},
+        {{nan, inf, -inf}, StopReason::NOT_FINITE},
         {{5e-324, 5e-324}, std::nullopt},
-        {{1, 1e308, -1.7e308}, SolveFailure::NO_CONVERGENCE},
-        {{5e-324, -DBL_MAX, DBL_MAX}, SolveFailure::NO_CONVERGENCE},
+        {{1, 1e308, -1.7e308}, StopReason::SWEEP_LIMIT},
+        {{5e-324, -DBL_MAX, DBL_MAX}, StopReason::SWEEP_LIMIT},
         {{3}, std::nullopt},
     };
     for (const auto& [iterates, failure] : runs) {
@@ -410,7 +410,7 @@ TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
     for (const double notFinite : {inf, nan}) {
         const std::string svg = drawSvg(
             makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                                          runOf({4, notFinite}, SolveFailure::NOT_FINITE), 1)));
+                                          runOf({4, notFinite}, StopReason::NOT_FINITE), 1)));
         EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 56.0)) << svg;
         EXPECT_NE(svg.find(">not finite</text>"), std::string::npos);
     }
@@ -428,7 +428,7 @@ TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
 {
     const std::string svg = drawSvg(makeConvergencePlot(
         recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                  runOf({6, -6e3, 6e7, -6e11, 6e15}, SolveFailure::NO_CONVERGENCE), 1e-6)));
+                  runOf({6, -6e3, 6e7, -6e11, 6e15}, StopReason::SWEEP_LIMIT), 1e-6)));
     int labels = 0;
     const std::string anchor = "text-anchor=\"end\">";
     for (std::size_t at = svg.find(anchor); at != std::string::npos;
@@ -452,7 +452,7 @@ TEST(SvgPlot, InfinitiesOnTheValuePanelsEdgesNanApart)
 {
     const std::string svg = drawSvg(
         makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                                      runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3)));
+                                      runOf({inf, -inf, nan}, StopReason::NOT_FINITE), 1e-3)));
     // In bands of their own beyond the finite values (the panel from 370 to 550): +inf and nan
     // above, an upward triangle at 378 reaching 4 above it, -inf below, a downward one at 542.
     EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 374.0)) << svg;
@@ -467,7 +467,7 @@ TEST(SvgPlot, AValuePanelWithoutFiniteValuesSaysSo)
 {
     SolvedRun result;
     result.history = {Vector{{nan}}, Vector{{nan}}};
-    result.failure = SolveFailure::NOT_FINITE;
+    result.reason = StopReason::NOT_FINITE;
     const std::string svg =
         drawSvg(makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO, result, 1e-3)));
     EXPECT_NE(svg.find(">no value is finite</text>"), std::string::npos) << svg;
@@ -498,14 +498,14 @@ TEST(ConvergencePlot, ADivergingRunSaysByHowMuchItGrows)
         iterates.push_back((s % 2 ? -1 : 1) * std::pow(1e4, s - 1) * 0.5);
     iterates.push_back(inf);
     const ConvergencePlot plot = makeConvergencePlot(recordRun(
-        Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, SolveFailure::NOT_FINITE), 1e-6));
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, StopReason::NOT_FINITE), 1e-6));
     EXPECT_EQ(plot.rateText, "the change grows \u00d71e4 a sweep: the method diverges on this "
                              "system");
     // Not finite from the first sweep on, nothing tells a rate: no text rather than one that
     // waits for a rate to settle.
     const ConvergencePlot atOnce = makeConvergencePlot(
         recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                  runOf(std::vector<double>(100, inf), SolveFailure::NOT_FINITE), 1e-6));
+                  runOf(std::vector<double>(100, inf), StopReason::NOT_FINITE), 1e-6));
     EXPECT_EQ(atOnce.rateText, "");
 }
 
@@ -513,7 +513,7 @@ TEST(ConvergencePlot, ADivergingRunSaysByHowMuchItGrows)
 TEST(SvgPlot, TheEstimatesLineAndLegendOnlyWhereThereIsOne)
 {
     const std::string none = drawSvg(makeConvergencePlot(recordRun(
-        Iteration{Method::JACOBI}, ONE, ZERO, runOf({4, nan}, SolveFailure::NOT_FINITE), 1e-3)));
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf({4, nan}, StopReason::NOT_FINITE), 1e-3)));
     EXPECT_EQ(none.find(">est. error</text>"), std::string::npos) << none;
     ConvergencePlot gaps = makeConvergencePlot(recordRun(
         Iteration{Method::JACOBI}, ONE, ZERO, runOf({1, 2, 3, 4, 5, 6}, std::nullopt), 1e-3));
@@ -536,7 +536,7 @@ TEST(SvgPlot, TheLegendOfValuesOffTheAxisFitsThePicture)
 {
     const std::string svg = drawSvg(
         makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                                      runOf({inf, -inf, nan}, SolveFailure::NOT_FINITE), 1e-3)));
+                                      runOf({inf, -inf, nan}, StopReason::NOT_FINITE), 1e-3)));
     const std::size_t end = svg.find(">not a number</text>");
     ASSERT_NE(end, std::string::npos);
     const std::size_t start = svg.rfind("<text x=\"", end);
@@ -579,7 +579,7 @@ TEST(SvgPlot, ALongRunDrawsBoundedPointsAndKeepsItsExtremes)
         iterates.push_back(value);
     }
     const ConvergencePlot plot = makeConvergencePlot(recordRun(
-        Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, SolveFailure::NO_CONVERGENCE), 1e-9));
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, StopReason::SWEEP_LIMIT), 1e-9));
     const std::string svg = drawSvg(plot);
     EXPECT_LT(svg.size(), 400'000u);
     std::size_t largestPoints = 0;

@@ -288,7 +288,7 @@ TEST(EstimateOfGeneratedSystems, MeetsItsTargetsOnSixKinds)
             const SolvedRun result =
                 solveKept(Iteration{method}, system.A, system.b, x, e, nowhere());
             const std::size_t last = result.history.size() - 1;
-            if (result.failure || last < 5)
+            if (failureOf(result.reason) || last < 5)
                 continue;
             ++converging;
             const std::optional<ErrorEstimate> estimate = estimateAt(result.history, last);
@@ -332,7 +332,7 @@ TEST(EstimateOfGeneratedSystems, StopsRunsWithinThePrecision)
             const Vector x{std::vector<double>(system.b.data.size(), 0.0)};
             const SolvedRun result = solveKept(iteration, system.A, system.b, x,
                                                StopRule{e, 20'000, StopTest::ERROR}, nowhere());
-            if (result.failure)
+            if (failureOf(result.reason))
                 continue;
             ++results;
             long double truth = 0;

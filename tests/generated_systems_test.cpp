@@ -2,6 +2,7 @@
 // iterates that converge, overflow or hit 0/0. On their own these runs check that every run
 // ends with a result or with the solver's failure; with a counterpart build (another processor,
 // see support/run_binary.h) they compare the two builds' bytes.
+#include "operators/sweep_terms.h"
 #include "reading/system_file.h"
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"

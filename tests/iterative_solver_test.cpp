@@ -52,8 +52,8 @@ struct SolverCase {
     std::vector<double> b;
     std::vector<double> x;
     double e;
-    std::string iterates;                // every line the solver writes
-    std::optional<SolveFailure> failure; // or a history whose last entry is the result
+    std::string iterates;              // every line the solver writes
+    std::optional<StopReason> failure; // or a history whose last entry is the result
 };
 
 // For A = ((2, 1), (1, 2)), b = 0 and x = (1, 1), Jacobi halves the values and flips their sign
@@ -179,7 +179,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      {1, 1},
      std::ldexp(1.0, -99),
      halvingIterates(),
-     SolveFailure::NO_CONVERGENCE},
+     StopReason::SWEEP_LIMIT},
     {"NegativePrecisionIsNeverMet",
      Method::GAUSS_SEIDEL,
      {{2}},
@@ -187,7 +187,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      {2},
      -1,
      repeated(line(2, 1), 100),
-     SolveFailure::NO_CONVERGENCE},
+     StopReason::SWEEP_LIMIT},
     // Row 1 is 0/0 in every sweep. Its change, a nan, must not hide row 0's change of 1 in the
     // first sweep; in the second, row 0 meets row 1's nan too and nothing is left to compare.
     {"NanChangeDoesNotHideALargerOne",
@@ -197,7 +197,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      {0, 0},
      0.5,
      lineOf({1, ZERO_BY_ZERO}) + lineOf({ZERO_BY_ZERO, ZERO_BY_ZERO}),
-     SolveFailure::NOT_FINITE},
+     StopReason::NOT_FINITE},
     // 1/0 is infinite; the second sweep's change inf - inf is not a number and counts as none.
     {"ZeroDiagonal",
      Method::JACOBI,
@@ -206,7 +206,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      {0},
      0.001,
      "inf, \ninf, \n",
-     SolveFailure::NOT_FINITE},
+     StopReason::NOT_FINITE},
     // Overflow: the values swing between inf and -inf, which changes them by inf every sweep; at
     // the limit the last iterate is not finite, and that is what the run is told.
     {"DivergingToInfinityIsNotFiniteAtTheLimit",
@@ -216,7 +216,7 @@ const std::vector<SolverCase> SOLVER_CASES = {
      {1, 1},
      1,
      line(-1e300, 2) + repeated(line(INFINITY, 2) + line(-INFINITY, 2), 49) + line(INFINITY, 2),
-     SolveFailure::NOT_FINITE},
+     StopReason::NOT_FINITE},
 };
 
 class SolverTable : public testing::TestWithParam<SolverCase> {};
@@ -234,11 +234,11 @@ TEST_P(SolverTable, WritesEveryIterateAndAnswersTheResult)
     EXPECT_EQ(out.text(), c.iterates);
     EXPECT_EQ(x.data, c.x) << "the initial guess is left as it was";
     if (c.failure) {
-        ASSERT_TRUE(result.failure.has_value());
-        EXPECT_EQ(*result.failure, *c.failure);
+        ASSERT_TRUE(failureOf(result.reason).has_value());
+        EXPECT_EQ(*failureOf(result.reason), *c.failure);
         return;
     }
-    ASSERT_FALSE(result.failure.has_value());
+    ASSERT_FALSE(failureOf(result.reason).has_value());
     const History& history = result.history;
     EXPECT_LE(history.size(), static_cast<std::size_t>(HISTORY_CAPACITY));
     EXPECT_EQ(history.front().data, c.x);
@@ -269,8 +269,8 @@ TEST(Solver, NotANumberResultIsAFailure)
     OutputCapture out;
     const SolvedRun result = solveKept(Iteration{Method::GAUSS_SEIDEL}, matrixOf({{0}}),
                                        Vector{{0}}, Vector{{0}}, 1, out.stream());
-    ASSERT_TRUE(result.failure.has_value());
-    EXPECT_EQ(result.failure, SolveFailure::NOT_FINITE);
+    ASSERT_TRUE(failureOf(result.reason).has_value());
+    EXPECT_EQ(failureOf(result.reason), StopReason::NOT_FINITE);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The one list of methods, as the menu, --method and its diagnostics read it.
-#include "solver/method.h"
+#include "methods/method_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The run record's residuals, formed for several rows at once in each form, against the plain
 // loop over each iterate's rows and columns: the same magnitudes, the first one that is not
 // finite included.
+#include "operators/jacobi_sweep.h"
 #include "platform/worker_team.h"
 #include "reference/reference_forms.h"
 #include "run/largest_residuals.h"
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
-#include "solver/jacobi_sweep.h"
 #include "support/kept_run.h"
 #include "support/streams.h"
 

@@ -1,9 +1,10 @@
 // Successive over-relaxation against what it is worked out to be: Gauss-Seidel's iterates at
 // omega = 1 (and the two places where they part), the textbook formula on a small system, and
 // the rate the theory gives on the model problem at the best factor.
+#include "operators/sor_sweep.h"
+#include "operators/sweep_terms.h"
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"
-#include "solver/sor_sweep.h"
 
 #include "support/kept_run.h"
 #include "support/streams.h"
@@ -104,7 +105,7 @@ TEST(Sor, FollowsTheFormulaRowByRow)
         EXPECT_TRUE(sameBits(run.history[s].data[0], x0)) << s;
         EXPECT_TRUE(sameBits(run.history[s].data[1], x1)) << s;
     }
-    EXPECT_FALSE(run.failure);
+    EXPECT_FALSE(failureOf(run.reason));
 }
 
 // The 5-point Laplacian on an m × m grid: 4 on the diagonal, -1 for each neighbour.
@@ -140,7 +141,7 @@ TEST(Sor, ModelProblemShrinksAtTheTheorysRate)
     const LinearSystem system = poisson(m);
     const SolvedRun run =
         solveKept(Iteration{Method::SOR, omega}, system.A, system.b, system.x, 1e-13, nowhere());
-    ASSERT_FALSE(run.failure);
+    ASSERT_FALSE(failureOf(run.reason));
     std::vector<double> changes;
     for (std::size_t s = 1; s < run.history.size(); ++s)
         changes.push_back(largestChange(run.history[s - 1], run.history[s]));
@@ -157,7 +158,7 @@ TEST(Sor, ModelProblemShrinksAtTheTheorysRate)
     // Gauss-Seidel's own rate is cos^2(pi / 13) = 0.943: far more sweeps for the same precision.
     const SolvedRun gaussSeidel =
         solveKept(Iteration{Method::GAUSS_SEIDEL}, system.A, system.b, system.x, 1e-13, nowhere());
-    EXPECT_EQ(gaussSeidel.failure, SolveFailure::NO_CONVERGENCE);
+    EXPECT_EQ(failureOf(gaussSeidel.reason), StopReason::SWEEP_LIMIT);
 }
 
 } // namespace

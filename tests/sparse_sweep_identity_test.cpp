@@ -1,11 +1,11 @@
 // The sweeps on sparse rows against the plain loop over the stored entries, bit for bit on every
 // input; and against the dense rows of the same matrix, whose bits they give wherever the
 // iterates are finite but for the sign of a zero.
+#include "methods/method_registry.h"
+#include "operators/sparse_sweeps.h"
+#include "operators/sweep_terms.h"
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"
-#include "solver/method.h"
-#include "solver/sparse_sweeps.h"
-#include "solver/sweep_terms.h"
 
 #include <bit>
 #include <cmath>

@@ -1,5 +1,6 @@
 // The stop rule's three tests, each ending a run at the first sweep where it holds, as worked out
 // here from the whole run kept with the change test held to a precision never met.
+#include "operators/sweep_terms.h"
 #include "reference/reference_forms.h"
 #include "solver/error_estimate.h"
 #include "solver/stopping.h"
@@ -83,10 +84,10 @@ TEST_P(StopRules, EachEndsAtTheFirstSweepWhereItHolds)
                 firstSweepHolding(system, whole.history, test, e);
             const std::string where = std::string(namesOf(test).option) + " " + std::to_string(e);
             if (!expected) {
-                EXPECT_EQ(run.failure, SolveFailure::NO_CONVERGENCE) << where;
+                EXPECT_EQ(failureOf(run.reason), StopReason::SWEEP_LIMIT) << where;
                 continue;
             }
-            EXPECT_FALSE(run.failure.has_value()) << where;
+            EXPECT_FALSE(failureOf(run.reason).has_value()) << where;
             ASSERT_EQ(run.history.size(), *expected + 1) << where;
             EXPECT_EQ(run.history.back().data, whole.history[*expected].data) << where;
             if (test == StopTest::RESIDUAL) { // exactly: the result's residual is within it
@@ -117,7 +118,7 @@ TEST(StopRules, AValueThatIsNotFiniteEndsTheNewTests)
     for (const StopTest test : {StopTest::RESIDUAL, StopTest::ERROR}) {
         const SolvedRun run = solveKept(Iteration{Method::JACOBI}, system.A, system.b, system.x,
                                         StopRule{1e-6, 1000, test}, nowhere());
-        EXPECT_EQ(run.failure, SolveFailure::NOT_FINITE);
+        EXPECT_EQ(failureOf(run.reason), StopReason::NOT_FINITE);
         EXPECT_EQ(run.history.size(), 2u);
     }
 }

@@ -1,10 +1,11 @@
 // The sweeps' fast forms against the plain row loop, on random and special inputs: the same
 // bits in every form this processor can run.
+#include "operators/jacobi_sweep.h"
+#include "operators/operator_of.h"
+#include "operators/sweep_terms.h"
 #include "platform/worker_team.h"
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"
-#include "solver/jacobi_sweep.h"
-#include "solver/sweep_terms.h"
 #include "support/case_names.h"
 
 #include <algorithm>
@@ -303,10 +304,10 @@ TEST_P(SharedSolve, TheObserverSeesWhatItSeesOfTheRunAlone)
     CallLog shared;
     SweepObserver* const sharedObservers[] = {&shared};
     SpareThreads threads(3);
-    const SolveOutcome sharedOutcome =
-        solve(system, run.iteration, run.stop, sharedObservers, &threads);
+    const SolveOutcome sharedOutcome = solve(*operatorOf(system, &threads), system.b, system.x,
+                                             run.iteration, run.stop, sharedObservers);
     ASSERT_EQ(sharedOutcome.sweeps, aloneOutcome.sweeps);
-    ASSERT_EQ(sharedOutcome.failure, aloneOutcome.failure);
+    ASSERT_EQ(sharedOutcome.reason, aloneOutcome.reason);
     ASSERT_EQ(std::memcmp(sharedOutcome.last.data.data(), aloneOutcome.last.data.data(),
                           300 * sizeof(double)),
               0);

@@ -57,11 +57,19 @@ std::string forecastText(const MethodAnalysis& method, const SystemAnalysis& ana
            "the limit of " + std::to_string(analysis.maxSweeps);
 }
 
+// The parameter at whose best value the analysis takes a method, if it takes one.
+const MethodParameter* bestParameterOf(const Iteration& iteration)
+{
+    const std::span<const MethodParameter> parameters = namesOf(iteration.method).parameters;
+    return parameters.empty() ? nullptr : &parameters.front();
+}
+
 // What a method is called in the analysis: "Jacobi", "Gauss–Seidel", "SOR at the best ω".
 std::string methodTitle(const Iteration& iteration)
 {
     const std::string title(namesOf(iteration.method).title);
-    return iteration.method == Method::SOR ? title + " at the best \u03c9" : title;
+    const MethodParameter* best = bestParameterOf(iteration);
+    return best != nullptr ? title + " at the best " + std::string(best->symbol) : title;
 }
 
 std::string methodLine(const MethodAnalysis& method, const SystemAnalysis& analysis, int digits)
@@ -108,9 +116,10 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
             text += "Spectral radii: not computed past " + std::to_string(LARGE_SYSTEM) +
                     " equations\n";
         for (const MethodAnalysis& method : analysis.methods) {
-            if (method.iteration.method == Method::SOR)
-                text += "Best \u03c9: " + analysisNumber(analysis.best->omega, digits) +
-                        ", spectral radius " + analysisNumber(analysis.best->radius, digits) +
+            if (const MethodParameter* best = bestParameterOf(method.iteration))
+                text += "Best " + std::string(best->symbol) + ": " +
+                        analysisNumber(analysis.best->omega, digits) + ", spectral radius " +
+                        analysisNumber(analysis.best->radius, digits) +
                         (analysis.best->radiusByTheory
                              ? " (Young's \u03c9 from Gauss\u2013Seidel's radius, and \u03c9 "
                                "\u2212 1 for its radius: exact where the matrix is "

@@ -1,13 +1,15 @@
 #include "analysis/iteration_operator.h"
 
+#include "operators/operator_of.h"
+
 #include <algorithm>
 
 namespace itersolve {
 
 IterationOperator::IterationOperator(const LinearSystem& system, const Iteration& iteration)
-    : system_(&system),
-      sweeps_(planSweeps(system, iteration)), zero_{std::vector<double>(
-                                                  static_cast<std::size_t>(system.n()))},
+    : iteration_(iteration), A_(operatorOf(system)),
+      splitting_(splittingOf(iteration)), zero_{std::vector<double>(
+                                              static_cast<std::size_t>(system.n()))},
       in_(zero_), out_(zero_)
 {
 }
@@ -15,7 +17,7 @@ IterationOperator::IterationOperator(const LinearSystem& system, const Iteration
 void IterationOperator::apply(const double* x, double* y) const
 {
     std::copy(x, x + n(), in_.data.begin());
-    sweepWith(sweeps_, *system_, zero_, in_, out_);
+    A_->run(splitting_->sweep(*A_, zero_, in_, out_, {}));
     std::copy(out_.data.begin(), out_.data.end(), y);
 }
 
@@ -34,7 +36,8 @@ Eigen::MatrixXd IterationOperator::dense() const
 Vector firstChange(const LinearSystem& system, const Iteration& iteration)
 {
     Vector next = system.x;
-    sweepSystem(planSweeps(system, iteration), system, system.x, next);
+    const std::unique_ptr<SystemOperator> A = operatorOf(system);
+    A->run(splittingOf(iteration)->sweep(*A, system.b, system.x, next, {}));
     for (int k = 0; k < next.n(); ++k)
         next.data[k] -= system.x.data[k];
     return next;

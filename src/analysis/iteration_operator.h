@@ -3,22 +3,25 @@
 // the analysis says of the changes is what the run's sweeps do to them.
 #pragma once
 
+#include "methods/method_registry.h"
+#include "methods/splitting.h"
 #include "records/linear_system.h"
-#include "solver/method.h"
-#include "solver/method_sweep.h"
 
 #include <Eigen/Core>
+#include <memory>
 
 namespace itersolve {
 
 class IterationOperator {
   public:
     // The system's matrix, dense or sparse, must have no zero on its diagonal and only finite
-    // entries; the system must outlive the operator.
+    // entries, and the iteration's method must declare a linear iteration; the system must
+    // outlive the operator.
     IterationOperator(const LinearSystem& system, const Iteration& iteration);
 
     int n() const { return zero_.n(); }
-    const Iteration& iteration() const { return sweeps_.iteration; }
+    const Iteration& iteration() const { return iteration_; }
+    const MethodTraits& traits() const { return namesOf(iteration_.method).traits; }
 
     // y = M x, for n values at x and at y.
     void apply(const double* x, double* y) const;
@@ -27,8 +30,9 @@ class IterationOperator {
     Eigen::MatrixXd dense() const;
 
   private:
-    const LinearSystem* system_;
-    MethodSweep sweeps_;
+    Iteration iteration_;
+    std::unique_ptr<SystemOperator> A_;
+    std::unique_ptr<Splitting> splitting_;
     Vector zero_;
     mutable Vector in_;
     mutable Vector out_;

@@ -101,7 +101,7 @@ bool beyondWhole(const IterationOperator& M) { return M.n() > LARGEST_WHOLE_SOR;
 
 bool decomposedWhole(const IterationOperator& M)
 {
-    return M.n() <= WHOLE_DECOMPOSITION_LIMIT || M.iteration().method == Method::SOR;
+    return M.n() <= WHOLE_DECOMPOSITION_LIMIT || M.traits().dominantPairsMeet;
 }
 
 std::optional<EigenPairs> largestPairs(const IterationOperator& M,
@@ -120,7 +120,7 @@ double EigenPairs::radius() const { return values.size() == 0 ? 0 : modulus(valu
 std::optional<double> spectralRadius(const IterationOperator& M)
 {
     if (beyondWhole(M)) {
-        if (M.iteration().method == Method::SOR || M.n() > LARGE_SYSTEM)
+        if (M.traits().dominantPairsMeet || M.n() > LARGE_SYSTEM)
             return std::nullopt;
         const std::optional<EigenPairs> pairs = largestPairs(M, EFFORTS, false);
         return pairs ? std::optional(pairs->radius()) : std::nullopt;
@@ -138,7 +138,7 @@ std::optional<EigenPairs> dominantEigenPairs(const IterationOperator& M)
 {
     if (M.n() <= WHOLE_DECOMPOSITION_LIMIT)
         return wholeDecomposition(M, true);
-    if (M.iteration().method == Method::SOR || beyondWhole(M))
+    if (M.traits().dominantPairsMeet || beyondWhole(M))
         return std::nullopt;
     return largestPairs(M, PAIRS_EFFORTS, true);
 }

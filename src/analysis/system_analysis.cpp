@@ -24,7 +24,7 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
     if (analysis.converges())
         analysis.forecast =
             forecastSweeps(M, pairs, *analysis.radius,
-                           iteration.method == Method::SOR ? Dominant::MET : Dominant::APART,
+                           M.traits().dominantPairsMeet ? Dominant::MET : Dominant::APART,
                            firstChange(system, iteration), precision, FORECAST_HORIZON);
     return analysis;
 }

@@ -6,8 +6,8 @@
 #include "analysis/best_omega.h"
 #include "analysis/matrix_properties.h"
 #include "analysis/sweep_forecast.h"
+#include "methods/method_registry.h"
 #include "records/linear_system.h"
-#include "solver/method.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "dialogue/command_line.h"
 
 #include "dialogue/version.h"
+#include "methods/method_registry.h"
 #include "reading/number_reader.h"
-#include "solver/method.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +45,7 @@ std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
         PLOT, REPORT, METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL, RHS, GUESS, MAX_MEMORY};
-    for (const MethodNames& names : METHODS)
+    for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
                 options.push_back(parameter.option);
@@ -138,7 +138,7 @@ std::string boundText(double bound)
 std::string methodsTaking(const MethodParameter& parameter)
 {
     std::string methods;
-    for (const MethodNames& names : METHODS)
+    for (const MethodEntry& names : METHODS)
         for (const MethodParameter& taken : names.parameters)
             if (taken.option == parameter.option)
                 methods +=
@@ -193,7 +193,7 @@ std::optional<std::string> takeParameters(const std::map<std::string_view, std::
         for (const MethodParameter& parameter : namesOf(commandLine.iteration->method).parameters)
             if (std::optional<std::string> problem = take(parameter, true))
                 return problem;
-    for (const MethodNames& names : METHODS)
+    for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::optional<std::string> problem = take(parameter, false))
                 return problem;
@@ -351,6 +351,30 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     return commandLine;
 }
 
+namespace {
+
+// The option column of --help, and where its texts begin.
+constexpr std::size_t OPTION_INDENT = 6;
+constexpr std::size_t TEXT_COLUMN = 26;
+
+// Every method's parameters in --help, as their registry entries word them.
+std::string parameterUsage()
+{
+    std::string usage;
+    for (const MethodEntry& entry : METHODS)
+        for (const MethodParameter& parameter : entry.parameters) {
+            std::string line = std::string(OPTION_INDENT, ' ') + std::string(parameter.option) +
+                               " " + std::string(parameter.placeholder);
+            line.resize(std::max(TEXT_COLUMN, line.size() + 1), ' ');
+            for (const char c : parameter.usage)
+                line += c == '\n' ? "\n" + std::string(TEXT_COLUMN, ' ') : std::string(1, c);
+            usage += line + "\n";
+        }
+    return usage;
+}
+
+} // namespace
+
 void writeUsage(std::FILE* out)
 {
     std::fputs("Usage: itersolve [OPTION]... [FILE]\n"
@@ -375,11 +399,9 @@ void writeUsage(std::FILE* out)
                "                          ",
                out);
     std::fputs(methodOptionNames().c_str(), out);
-    std::fputs("\n"
-               "      --omega W           the relaxation factor of sor, 0 < W < 2, or auto for\n"
-               "                          the best factor of the analysis (needed by sor, taken\n"
-               "                          by no other method)\n"
-               "      --analyze           after showing the system, write its analysis: zeros\n"
+    std::fputs("\n", out);
+    std::fputs(parameterUsage().c_str(), out);
+    std::fputs("      --analyze           after showing the system, write its analysis: zeros\n"
                "                          on the diagonal, dominance, symmetry, and for each\n"
                "                          method the spectral radius, whether it converges and\n"
                "                          the sweeps forecast; then end, or with --method solve\n"

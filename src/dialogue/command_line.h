@@ -4,9 +4,9 @@
 // named "-x" still opens. Arguments after the path are ignored.
 #pragma once
 
+#include "methods/method_registry.h"
 #include "reading/system_loading.h"
 #include "records/number_writer.h"
-#include "solver/method.h"
 #include "solver/stop_rule.h"
 
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include "dialogue/discarded_output.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
+#include "operators/operator_of.h"
 #include "platform/worker_team.h"
 #include "reading/system_loading.h"
 #include "records/byte_size.h"
@@ -117,11 +118,16 @@ std::optional<double> readPrecision(const Console& console)
     }
 }
 
-void reportSolveFailure(SolveFailure failure, int maxSweeps, const Console& console)
+// Why a run that ended without a result has none.
+void reportSolveFailure(const SolveOutcome& outcome, int maxSweeps, const Console& console)
 {
-    if (failure == SolveFailure::NO_CONVERGENCE)
+    if (outcome.reason == StopReason::SWEEP_LIMIT)
         reportError(console, "Failed to run the algorithm!\nNo convergence within %i sweeps\n",
                     maxSweeps);
+    else if (outcome.reason == StopReason::BREAKDOWN)
+        reportError(console,
+                    "Failed to run the algorithm!\nThe method broke down after %i sweeps\n",
+                    outcome.sweeps);
     else
         reportError(console, "Failed to run the algorithm!\n"
                              "The iteration produced a value that is not a finite number\n");
@@ -212,10 +218,11 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         observers.push_back(&writer);
     if (!files.empty())
         observers.push_back(&keeper.emplace(system.x, stop.maxSweeps));
-    const SolveOutcome outcome = solve(system, *iteration, stop, observers, &threads);
+    const std::unique_ptr<SystemOperator> A = operatorOf(system, &threads);
+    const SolveOutcome outcome = solve(*A, system.b, system.x, *iteration, stop, observers);
     ExitStatus returnCode = ExitStatus::SUCCESS;
-    if (outcome.failure) {
-        reportSolveFailure(*outcome.failure, stop.maxSweeps, console);
+    if (!hasResult(outcome.reason)) {
+        reportSolveFailure(outcome, stop.maxSweeps, console);
         returnCode = ExitStatus::NO_RESULT;
     } else {
         if (!commandLine.quiet)
@@ -229,7 +236,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     if (!outputIntact(console))
         returnCode = ExitStatus::FAILURE;
     if (!writeRunFiles(files,
-                       recordRun(*iteration, system, std::move(*keeper).finish(outcome.failure),
+                       recordRun(*iteration, system, std::move(*keeper).finish(outcome.reason),
                                  stop, &threads),
                        returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console,
                        &threads))

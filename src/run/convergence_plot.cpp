@@ -74,7 +74,7 @@ std::optional<double> growthOfChanges(const std::vector<LogPoint>& changes)
 std::string rateText(const RunRecord& run)
 {
     const std::optional<double> rate = run.rate;
-    if (!rate && run.failure) {
+    if (!rate && !hasResult(run.reason)) {
         if (const std::optional<double> growth = growthOfChanges(run.changes))
             return "the change grows \u00d7" + readableNumber(*growth) +
                    " a sweep: the method diverges on this system";
@@ -92,7 +92,7 @@ std::string rateText(const RunRecord& run)
         text += "; estimated error " + readableNumber(*error);
     const double last = run.changes.back().value;
     const double e = run.stop.precision;
-    if (run.stop.test == StopTest::CHANGE && run.failure == SolveFailure::NO_CONVERGENCE && e > 0 &&
+    if (run.stop.test == StopTest::CHANGE && run.reason == StopReason::SWEEP_LIMIT && e > 0 &&
         std::isfinite(e) && *rate > 0 && last > e) {
         const double more = std::ceil(std::log(e / last) / std::log(*rate));
         if (std::isfinite(more) && more < 1e9)
@@ -127,9 +127,11 @@ std::string titleOf(const RunRecord& run)
                  readableFactor(run.iteration.*parameter.value) +
                  (run.iteration.parametersBest ? ", the best" : "") + ")";
     title += ", " + plural(run.history.front().n(), "equation", "equations") + ": ";
-    if (run.failure == SolveFailure::NO_CONVERGENCE)
+    if (run.reason == StopReason::SWEEP_LIMIT)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");
-    if (run.failure == SolveFailure::NOT_FINITE)
+    if (run.reason == StopReason::BREAKDOWN)
+        return title + "the method broke down after " + plural(sweeps, "sweep", "sweeps");
+    if (run.reason == StopReason::NOT_FINITE)
         return title + "sweep " + std::to_string(firstNotFiniteSweep(run.history)) +
                " gave a value that is not finite";
     const std::optional<double> error = lastEstimatedError(run);

@@ -2,8 +2,8 @@
 
 #include "platform/processor_features.h"
 
-#include "solver/sparse_sweeps.h"
-#include "solver/sweep_terms.h"
+#include "operators/sparse_sweeps.h"
+#include "operators/sweep_terms.h"
 
 #include <algorithm>
 #include <cmath>

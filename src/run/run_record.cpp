@@ -1,5 +1,6 @@
 #include "run/run_record.h"
 
+#include "operators/sweep_terms.h"
 #include "run/largest_residuals.h"
 #include "solver/error_estimate.h"
 
@@ -83,9 +84,9 @@ void RunKeeper::iterateDone(int /*sweep*/, const Vector& iterate, double /*chang
 
 void RunKeeper::residualFormed(int /*entry*/, double largest) { residuals.push_back(largest); }
 
-SolvedRun RunKeeper::finish(std::optional<SolveFailure> failure) &&
+SolvedRun RunKeeper::finish(StopReason reason) &&
 {
-    SolvedRun run{std::move(history), failure, std::nullopt};
+    SolvedRun run{std::move(history), reason, std::nullopt};
     if (!residuals.empty())
         run.largestResiduals = std::move(residuals);
     return run;
@@ -94,8 +95,7 @@ SolvedRun RunKeeper::finish(std::optional<SolveFailure> failure) &&
 RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
                     const StopRule& stop, SpareThreads* threads)
 {
-    RunRecord record{iteration, stop,        std::move(run.history), run.failure, {}, {},
-                     {},        std::nullopt};
+    RunRecord record{iteration, stop, std::move(run.history), run.reason, {}, {}, {}, std::nullopt};
     const History& history = record.history;
     for (std::size_t s = 1; s < history.size(); ++s)
         record.changes.push_back(

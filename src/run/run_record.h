@@ -3,10 +3,11 @@
 // that the picture and the reports, all read from it, always agree.
 #pragma once
 
+#include "methods/method_registry.h"
+#include "platform/worker_team.h"
 #include "records/linear_system.h"
 #include "solver/history.h"
-#include "solver/iterative_solver.h"
-#include "solver/method.h"
+#include "solver/stop_reason.h"
 #include "solver/sweep_observer.h"
 
 #include <optional>
@@ -17,7 +18,7 @@ namespace itersolve {
 // A run as it was kept while it went.
 struct SolvedRun {
     History history;
-    std::optional<SolveFailure> failure;
+    StopReason reason = StopReason::CHANGE_MET;
     // The largest residual of every entry of the history, where the sweeps formed them; without
     // them the record forms them from the history.
     std::optional<std::vector<double>> largestResiduals;
@@ -33,7 +34,7 @@ class RunKeeper final : public SweepObserver {
     void residualFormed(int entry, double largest) override;
 
     // The kept run, once the solver is done with it.
-    SolvedRun finish(std::optional<SolveFailure> failure) &&;
+    SolvedRun finish(StopReason reason) &&;
 
   private:
     History history;
@@ -52,7 +53,7 @@ struct RunRecord {
     Iteration iteration;
     StopRule stop;
     History history; // entry 0 is the initial guess
-    std::optional<SolveFailure> failure;
+    StopReason reason = StopReason::CHANGE_MET;
     // The largest change of each sweep (1 to the last), the value compared with the precision,
     // but not finite where a value's change is not a number (which that comparison ignores).
     std::vector<LogPoint> changes;

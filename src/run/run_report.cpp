@@ -24,13 +24,17 @@ void appendJsonArray(std::string& text, const Vector& values)
 
 std::string outcomeOf(const RunRecord& run)
 {
-    if (!run.failure)
+    switch (run.reason) {
+    case StopReason::CHANGE_MET:
+    case StopReason::RESIDUAL_MET:
+    case StopReason::ERROR_MET:
         return "precision met";
-    switch (*run.failure) {
-    case SolveFailure::NO_CONVERGENCE:
+    case StopReason::SWEEP_LIMIT:
         return "iteration limit";
-    case SolveFailure::NOT_FINITE:
+    case StopReason::NOT_FINITE:
         return "not finite";
+    case StopReason::BREAKDOWN:
+        return "breakdown";
     }
     return "";
 }
@@ -124,7 +128,7 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
     text += "  \"exit_status\": " + std::to_string(exitCode(status)) + ",\n";
     text += "  \"sweeps\": " + std::to_string(sweepsOf(run)) + ",\n";
     text += "  \"result\": ";
-    if (run.failure)
+    if (!hasResult(run.reason))
         text += "null";
     else
         appendJsonArray(text, history.back());

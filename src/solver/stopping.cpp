@@ -1,11 +1,9 @@
 #include "solver/stopping.h"
 
-#include "solver/sparse_sweeps.h"
-#include "solver/sweep_terms.h"
+#include "operators/sweep_terms.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace itersolve {
 
@@ -16,19 +14,11 @@ constexpr std::size_t RECENT_ITERATES = 5;
 
 } // namespace
 
-double largestResidualOf(const LinearSystem& system, const Vector& y)
-{
-    std::vector<double> rows(y.data.size());
-    for (int k = 0; k < y.n(); ++k)
-        rows[k] = system.isSparse() ? sparseRowResidual(system.sparse, system.b, k, y)
-                                    : rowResidual(system.A, system.b, k, y);
-    return largestResidual(rows.data(), y.n());
-}
-
-Stopping::Stopping(const LinearSystem& system, const StopRule& rule) : system(system), rule(rule)
+Stopping::Stopping(const SystemOperator& A, const Vector& b, const Vector& x0, const StopRule& rule)
+    : A(A), b(b), rule(rule)
 {
     if (rule.test == StopTest::ERROR)
-        recent.push_back(system.x);
+        recent.push_back(x0);
 }
 
 bool Stopping::endsWith(const Vector& iterate, double change)
@@ -37,7 +27,7 @@ bool Stopping::endsWith(const Vector& iterate, double change)
     case StopTest::CHANGE:
         return !(change > rule.precision);
     case StopTest::RESIDUAL:
-        return !allFinite(iterate) || !(largestResidualOf(system, iterate) > rule.precision);
+        return !allFinite(iterate) || !(A.largestResidual(b, iterate) > rule.precision);
     case StopTest::ERROR:
         return errorMet(iterate, change) || !allFinite(iterate);
     }

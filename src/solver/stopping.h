@@ -2,7 +2,7 @@
 // iterates, for the estimated error), so that the solver keeps only the iterate it sweeps from.
 #pragma once
 
-#include "records/linear_system.h"
+#include "operators/system_operator.h"
 #include "solver/error_estimate.h"
 #include "solver/history.h"
 #include "solver/stop_rule.h"
@@ -13,7 +13,8 @@ namespace itersolve {
 
 class Stopping {
   public:
-    Stopping(const LinearSystem& system, const StopRule& rule);
+    // The operator and b must outlive the stopping rule.
+    Stopping(const SystemOperator& A, const Vector& b, const Vector& x0, const StopRule& rule);
 
     // Whether the run ends with `iterate`, whose largest change from the one before is
     // `change`: the change test as the iteration has always stopped (no change greater than
@@ -24,14 +25,11 @@ class Stopping {
   private:
     bool errorMet(const Vector& iterate, double change);
 
-    const LinearSystem& system;
+    const SystemOperator& A;
+    const Vector& b;
     StopRule rule;
     History recent; // for the estimated error: the last iterates, the initial guess first
     std::optional<ErrorEstimate> before; // the estimate at the sweep before
 };
-
-// The largest residual max |b(k) - (A y)(k)| of an iterate, rows in order; the first that is not
-// finite where a row's is not.
-double largestResidualOf(const LinearSystem& system, const Vector& y);
 
 } // namespace itersolve

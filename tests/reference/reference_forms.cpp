@@ -1,10 +1,10 @@
 #include "reference_forms.h"
 
+#include "operators/gauss_seidel_sweep.h"
+#include "operators/sor_sweep.h"
+#include "operators/sweep_terms.h"
 #include "reading/system_file.h"
-#include "solver/gauss_seidel_sweep.h"
 #include "solver/iterative_solver.h"
-#include "solver/sor_sweep.h"
-#include "solver/sweep_terms.h"
 #include "support/streams.h"
 
 #include <bit>

@@ -3,9 +3,9 @@
 // forms identical to them; the benchmarks measure against them.
 #pragma once
 
+#include "operators/jacobi_sweep.h"
 #include "reading/system_file.h"
 #include "records/linear_system.h"
-#include "solver/jacobi_sweep.h"
 
 #include <cstdio>
 #include <ostream>

@@ -15,7 +15,7 @@ SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b
     RunKeeper keeper(x, stop.maxSweeps);
     const std::vector<SweepObserver*> observers{&writer, &keeper};
     const SolveOutcome outcome = solve(system, iteration, stop, observers);
-    return std::move(keeper).finish(outcome.failure);
+    return std::move(keeper).finish(outcome.reason);
 }
 
 } // namespace itersolve

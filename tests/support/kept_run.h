@@ -2,17 +2,25 @@
 // kept as the run's record keeps them.
 #pragma once
 
+#include "methods/method_registry.h"
 #include "records/linear_system.h"
 #include "records/number_writer.h"
 #include "run/run_record.h"
-#include "solver/method.h"
+#include "solver/stop_reason.h"
 #include "solver/stop_rule.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace itersolve {
 
 SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b, const Vector& x,
                     const StopRule& stop, std::FILE* out, int digits = DEFAULT_DIGITS);
+
+// The reason of a run that ended without a result; none where it has one.
+inline std::optional<StopReason> failureOf(StopReason reason)
+{
+    return hasResult(reason) ? std::nullopt : std::optional(reason);
+}
 
 } // namespace itersolve

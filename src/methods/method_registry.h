@@ -1,8 +1,12 @@
-// The iteration methods: one list that the method prompt, the command line, --help and the
-// picture all read, so that a method added here reaches each of them.
+// The iteration methods: one list that the method prompt, the command line, --help, the
+// picture, the report, the analysis and the solver all read, so that a method added here (and in
+// a file of its own) reaches each of them.
 #pragma once
 
+#include "methods/iterative_method.h"
+
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,33 +37,64 @@ struct MethodParameter {
     double low;                   // it lies strictly between low and high
     double high;
     double Iteration::*value; // where the iteration keeps it
+    // Its lines in --help after the option's column, each line after the first indented to it.
+    std::string_view usage;
 };
 
 // Over-relaxation's factor: strictly between 0 and 2 the iteration converges on any system whose
 // Gauss-Seidel iteration does (and more).
 inline constexpr MethodParameter SOR_PARAMETERS[] = {
-    {"--omega", "W", "factor", "\u03c9", "omega", 0, 2, &Iteration::omega},
+    {"--omega", "W", "factor", "\u03c9", "omega", 0, 2, &Iteration::omega,
+     "the relaxation factor of sor, 0 < W < 2, or auto for\n"
+     "the best factor of the analysis (needed by sor, taken\n"
+     "by no other method)"},
 };
 
-struct MethodNames {
+class Splitting;
+class SystemOperator;
+
+// A stationary method's splitting, for its parameters.
+using SplittingFactory = std::unique_ptr<Splitting> (*)(const Iteration&);
+// Any other method over the system's operator and right-hand side, which must outlive it.
+using MethodFactory = std::unique_ptr<IterativeMethod> (*)(const Iteration&, const SystemOperator&,
+                                                           const Vector&);
+
+// Each method's factory, in the method's own file.
+std::unique_ptr<Splitting> jacobiSplitting(const Iteration&);
+std::unique_ptr<Splitting> gaussSeidelSplitting(const Iteration&);
+std::unique_ptr<Splitting> sorSplitting(const Iteration&);
+
+struct MethodEntry {
     Method method;
     std::string_view option;    // as --method names it
     std::string_view menuLabel; // at the method prompt, after its number; empty: not in the menu
     std::string_view title;     // in the picture's title
     std::span<const MethodParameter> parameters = {}; // what it takes on the command line
+    MethodTraits traits = {};
+    // A stationary method's splitting, swept by the stationary method; none for the others,
+    // which `make` builds whole.
+    SplittingFactory splitting = nullptr;
+    MethodFactory make = nullptr;
 };
 
 // The menu's entries first, in its order: an entry's place is the number typed for it.
 inline constexpr std::array METHODS = {
-    MethodNames{Method::JACOBI, "jacobi", "Jacobi", "Jacobi"},
-    MethodNames{Method::GAUSS_SEIDEL, "gauss-seidel", "Gauss-Seidel", "Gauss\u2013Seidel"},
-    MethodNames{Method::SOR, "sor", "", "SOR", SOR_PARAMETERS},
+    MethodEntry{Method::JACOBI, "jacobi", "Jacobi", "Jacobi", {}, {}, jacobiSplitting},
+    MethodEntry{Method::GAUSS_SEIDEL,
+                "gauss-seidel",
+                "Gauss-Seidel",
+                "Gauss\u2013Seidel",
+                {},
+                {},
+                gaussSeidelSplitting},
+    MethodEntry{
+        Method::SOR, "sor", "", "SOR", SOR_PARAMETERS, {.dominantPairsMeet = true}, sorSplitting},
 };
 
 // The method taken when the user just presses Enter at the prompt.
 inline constexpr Method DEFAULT_METHOD = Method::JACOBI;
 
-const MethodNames& namesOf(Method method);
+const MethodEntry& namesOf(Method method);
 
 // The method chosen by the menu's number typed as `digit`, or none when it numbers no entry.
 std::optional<Method> methodOfMenuDigit(int digit);
@@ -76,5 +111,13 @@ std::string menuNumbers();
 
 // The names --method takes, for --help and its diagnostic: "jacobi (0), gauss-seidel (1), sor".
 std::string methodOptionNames();
+
+// The method of `iteration` over the system's operator and right-hand side, which must outlive
+// it.
+std::unique_ptr<IterativeMethod> makeMethod(const Iteration& iteration, const SystemOperator& A,
+                                            const Vector& b);
+
+// The splitting of a method that declares a linear iteration (traits.linearIteration).
+std::unique_ptr<Splitting> splittingOf(const Iteration& iteration);
 
 } // namespace itersolve

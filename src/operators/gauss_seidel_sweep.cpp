@@ -1,6 +1,6 @@
-#include "solver/gauss_seidel_sweep.h"
+#include "operators/gauss_seidel_sweep.h"
 
-#include "solver/gauss_seidel_order.h"
+#include "operators/gauss_seidel_order.h"
 
 namespace itersolve {
 

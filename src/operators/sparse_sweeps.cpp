@@ -1,6 +1,6 @@
-#include "solver/sparse_sweeps.h"
+#include "operators/sparse_sweeps.h"
 
-#include "solver/sweep_terms.h"
+#include "operators/sweep_terms.h"
 
 namespace itersolve {
 

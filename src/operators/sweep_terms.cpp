@@ -1,4 +1,4 @@
-#include "solver/sweep_terms.h"
+#include "operators/sweep_terms.h"
 
 #include <algorithm>
 
@@ -57,6 +57,18 @@ RowBlock startBlock(const Matrix& A, const Vector& b, int k)
         block.value[r] = b.data[k + r];
     }
     return block;
+}
+
+double largestChange(const Vector& prev, const Vector& cur)
+{
+    // As fmax(delta, change) would, without a call for every value: a change that is not a
+    // number compares false and leaves delta as it is.
+    double delta = 0;
+    for (int k = 0; k < cur.n(); ++k) {
+        const double change = std::fabs(cur.data[k] - prev.data[k]);
+        delta = change > delta ? change : delta;
+    }
+    return delta;
 }
 
 } // namespace itersolve

@@ -5,8 +5,8 @@
 // order of subtractions, so the bits are those of the plain row loop.
 #pragma once
 
+#include "operators/sweep_terms.h"
 #include "records/linear_system.h"
-#include "solver/sweep_terms.h"
 
 #include <algorithm>
 

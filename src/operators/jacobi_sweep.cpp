@@ -1,9 +1,9 @@
-#include "solver/jacobi_sweep.h"
+#include "operators/jacobi_sweep.h"
 
 #include "platform/processor_features.h"
 
+#include "operators/sweep_terms.h"
 #include "platform/fresh_pages.h"
-#include "solver/sweep_terms.h"
 
 #include <algorithm>
 #include <cstring>

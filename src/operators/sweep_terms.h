@@ -49,6 +49,9 @@ bool hasNan(std::span<const double> values);
 // Whether every value of the iterate is finite.
 bool allFinite(const Vector& vector);
 
+// The largest absolute change of any value; a change that is not a number counts as none.
+double largestChange(const Vector& prev, const Vector& cur);
+
 // Row k's value from the values `left` has for the columns before the diagonal and `right` has
 // for those after it: b(k) less every off-diagonal product, left of the diagonal first, then
 // right of it, in column order, each product rounded on its own; the division comes last.

@@ -1,4 +1,6 @@
-#include "solver/method.h"
+#include "methods/method_registry.h"
+
+#include "methods/stationary_method.h"
 
 namespace itersolve {
 
@@ -14,6 +16,17 @@ constexpr bool listedInOrder()
 }
 static_assert(listedInOrder(), "a method's place in METHODS is its number, the menu's first");
 
+// A stationary method is its splitting, swept by the stationary method; any other is made whole.
+constexpr bool madeOneWay()
+{
+    for (const MethodEntry& entry : METHODS)
+        if ((entry.splitting == nullptr) == (entry.make == nullptr) ||
+            entry.traits.linearIteration != (entry.splitting != nullptr))
+            return false;
+    return true;
+}
+static_assert(madeOneWay(), "a method has a splitting, and a linear iteration, or a factory");
+
 constexpr std::size_t MENU_SIZE = [] {
     std::size_t size = 0;
     while (size < METHODS.size() && !METHODS[size].menuLabel.empty())
@@ -25,7 +38,7 @@ static_assert(MENU_SIZE <= 10, "the menu takes one digit");
 } // namespace
 
 // A switch without a default, so that the compiler names this place for a method left out.
-const MethodNames& namesOf(Method method)
+const MethodEntry& namesOf(Method method)
 {
     switch (method) {
     case Method::JACOBI:
@@ -78,6 +91,20 @@ std::string methodOptionNames()
             names += " (" + std::to_string(i) + ")";
     }
     return names;
+}
+
+std::unique_ptr<IterativeMethod> makeMethod(const Iteration& iteration, const SystemOperator& A,
+                                            const Vector& b)
+{
+    const MethodEntry& entry = namesOf(iteration.method);
+    if (entry.make != nullptr)
+        return entry.make(iteration, A, b);
+    return std::make_unique<StationaryMethod>(entry.splitting(iteration), A, b);
+}
+
+std::unique_ptr<Splitting> splittingOf(const Iteration& iteration)
+{
+    return namesOf(iteration.method).splitting(iteration);
 }
 
 } // namespace itersolve

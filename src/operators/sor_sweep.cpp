@@ -1,7 +1,7 @@
-#include "solver/sor_sweep.h"
+#include "operators/sor_sweep.h"
 
-#include "solver/gauss_seidel_order.h"
-#include "solver/sweep_terms.h"
+#include "operators/gauss_seidel_order.h"
+#include "operators/sweep_terms.h"
 
 namespace itersolve {
 

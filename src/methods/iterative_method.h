@@ -1,0 +1,60 @@
+// A method as the solver runs it: an object that owns its loop state and its step, over the
+// system's operator, and says what it can do.
+#pragma once
+
+#include "records/linear_system.h"
+
+#include <optional>
+
+namespace itersolve {
+
+// What a method declares of itself, for the solver, the stopping rule and the analysis.
+struct MethodTraits {
+    // x_{k+1} = M x_k + c with a fixed M: the analysis may decompose M, and the error estimate,
+    // which assumes a stationary iteration, may be taken.
+    bool linearIteration = true;
+    // It converges only on a symmetric positive definite matrix.
+    bool needsSymmetricPositiveDefinite = false;
+    // Near its best parameter its dominant eigenvalues meet on one circle (over-relaxation's
+    // do), so that Arnoldi cannot single them out and the forecast must take them together.
+    bool dominantPairsMeet = false;
+};
+
+// What one step found.
+struct StepReport {
+    // The largest absolute change of a value from the iterate before; a change that is not a
+    // number counts as none.
+    double change = 0;
+    // The largest residual of the iterate before, where the step formed it beside its products.
+    std::optional<double> residualBefore;
+    // The step cannot go on: the iterate is the one before, unchanged.
+    bool breakdown = false;
+};
+
+class IterativeMethod {
+  public:
+    IterativeMethod() = default;
+    IterativeMethod(const IterativeMethod&) = delete;
+    IterativeMethod& operator=(const IterativeMethod&) = delete;
+    virtual ~IterativeMethod() = default;
+
+    // Starts from x0. With `formResiduals`, each step forms the largest residual of the
+    // iterate it starts from, where the method can do so beside its own products
+    // (formsResiduals).
+    virtual void begin(const Vector& x0, bool formResiduals) = 0;
+    // Whether the steps can form the residuals beside their products; asked before begin.
+    virtual bool formsResiduals() const { return false; }
+    // The next iterate.
+    virtual StepReport step() = 0;
+    // The iterate of the last step (x0 before the first), valid until the next step.
+    virtual const Vector& current() const = 0;
+    // Says that another step will follow: the method may start it while the caller reads
+    // current(), which stays as it is until then.
+    virtual void lookAhead() {}
+    // The largest residual of current(), where the steps form residuals.
+    virtual std::optional<double> residualOfCurrent() { return std::nullopt; }
+    // The last iterate, taken out of the method.
+    virtual Vector takeCurrent() = 0;
+};
+
+} // namespace itersolve

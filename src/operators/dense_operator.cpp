@@ -1,0 +1,55 @@
+#include "operators/dense_operator.h"
+
+#include "operators/gauss_seidel_sweep.h"
+#include "operators/sor_sweep.h"
+#include "operators/sweep_terms.h"
+
+namespace itersolve {
+
+DenseOperator::DenseOperator(const Matrix& A, WorkerTeam* team) : SystemOperator(team), A_(&A) {}
+
+const JacobiPlan& DenseOperator::jacobi() const
+{
+    if (!jacobi_) {
+        jacobi_ = planJacobi(*A_);
+        if (jacobi_->form != JacobiForm::ROW_BLOCKS)
+            jacobi_->team = team(); // the lane forms share their blocks
+    }
+    return *jacobi_;
+}
+
+bool DenseOperator::formsJacobiResiduals() const { return jacobi().form != JacobiForm::ROW_BLOCKS; }
+
+// The lane forms run a block a part; the row blocks, whose rows are a few microseconds each,
+// run whole. Where the lanes do not form the residuals, the row loop forms them.
+SweepJob DenseOperator::jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                    SweepOutputs outputs) const
+{
+    const JacobiPlan& plan = jacobi();
+    if (plan.form != JacobiForm::ROW_BLOCKS) {
+        LaneSweepJob lanes = laneSweepJob(plan, b, prev, cur, outputs.residuals);
+        return {lanes.parts, std::move(lanes.part)};
+    }
+    return {1, [this, &plan, &b, &prev, &cur, outputs](int) {
+                sweepJacobi(plan, *A_, b, prev, cur, outputs.residuals);
+            }};
+}
+
+SweepJob DenseOperator::gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                         SweepOutputs) const
+{
+    return {1, [this, &b, &prev, &cur](int) { sweepGaussSeidel(*A_, b, prev, cur); }};
+}
+
+SweepJob DenseOperator::sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                                 SweepOutputs) const
+{
+    return {1, [this, &b, &prev, &cur, omega](int) { sweepSor(*A_, b, prev, cur, omega); }};
+}
+
+double DenseOperator::rowResidual(const Vector& b, int k, const Vector& y) const
+{
+    return itersolve::rowResidual(*A_, b, k, y);
+}
+
+} // namespace itersolve

@@ -1,0 +1,35 @@
+// The operator of a system kept as dense rows, with the team of threads that shares the work of
+// a large one.
+#pragma once
+
+#include "operators/jacobi_sweep.h"
+#include "operators/system_operator.h"
+
+#include <optional>
+
+namespace itersolve {
+
+class DenseOperator final : public SystemOperator {
+  public:
+    // The matrix must outlive the operator; `team` may be none.
+    DenseOperator(const Matrix& A, WorkerTeam* team);
+
+    int n() const override { return A_->n(); }
+    SweepJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                         SweepOutputs outputs) const override;
+    SweepJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                              SweepOutputs outputs) const override;
+    SweepJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                      SweepOutputs outputs) const override;
+    bool formsJacobiResiduals() const override;
+    double rowResidual(const Vector& b, int k, const Vector& y) const override;
+
+  private:
+    // Jacobi's form, and the lanes' copy of A, made when a Jacobi sweep is first asked for.
+    const JacobiPlan& jacobi() const;
+
+    const Matrix* A_;
+    mutable std::optional<JacobiPlan> jacobi_;
+};
+
+} // namespace itersolve

@@ -1,0 +1,17 @@
+#include "operators/operator_of.h"
+
+#include "operators/dense_operator.h"
+#include "operators/sparse_operator.h"
+#include "platform/worker_team.h"
+
+namespace itersolve {
+
+// A sparse system's sweeps run on this thread alone, as they always have.
+std::unique_ptr<SystemOperator> operatorOf(const LinearSystem& system, SpareThreads* threads)
+{
+    if (system.isSparse())
+        return std::make_unique<SparseOperator>(system.sparse);
+    return std::make_unique<DenseOperator>(system.A, teamFor(threads, system.n()));
+}
+
+} // namespace itersolve

@@ -1,0 +1,27 @@
+// The operator of a system kept as compressed sparse rows.
+#pragma once
+
+#include "operators/system_operator.h"
+
+namespace itersolve {
+
+class SparseOperator final : public SystemOperator {
+  public:
+    // The matrix must outlive the operator.
+    explicit SparseOperator(const SparseMatrix& A);
+
+    int n() const override { return A_->n(); }
+    SweepJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                         SweepOutputs outputs) const override;
+    SweepJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                              SweepOutputs outputs) const override;
+    SweepJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                      SweepOutputs outputs) const override;
+    double rowResidual(const Vector& b, int k, const Vector& y) const override;
+
+  private:
+    const SparseMatrix* A_;
+    bool nanCoefficient_; // whether a coefficient is a nan (hasNanCoefficient)
+};
+
+} // namespace itersolve

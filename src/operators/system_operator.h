@@ -1,0 +1,96 @@
+// The system's matrix as the methods see it: its size, its rows' sweeps, its residuals, and the
+// engine that runs them (this thread alone, or a team of threads beside it), whichever way A is
+// kept. No method and no observer is handed threads or asks how A is stored.
+#pragma once
+
+#include "records/linear_system.h"
+
+#include <functional>
+#include <optional>
+
+namespace itersolve {
+
+class WorkerTeam;
+class SpareThreads;
+
+// A sweep as the engine runs it: `parts` independent parts, any of which may run on any of the
+// engine's threads, in no set order.
+struct SweepJob {
+    int parts = 1;
+    std::function<void(int)> part;
+};
+
+// What a sweep may hand back beside its iterate: prev's residual of every row (where the sweep
+// forms them beside its products, see formsResiduals) and the largest change of a value (where
+// the sweep forms it while the values are at hand, as largestChange would find it).
+struct SweepOutputs {
+    double* residuals = nullptr;
+    std::optional<double>* change = nullptr;
+};
+
+class SystemOperator {
+  public:
+    SystemOperator() = default;
+    SystemOperator(const SystemOperator&) = delete;
+    SystemOperator& operator=(const SystemOperator&) = delete;
+    virtual ~SystemOperator() = default;
+
+    virtual int n() const = 0;
+
+    // One sweep from prev into cur, which has prev's size, towards the right-hand side b, as a
+    // job: Jacobi's (every row from prev), Gauss-Seidel's (the values before the diagonal from
+    // this sweep), and over-relaxation's by the factor omega (see sor_sweep.h).
+    virtual SweepJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                 SweepOutputs outputs) const = 0;
+    virtual SweepJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                      SweepOutputs outputs) const = 0;
+    virtual SweepJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                              SweepOutputs outputs) const = 0;
+    // Whether jacobiSweep fills SweepOutputs::residuals: the vector lanes form them beside their
+    // products, where the row loops would do the work twice.
+    virtual bool formsJacobiResiduals() const { return false; }
+
+    // Row k's residual b(k) - (A y)(k): every stored product, the diagonal's in its place,
+    // subtracted in column order.
+    virtual double rowResidual(const Vector& b, int k, const Vector& y) const = 0;
+    // The largest magnitude of y's rows' residuals, taken in row order: the first one that is not
+    // finite, where a row has one.
+    double largestResidual(const Vector& b, const Vector& y) const;
+
+    // Runs the job whole and returns once it is done: on the engine's threads where it has them
+    // and the job has several parts.
+    void run(const SweepJob& job) const;
+    // Whether the engine can run a job while this thread does other work (see JobAhead).
+    bool worksAhead() const { return team_ != nullptr; }
+
+  protected:
+    explicit SystemOperator(WorkerTeam* team) : team_(team) {}
+    WorkerTeam* team() const { return team_; }
+
+  private:
+    friend class JobAhead;
+    WorkerTeam* team_ = nullptr; // the engine's threads beside this one, if any
+};
+
+// A job begun on the operator's engine and finished later, so that the caller may meanwhile
+// read what the job only reads. Until it is finished, what the job refers to must stay where
+// it is.
+class JobAhead {
+  public:
+    // The operator must work ahead (worksAhead).
+    JobAhead(const SystemOperator& op, SweepJob job);
+    ~JobAhead(); // finishes the job, should the caller not have
+    JobAhead(const JobAhead&) = delete;
+    JobAhead& operator=(const JobAhead&) = delete;
+
+    // Takes what no helper has taken of the job and returns once all of it is done; the first
+    // exception a part threw is thrown again.
+    void finish();
+
+  private:
+    WorkerTeam& team_;
+    SweepJob job_;
+    bool finished_ = false;
+};
+
+} // namespace itersolve
