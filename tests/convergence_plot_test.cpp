@@ -1,5 +1,7 @@
 #include "run/convergence_plot.h"
 
+#include "operators/operator_of.h"
+
 #include "run/svg_plot.h"
 #include "support/case_names.h"
 #include "support/kept_run.h"
@@ -58,7 +60,7 @@ TEST_P(PlotModel, PointsAndTitle)
 {
     const PlotCase& c = GetParam();
     const ConvergencePlot plot = makeConvergencePlot(
-        recordRun(Iteration{c.method}, ONE, ZERO, runOf(c.iterates, c.failure), c.e));
+        recordDense(Iteration{c.method}, ONE, ZERO, runOf(c.iterates, c.failure), c.e));
     EXPECT_EQ(plot.title, c.title);
     ASSERT_EQ(plot.changes.size(), c.kinds.size());
     std::vector<double> changes;
@@ -141,11 +143,13 @@ TEST(PlotModel, TheTrueErrorWhereTheSolutionIsKnown)
 {
     const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::GAUSS_SEIDEL, 1e-2);
     LinearSystem system{run.A, run.b, Vector{std::vector<double>(2, 0.0)}};
-    const RunRecord unknown = recordRun(Iteration{Method::GAUSS_SEIDEL}, system, run.result, 1e-2);
+    const RunRecord unknown =
+        recordRun(Iteration{Method::GAUSS_SEIDEL}, system, *operatorOf(system), run.result, 1e-2);
     EXPECT_TRUE(unknown.trueErrors.empty());
     EXPECT_EQ(drawSvg(makeConvergencePlot(unknown)).find("true error"), std::string::npos);
     system.solutionIsOnes = true;
-    const RunRecord known = recordRun(Iteration{Method::GAUSS_SEIDEL}, system, run.result, 1e-2);
+    const RunRecord known =
+        recordRun(Iteration{Method::GAUSS_SEIDEL}, system, *operatorOf(system), run.result, 1e-2);
     ASSERT_EQ(known.trueErrors.size(), known.history.size());
     EXPECT_EQ(known.trueErrors.front().value, 1);
     EXPECT_EQ(known.trueErrors.back().value, trueError(run.result, {1, 1}));
@@ -159,7 +163,7 @@ TEST(PlotModel, TheEstimatedErrorFindsASmallChangeFarFromTheSolution)
 {
     const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::GAUSS_SEIDEL, 1e-2);
     const ConvergencePlot plot = makeConvergencePlot(
-        recordRun(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 1e-2));
+        recordDense(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 1e-2));
     const double truth = trueError(run.result, {1, 1});
     EXPECT_NEAR(truth, 0.4899, 1e-4);
     ASSERT_FALSE(plot.estimatedErrors.empty());
@@ -175,7 +179,7 @@ TEST(PlotModel, ConvergingRunHasARateBelowOneAndASmallEstimate)
 {
     const RealRun run = solved({{4, 1, 1}, {1, 3, 2}}, Method::GAUSS_SEIDEL, 1e-3);
     const ConvergencePlot plot = makeConvergencePlot(
-        recordRun(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 1e-3));
+        recordDense(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 1e-3));
     EXPECT_EQ(plot.changes.size(), 5u);
     ASSERT_FALSE(plot.estimatedErrors.empty());
     EXPECT_LT(plot.estimatedErrors.back().value, 1e-3);
@@ -189,7 +193,7 @@ TEST(PlotModel, DivergingRunSaysSo)
 {
     const RealRun run = solved({{2, -1, 1, 2}, {2, 2, 2, 6}, {-1, -1, 2, 0}}, Method::JACOBI, 1e-7);
     const ConvergencePlot plot =
-        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-7));
+        makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-7));
     EXPECT_EQ(plot.title, "Jacobi, 3 equations: no result within 100 sweeps");
     EXPECT_EQ(plot.rateText, "the change does not shrink: the method diverges on this system");
     EXPECT_TRUE(plot.estimatedErrors.size() < plot.changes.size());
@@ -206,7 +210,7 @@ TEST(PlotModel, LimitWithAShrinkingChangeSaysHowManyMoreSweeps)
 {
     const RealRun run = solved({{1, 0.99, 1.99}, {0.99, 1, 1.99}}, Method::JACOBI, 1e-6);
     const ConvergencePlot plot =
-        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-6));
+        makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-6));
     EXPECT_EQ(plot.title, "Jacobi, 2 equations: no result within 100 sweeps");
     EXPECT_NE(plot.rateText.find("more sweeps would have met the precision"), std::string::npos)
         << plot.rateText;
@@ -216,7 +220,7 @@ TEST(PlotModel, AZeroOnTheDiagonalGivesValuesThatAreNotFinite)
 {
     const RealRun run = solved({{0, 1}}, Method::JACOBI, 1e-3);
     const ConvergencePlot plot =
-        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-3));
+        makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-3));
     EXPECT_EQ(plot.title, "Jacobi, 1 equation: sweep 1 gave a value that is not finite");
     EXPECT_EQ(plot.residuals.back().kind, Kind::NOT_FINITE);
     EXPECT_TRUE(plot.estimatedErrors.empty());
@@ -226,7 +230,7 @@ TEST(PlotModel, OneSweepHasNoRate)
 {
     const RealRun run = solved({{2, 4}}, Method::GAUSS_SEIDEL, 10);
     const ConvergencePlot plot = makeConvergencePlot(
-        recordRun(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 10));
+        recordDense(Iteration{Method::GAUSS_SEIDEL}, run.A, run.b, run.result, 10));
     EXPECT_EQ(plot.title, "Gauss\u2013Seidel, 1 equation: stopped after 1 sweep, change 2 "
                           "\u2264 precision 10");
     EXPECT_EQ(plot.rateText, "");
@@ -290,7 +294,7 @@ TEST(PlotModel, LargeSystemsHaveNoValuePanel)
     Matrix A;
     createMatrixRows(A, 11);
     const ConvergencePlot plot = makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, A, Vector{std::vector<double>(11, 0.0)}, result, 2));
+        recordDense(Iteration{Method::JACOBI}, A, Vector{std::vector<double>(11, 0.0)}, result, 2));
     EXPECT_EQ(plot.title,
               "Jacobi, 11 equations: stopped after 1 sweep, change 1 \u2264 precision 2");
     EXPECT_TRUE(plot.values.empty());
@@ -342,7 +346,7 @@ TEST(SvgPlot, NeverWritesNanOrInf)
     };
     for (const auto& [iterates, failure] : runs) {
         const std::string svg = drawSvg(makeConvergencePlot(
-            recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, failure), 1e-3)));
+            recordDense(Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, failure), 1e-3)));
         std::string lower = svg;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -358,7 +362,7 @@ TEST(SvgPlot, NeverWritesNanOrInf)
 TEST(SvgPlot, EscapesMarkupInItsTexts)
 {
     ConvergencePlot plot = makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({3}, std::nullopt), 1e-3));
+        recordDense(Iteration{Method::JACOBI}, ONE, ZERO, runOf({3}, std::nullopt), 1e-3));
     plot.title = "a <b> & c";
     const std::string svg = drawSvg(plot);
     EXPECT_NE(svg.find(">a &lt;b&gt; &amp; c</text>"), std::string::npos);
@@ -369,12 +373,12 @@ TEST(SvgPlot, EscapesMarkupInItsTexts)
 TEST(PlotModel, ValueAxisTurnsLogarithmicOnlyPastAThousandfoldSpan)
 {
     const ConvergencePlot atTheSpan = makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({1, 1000}, std::nullopt), 1e-3));
+        recordDense(Iteration{Method::JACOBI}, ONE, ZERO, runOf({1, 1000}, std::nullopt), 1e-3));
     EXPECT_TRUE(atTheSpan.valueAxis.has_value());
     EXPECT_FALSE(atTheSpan.symlogAxis.has_value());
     const ConvergencePlot pastIt = makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                  runOf({1, std::nextafter(1000.0, 2000.0)}, std::nullopt), 1e-3));
+        recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                    runOf({1, std::nextafter(1000.0, 2000.0)}, std::nullopt), 1e-3));
     EXPECT_FALSE(pastIt.valueAxis.has_value());
     EXPECT_TRUE(pastIt.symlogAxis.has_value());
 }
@@ -409,13 +413,13 @@ TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
 {
     for (const double notFinite : {inf, nan}) {
         const std::string svg = drawSvg(
-            makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                                          runOf({4, notFinite}, StopReason::NOT_FINITE), 1)));
+            makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                                            runOf({4, notFinite}, StopReason::NOT_FINITE), 1)));
         EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 56.0)) << svg;
         EXPECT_NE(svg.find(">not finite</text>"), std::string::npos);
     }
     const std::string zero = drawSvg(makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({2, 2}, std::nullopt), 0)));
+        recordDense(Iteration{Method::JACOBI}, ONE, ZERO, runOf({2, 2}, std::nullopt), 0)));
     EXPECT_TRUE(holds(blackMarkerTops(zero, 4), 317.0)) << zero;
     EXPECT_FALSE(holds(blackMarkerTops(zero, 3), 56.0)) << zero;
     EXPECT_NE(zero.find(">zero</text>"), std::string::npos);
@@ -427,8 +431,8 @@ TEST(SvgPlot, NotFiniteChangesOnTheUpperEdgeZerosOnTheLower)
 TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
 {
     const std::string svg = drawSvg(makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                  runOf({6, -6e3, 6e7, -6e11, 6e15}, StopReason::SWEEP_LIMIT), 1e-6)));
+        recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                    runOf({6, -6e3, 6e7, -6e11, 6e15}, StopReason::SWEEP_LIMIT), 1e-6)));
     int labels = 0;
     const std::string anchor = "text-anchor=\"end\">";
     for (std::size_t at = svg.find(anchor); at != std::string::npos;
@@ -451,8 +455,8 @@ TEST(SvgPlot, SymmetricLogarithmicLabelsArePowersOfTen)
 TEST(SvgPlot, InfinitiesOnTheValuePanelsEdgesNanApart)
 {
     const std::string svg = drawSvg(
-        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                                      runOf({inf, -inf, nan}, StopReason::NOT_FINITE), 1e-3)));
+        makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                                        runOf({inf, -inf, nan}, StopReason::NOT_FINITE), 1e-3)));
     // In bands of their own beyond the finite values (the panel from 370 to 550): +inf and nan
     // above, an upward triangle at 378 reaching 4 above it, -inf below, a downward one at 542.
     EXPECT_TRUE(holds(blackMarkerTops(svg, 3), 374.0)) << svg;
@@ -468,8 +472,8 @@ TEST(SvgPlot, AValuePanelWithoutFiniteValuesSaysSo)
     SolvedRun result;
     result.history = {Vector{{nan}}, Vector{{nan}}};
     result.reason = StopReason::NOT_FINITE;
-    const std::string svg =
-        drawSvg(makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO, result, 1e-3)));
+    const std::string svg = drawSvg(
+        makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, ONE, ZERO, result, 1e-3)));
     EXPECT_NE(svg.find(">no value is finite</text>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">value</text>"), std::string::npos) << "the panel is drawn";
 }
@@ -482,7 +486,7 @@ TEST(SvgPlot, TheRatesTextStandsAboveThePanel)
     for (int s = 1; s <= 30; ++s)
         iterates.push_back(1 - std::pow(0.5, s));
     const std::string svg = drawSvg(makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, std::nullopt), 1e-9)));
+        recordDense(Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, std::nullopt), 1e-9)));
     const std::size_t text = svg.find(">change shrinks \u00d70.500 a sweep");
     ASSERT_NE(text, std::string::npos) << svg;
     const std::size_t y = svg.rfind(" y=\"", text);
@@ -497,25 +501,25 @@ TEST(ConvergencePlot, ADivergingRunSaysByHowMuchItGrows)
     for (int s = 1; s <= 78; ++s)
         iterates.push_back((s % 2 ? -1 : 1) * std::pow(1e4, s - 1) * 0.5);
     iterates.push_back(inf);
-    const ConvergencePlot plot = makeConvergencePlot(recordRun(
+    const ConvergencePlot plot = makeConvergencePlot(recordDense(
         Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, StopReason::NOT_FINITE), 1e-6));
     EXPECT_EQ(plot.rateText, "the change grows \u00d71e4 a sweep: the method diverges on this "
                              "system");
     // Not finite from the first sweep on, nothing tells a rate: no text rather than one that
     // waits for a rate to settle.
     const ConvergencePlot atOnce = makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                  runOf(std::vector<double>(100, inf), StopReason::NOT_FINITE), 1e-6));
+        recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                    runOf(std::vector<double>(100, inf), StopReason::NOT_FINITE), 1e-6));
     EXPECT_EQ(atOnce.rateText, "");
 }
 
 // The legend names only what is drawn, and the estimate's line breaks where sweeps have none.
 TEST(SvgPlot, TheEstimatesLineAndLegendOnlyWhereThereIsOne)
 {
-    const std::string none = drawSvg(makeConvergencePlot(recordRun(
+    const std::string none = drawSvg(makeConvergencePlot(recordDense(
         Iteration{Method::JACOBI}, ONE, ZERO, runOf({4, nan}, StopReason::NOT_FINITE), 1e-3)));
     EXPECT_EQ(none.find(">est. error</text>"), std::string::npos) << none;
-    ConvergencePlot gaps = makeConvergencePlot(recordRun(
+    ConvergencePlot gaps = makeConvergencePlot(recordDense(
         Iteration{Method::JACOBI}, ONE, ZERO, runOf({1, 2, 3, 4, 5, 6}, std::nullopt), 1e-3));
     gaps.estimatedErrors = {{2, 1e-1, LogPoint::Kind::VALUE},
                             {3, 1e-2, LogPoint::Kind::VALUE},
@@ -535,8 +539,8 @@ TEST(SvgPlot, TheEstimatesLineAndLegendOnlyWhereThereIsOne)
 TEST(SvgPlot, TheLegendOfValuesOffTheAxisFitsThePicture)
 {
     const std::string svg = drawSvg(
-        makeConvergencePlot(recordRun(Iteration{Method::JACOBI}, ONE, ZERO,
-                                      runOf({inf, -inf, nan}, StopReason::NOT_FINITE), 1e-3)));
+        makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                                        runOf({inf, -inf, nan}, StopReason::NOT_FINITE), 1e-3)));
     const std::size_t end = svg.find(">not a number</text>");
     ASSERT_NE(end, std::string::npos);
     const std::size_t start = svg.rfind("<text x=\"", end);
@@ -561,8 +565,8 @@ TEST(ConvergencePlot, DecadesAreLabelledAtRoundSteps)
             scale /= 10;
         EXPECT_TRUE(scale == 1 || scale == 2 || scale == 5) << step;
     }
-    const std::string svg = drawSvg(makeConvergencePlot(
-        recordRun(Iteration{Method::JACOBI}, ONE, ZERO, runOf({1e-6, 1e300}, std::nullopt), 1e-7)));
+    const std::string svg = drawSvg(makeConvergencePlot(recordDense(
+        Iteration{Method::JACOBI}, ONE, ZERO, runOf({1e-6, 1e300}, std::nullopt), 1e-7)));
     EXPECT_NE(svg.find(">300</tspan>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">0</tspan>"), std::string::npos);
     EXPECT_EQ(svg.find(">-7</tspan>"), std::string::npos);
@@ -578,7 +582,7 @@ TEST(SvgPlot, ALongRunDrawsBoundedPointsAndKeepsItsExtremes)
         value += (s == 31'337 ? 1.0 : 1e-3) * (s % 2 ? 1 : -1);
         iterates.push_back(value);
     }
-    const ConvergencePlot plot = makeConvergencePlot(recordRun(
+    const ConvergencePlot plot = makeConvergencePlot(recordDense(
         Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, StopReason::SWEEP_LIMIT), 1e-9));
     const std::string svg = drawSvg(plot);
     EXPECT_LT(svg.size(), 400'000u);

@@ -258,7 +258,7 @@ TEST_P(SharedPrinting, SameBytesAsPrintingAlone)
         }
     const OutputCapture alone;
     printMatrix(matrix, alone.stream(), digits);
-    SpareThreads threads(3);
+    Engine threads(3);
     const OutputCapture shared;
     printMatrix(matrix, shared.stream(), digits, threads);
     ASSERT_EQ(shared.text(), alone.text());

@@ -2,9 +2,9 @@
 // loop over each iterate's rows and columns: the same magnitudes, the first one that is not
 // finite included.
 #include "operators/jacobi_sweep.h"
+#include "operators/largest_residuals.h"
 #include "platform/worker_team.h"
 #include "reference/reference_forms.h"
-#include "run/largest_residuals.h"
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
 #include "support/kept_run.h"
@@ -129,7 +129,8 @@ TEST(ResidualIdentity, TheSweepsResidualsAreThePlainLoops)
             EXPECT_TRUE(sameMagnitude(formed[s],
                                       plainLargestResidual(system.A, system.b, result.history[s])))
                 << "n " << n << " iterate " << s;
-        const RunRecord run = recordRun(Iteration{Method::JACOBI}, system.A, system.b, result, -1);
+        const RunRecord run =
+            recordDense(Iteration{Method::JACOBI}, system.A, system.b, result, -1);
         for (std::size_t s = 0; s < result.history.size(); ++s)
             EXPECT_TRUE(sameMagnitude(run.residuals[s].value,
                                       plainLargestResidual(system.A, system.b, result.history[s])))
@@ -146,7 +147,7 @@ TEST(RecordedResiduals, AreTheLargestResidualsOfEachIterate)
     SolvedRun result;
     for (int s = 0; s < 3; ++s)
         result.history.push_back(Vector{std::vector<double>(40, 0.25 * s)});
-    const RunRecord run = recordRun(Iteration{Method::JACOBI}, system.A, system.b, result, 1e-3);
+    const RunRecord run = recordDense(Iteration{Method::JACOBI}, system.A, system.b, result, 1e-3);
     ASSERT_EQ(run.residuals.size(), 3u);
     for (std::size_t s = 0; s < 3; ++s)
         EXPECT_TRUE(sameMagnitude(run.residuals[s].value,

@@ -1,6 +1,7 @@
 // A large system's report written with a team's help: its sweeps' lines formed in parts on any
 // of the team's threads, then joined in order, give the text of writing it alone.
-#include "platform/worker_team.h"
+#include "operators/dense_operator.h"
+#include "platform/engine.h"
 #include "reference/reference_forms.h"
 #include "run/run_record.h"
 #include "run/run_report.h"
@@ -26,11 +27,12 @@ TEST(RunReport, WrittenWithATeamTheTextOfWritingItAlone)
     const StopRule stop{-1, 22};
     const SolvedRun solved =
         solveKept(Iteration{Method::GAUSS_SEIDEL}, system.A, system.b, system.x, stop, nowhere());
-    SpareThreads threads(3);
+    Engine threads(3);
     const RunRecord run =
-        recordRun(Iteration{Method::GAUSS_SEIDEL}, system.A, system.b, solved, stop);
+        recordDense(Iteration{Method::GAUSS_SEIDEL}, system.A, system.b, solved, stop);
     const RunRecord shared =
-        recordRun(Iteration{Method::GAUSS_SEIDEL}, system.A, system.b, solved, stop, &threads);
+        recordRun(Iteration{Method::GAUSS_SEIDEL},
+                  DenseOperator(system.A, teamFor(&threads, system.n())), system.b, solved, stop);
     EXPECT_EQ(jsonReport(shared, ExitStatus::NO_RESULT, "", &threads),
               jsonReport(run, ExitStatus::NO_RESULT));
     EXPECT_EQ(csvReport(shared, &threads), csvReport(run));

@@ -1,7 +1,7 @@
 // A large system's rows read by a team against the line-by-line reader: the same records, the
 // same diagnostics and the same notices, for files whose lines are all usual and for files
 // where the first unusual line comes at the first row, amid the blocks or at the last row.
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "reading/system_file.h"
 #include "support/case_names.h"
 #include "support/streams.h"
@@ -145,7 +145,7 @@ struct Loaded {
     std::string err;
 };
 
-Loaded loadedFrom(const std::string& path, SpareThreads* threads)
+Loaded loadedFrom(const std::string& path, Engine* threads)
 {
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "r"),
                                                                   &std::fclose);
@@ -171,7 +171,7 @@ TEST_P(SharedRows, SameRecordsAndWordsAsLineByLine)
 {
     const TempFile file(GetParam().text());
     const Loaded alone = loadedFrom(file.path(), nullptr);
-    SpareThreads threads(3);
+    Engine threads(3);
     const Loaded shared = loadedFrom(file.path(), &threads);
     ASSERT_EQ(shared.ok, alone.ok);
     EXPECT_EQ(shared.out, alone.out);

@@ -3,7 +3,7 @@
 #include "operators/jacobi_sweep.h"
 #include "operators/operator_of.h"
 #include "operators/sweep_terms.h"
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"
 #include "support/case_names.h"
@@ -303,7 +303,7 @@ TEST_P(SharedSolve, TheObserverSeesWhatItSeesOfTheRunAlone)
     const SolveOutcome aloneOutcome = solve(system, run.iteration, run.stop, aloneObservers);
     CallLog shared;
     SweepObserver* const sharedObservers[] = {&shared};
-    SpareThreads threads(3);
+    Engine threads(3);
     const SolveOutcome sharedOutcome = solve(*operatorOf(system, &threads), system.b, system.x,
                                              run.iteration, run.stop, sharedObservers);
     ASSERT_EQ(sharedOutcome.sweeps, aloneOutcome.sweeps);

@@ -1,6 +1,6 @@
 // The team's jobs: every part run exactly once, whichever thread takes it, and all its writes
 // seen by the owner when the job returns, whether the helpers were watching or asleep.
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "support/address_space.h"
 #include "support/child_process.h"
 
@@ -87,14 +87,14 @@ TEST(WorkerTeam, WithoutRoomForThreadsTheOwnerRunsEveryPart)
               0);
 }
 
-TEST(SpareThreads, StartTheTeamOnceWhenFirstAskedFor)
+TEST(Engine, StartTheTeamOnceWhenFirstAskedFor)
 {
-    SpareThreads threads(2);
+    Engine threads(2);
     WorkerTeam* const team = threads.team();
     ASSERT_NE(team, nullptr) << "no thread could be started";
     EXPECT_EQ(threads.team(), team);
     EXPECT_LE(team->helpers(), 2);
-    EXPECT_EQ(SpareThreads(0).team(), nullptr);
+    EXPECT_EQ(Engine(0).team(), nullptr);
 }
 
 // A part that throws (a lack of memory, say) does not end the helper that runs it: the job's
@@ -116,7 +116,7 @@ TEST_P(WorkerTeamParts, WhatAPartThrowsTheOwnerGetsOnceAllAreDone)
 }
 
 // Under a limit on the address space a run starts no helper, so that what fits alone fits.
-TEST(SpareThreads, NoneUnderALimitOnMemory)
+TEST(Engine, NoneUnderALimitOnMemory)
 {
     EXPECT_EQ(exitStatusInChild([] {
                   const rlimit limit{std::size_t{1} << 40, RLIM_INFINITY};

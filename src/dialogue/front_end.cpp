@@ -8,7 +8,7 @@
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
 #include "operators/operator_of.h"
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "reading/system_loading.h"
 #include "records/byte_size.h"
 #include "records/linear_system.h"
@@ -65,7 +65,7 @@ std::optional<std::string> readPathLine(const Console& console)
     return std::string(filePath.data());
 }
 
-void showSystem(const LinearSystem& system, int digits, SpareThreads& threads, std::FILE* out)
+void showSystem(const LinearSystem& system, int digits, Engine& threads, std::FILE* out)
 {
     if (system.isSparse()) {
         std::fprintf(out,
@@ -191,8 +191,7 @@ bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
 ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& commandLine,
                              std::optional<Iteration> iteration,
                              const std::optional<SystemAnalysis>& analysis,
-                             std::vector<RunFile>& files, SpareThreads& threads,
-                             const Console& console)
+                             std::vector<RunFile>& files, Engine& threads, const Console& console)
 {
     if (!iteration) {
         const std::optional<Method> method = readMethod(console);
@@ -235,11 +234,10 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     // the program's: only the closing line comes after it.
     if (!outputIntact(console))
         returnCode = ExitStatus::FAILURE;
-    if (!writeRunFiles(files,
-                       recordRun(*iteration, system, std::move(*keeper).finish(outcome.reason),
-                                 stop, &threads),
-                       returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console,
-                       &threads))
+    if (!writeRunFiles(
+            files,
+            recordRun(*iteration, system, *A, std::move(*keeper).finish(outcome.reason), stop),
+            returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console, &threads))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }
@@ -247,7 +245,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
 // Loads the system, asking for another path after every failed attempt; answers the path of
 // the file that loaded, or nothing when the user gives up.
 std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system, bool quiet,
-                                           const LoadOptions& loading, SpareThreads& threads,
+                                           const LoadOptions& loading, Engine& threads,
                                            const Console& console)
 {
     // A quiet run leaves out the reader's notice of the layout, as it does the shown system.
@@ -270,7 +268,7 @@ std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& s
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePath,
                            const CommandLine& commandLine, std::vector<RunFile>& files,
-                           SpareThreads& threads, const Console& console)
+                           Engine& threads, const Console& console)
 {
     if (!checkRunFilesSpare(files, filePath, console))
         return ExitStatus::FAILURE;
@@ -326,7 +324,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     }
 
     // Threads that share the work of a large system, started only where one is found.
-    SpareThreads threads(helpersToSpare(MOST_HELPERS));
+    Engine threads(helpersToSpare(MOST_HELPERS));
     LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     ExitStatus returnCode = ExitStatus::FAILURE;

@@ -56,7 +56,7 @@ std::optional<RunFile> openRunFile(RunFile::Kind kind, const std::string& path,
 }
 
 std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus status,
-                       const std::string& analysis, SpareThreads* threads)
+                       const std::string& analysis, Engine* threads)
 {
     switch (file.kind) {
     case RunFile::Kind::PICTURE:
@@ -118,7 +118,7 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 }
 
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
-                   const std::string& analysis, const Console& console, SpareThreads* threads)
+                   const std::string& analysis, const Console& console, Engine* threads)
 {
     for (RunFile& file : files)
         file.replacement.write(contentsOf(file, run, status, analysis, threads));

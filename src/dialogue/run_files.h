@@ -6,6 +6,7 @@
 #include "analysis/system_analysis.h"
 #include "dialogue/command_line.h"
 #include "files/atomic_file.h"
+#include "platform/engine.h"
 #include "records/console.h"
 #include "run/exit_status.h"
 #include "run/run_record.h"
@@ -39,8 +40,7 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
 // answers when every file is written; `analysis`, where given, the JSON report's analysis.
 // `threads`, where given, help to write a large system's report.
 bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
-                   const std::string& analysis, const Console& console,
-                   SpareThreads* threads = nullptr);
+                   const std::string& analysis, const Console& console, Engine* threads = nullptr);
 
 // Writes the report of an analysis that no run follows (there is no picture then), with the
 // same care.

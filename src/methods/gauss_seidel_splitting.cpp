@@ -11,8 +11,8 @@ namespace {
 
 class GaussSeidelSplitting final : public Splitting {
   public:
-    SweepJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
-                   SweepOutputs outputs) const override
+    EngineJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
+                    SweepOutputs outputs) const override
     {
         return A.gaussSeidelSweep(b, prev, cur, outputs);
     }

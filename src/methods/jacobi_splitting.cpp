@@ -10,8 +10,8 @@ namespace {
 
 class JacobiSplitting final : public Splitting {
   public:
-    SweepJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
-                   SweepOutputs outputs) const override
+    EngineJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
+                    SweepOutputs outputs) const override
     {
         return A.jacobiSweep(b, prev, cur, outputs);
     }

@@ -13,8 +13,8 @@ class SorSplitting final : public Splitting {
   public:
     explicit SorSplitting(double omega) : omega_(omega) {}
 
-    SweepJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
-                   SweepOutputs outputs) const override
+    EngineJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
+                    SweepOutputs outputs) const override
     {
         return A.sorSweep(b, prev, cur, omega_, outputs);
     }

@@ -16,8 +16,8 @@ class Splitting {
 
     // One sweep from prev into cur, which has prev's size, towards b, as a job for the
     // operator's engine.
-    virtual SweepJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev,
-                           Vector& cur, SweepOutputs outputs) const = 0;
+    virtual EngineJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev,
+                            Vector& cur, SweepOutputs outputs) const = 0;
     // Whether the sweep fills SweepOutputs::residuals.
     virtual bool formsResiduals(const SystemOperator& /*A*/) const { return false; }
 

@@ -23,7 +23,7 @@ void StationaryMethod::begin(const Vector& x0, bool formResiduals)
         residuals_.resize(x0.data.size());
 }
 
-SweepJob StationaryMethod::sweepJob(double* residuals)
+EngineJob StationaryMethod::sweepJob(double* residuals)
 {
     formed_.reset();
     return splitting_->sweep(A_, b_, *prev_, *cur_, {residuals, &formed_});

@@ -28,7 +28,7 @@ class StationaryMethod final : public IterativeMethod {
     Vector takeCurrent() override;
 
   private:
-    SweepJob sweepJob(double* residuals);
+    EngineJob sweepJob(double* residuals);
 
     std::unique_ptr<Splitting> splitting_;
     const SystemOperator& A_;

@@ -1,6 +1,7 @@
 #include "operators/dense_operator.h"
 
 #include "operators/gauss_seidel_sweep.h"
+#include "operators/largest_residuals.h"
 #include "operators/sor_sweep.h"
 #include "operators/sweep_terms.h"
 
@@ -22,8 +23,8 @@ bool DenseOperator::formsJacobiResiduals() const { return jacobi().form != Jacob
 
 // The lane forms run a block a part; the row blocks, whose rows are a few microseconds each,
 // run whole. Where the lanes do not form the residuals, the row loop forms them.
-SweepJob DenseOperator::jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
-                                    SweepOutputs outputs) const
+EngineJob DenseOperator::jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                     SweepOutputs outputs) const
 {
     const JacobiPlan& plan = jacobi();
     if (plan.form != JacobiForm::ROW_BLOCKS) {
@@ -35,14 +36,14 @@ SweepJob DenseOperator::jacobiSweep(const Vector& b, const Vector& prev, Vector&
             }};
 }
 
-SweepJob DenseOperator::gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
-                                         SweepOutputs) const
+EngineJob DenseOperator::gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                          SweepOutputs) const
 {
     return {1, [this, &b, &prev, &cur](int) { sweepGaussSeidel(*A_, b, prev, cur); }};
 }
 
-SweepJob DenseOperator::sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
-                                 SweepOutputs) const
+EngineJob DenseOperator::sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                                  SweepOutputs) const
 {
     return {1, [this, &b, &prev, &cur, omega](int) { sweepSor(*A_, b, prev, cur, omega); }};
 }
@@ -50,6 +51,12 @@ SweepJob DenseOperator::sorSweep(const Vector& b, const Vector& prev, Vector& cu
 double DenseOperator::rowResidual(const Vector& b, int k, const Vector& y) const
 {
     return itersolve::rowResidual(*A_, b, k, y);
+}
+
+std::vector<double> DenseOperator::largestResiduals(const Vector& b,
+                                                    std::span<const Vector> iterates) const
+{
+    return itersolve::largestResiduals(*A_, b, iterates, availableResidualForms().back(), team());
 }
 
 } // namespace itersolve

@@ -15,14 +15,16 @@ class DenseOperator final : public SystemOperator {
     DenseOperator(const Matrix& A, WorkerTeam* team);
 
     int n() const override { return A_->n(); }
-    SweepJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
-                         SweepOutputs outputs) const override;
-    SweepJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
-                              SweepOutputs outputs) const override;
-    SweepJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
-                      SweepOutputs outputs) const override;
+    EngineJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                          SweepOutputs outputs) const override;
+    EngineJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                               SweepOutputs outputs) const override;
+    EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                       SweepOutputs outputs) const override;
     bool formsJacobiResiduals() const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
+    std::vector<double> largestResiduals(const Vector& b,
+                                         std::span<const Vector> iterates) const override;
 
   private:
     // Jacobi's form, and the lanes' copy of A, made when a Jacobi sweep is first asked for.

@@ -2,12 +2,12 @@
 
 #include "operators/dense_operator.h"
 #include "operators/sparse_operator.h"
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 
 namespace itersolve {
 
 // A sparse system's sweeps run on this thread alone, as they always have.
-std::unique_ptr<SystemOperator> operatorOf(const LinearSystem& system, SpareThreads* threads)
+std::unique_ptr<SystemOperator> operatorOf(const LinearSystem& system, Engine* threads)
 {
     if (system.isSparse())
         return std::make_unique<SparseOperator>(system.sparse);

@@ -9,7 +9,6 @@ namespace itersolve {
 
 // Where `threads` is given, a system worth sharing is worked on by them; the bits are the same.
 // The system must outlive the operator.
-std::unique_ptr<SystemOperator> operatorOf(const LinearSystem& system,
-                                           SpareThreads* threads = nullptr);
+std::unique_ptr<SystemOperator> operatorOf(const LinearSystem& system, Engine* threads = nullptr);
 
 } // namespace itersolve

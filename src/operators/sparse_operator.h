@@ -11,13 +11,15 @@ class SparseOperator final : public SystemOperator {
     explicit SparseOperator(const SparseMatrix& A);
 
     int n() const override { return A_->n(); }
-    SweepJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
-                         SweepOutputs outputs) const override;
-    SweepJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
-                              SweepOutputs outputs) const override;
-    SweepJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
-                      SweepOutputs outputs) const override;
+    EngineJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                          SweepOutputs outputs) const override;
+    EngineJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                               SweepOutputs outputs) const override;
+    EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                       SweepOutputs outputs) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
+    std::vector<double> largestResiduals(const Vector& b,
+                                         std::span<const Vector> iterates) const override;
 
   private:
     const SparseMatrix* A_;

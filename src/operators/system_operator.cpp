@@ -15,12 +15,12 @@ double SystemOperator::largestResidual(const Vector& b, const Vector& y) const
     return itersolve::largestResidual(rows.data(), y.n());
 }
 
-void SystemOperator::run(const SweepJob& job) const
+void SystemOperator::run(const EngineJob& job) const
 {
     runParts(job.parts > 1 ? team_ : nullptr, job.part, job.parts);
 }
 
-JobAhead::JobAhead(const SystemOperator& op, SweepJob job) : team_(*op.team_), job_(std::move(job))
+JobAhead::JobAhead(const SystemOperator& op, EngineJob job) : team_(*op.team_), job_(std::move(job))
 {
     team_.start(job_.part, job_.parts);
 }

@@ -7,15 +7,17 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace itersolve {
 
 class WorkerTeam;
-class SpareThreads;
+class Engine;
 
-// A sweep as the engine runs it: `parts` independent parts, any of which may run on any of the
-// engine's threads, in no set order.
-struct SweepJob {
+// Work as the engine runs it (a sweep, say): `parts` independent parts, any of which may run on
+// any of the engine's threads, in no set order.
+struct EngineJob {
     int parts = 1;
     std::function<void(int)> part;
 };
@@ -40,12 +42,12 @@ class SystemOperator {
     // One sweep from prev into cur, which has prev's size, towards the right-hand side b, as a
     // job: Jacobi's (every row from prev), Gauss-Seidel's (the values before the diagonal from
     // this sweep), and over-relaxation's by the factor omega (see sor_sweep.h).
-    virtual SweepJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
-                                 SweepOutputs outputs) const = 0;
-    virtual SweepJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
-                                      SweepOutputs outputs) const = 0;
-    virtual SweepJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
-                              SweepOutputs outputs) const = 0;
+    virtual EngineJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                  SweepOutputs outputs) const = 0;
+    virtual EngineJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                       SweepOutputs outputs) const = 0;
+    virtual EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                               SweepOutputs outputs) const = 0;
     // Whether jacobiSweep fills SweepOutputs::residuals: the vector lanes form them beside their
     // products, where the row loops would do the work twice.
     virtual bool formsJacobiResiduals() const { return false; }
@@ -56,10 +58,14 @@ class SystemOperator {
     // The largest magnitude of y's rows' residuals, taken in row order: the first one that is not
     // finite, where a row has one.
     double largestResidual(const Vector& b, const Vector& y) const;
+    // The same of every iterate of a run, in the widest form the processor has, on the engine's
+    // threads where it has them: the magnitudes are the same.
+    virtual std::vector<double> largestResiduals(const Vector& b,
+                                                 std::span<const Vector> iterates) const = 0;
 
     // Runs the job whole and returns once it is done: on the engine's threads where it has them
     // and the job has several parts.
-    void run(const SweepJob& job) const;
+    void run(const EngineJob& job) const;
     // Whether the engine can run a job while this thread does other work (see JobAhead).
     bool worksAhead() const { return team_ != nullptr; }
 
@@ -78,7 +84,7 @@ class SystemOperator {
 class JobAhead {
   public:
     // The operator must work ahead (worksAhead).
-    JobAhead(const SystemOperator& op, SweepJob job);
+    JobAhead(const SystemOperator& op, EngineJob job);
     ~JobAhead(); // finishes the job, should the caller not have
     JobAhead(const JobAhead&) = delete;
     JobAhead& operator=(const JobAhead&) = delete;
@@ -89,7 +95,7 @@ class JobAhead {
 
   private:
     WorkerTeam& team_;
-    SweepJob job_;
+    EngineJob job_;
     bool finished_ = false;
 };
 

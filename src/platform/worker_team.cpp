@@ -161,44 +161,4 @@ void WorkerTeam::serve()
     }
 }
 
-namespace {
-
-int spareProcessors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return 0;
-    return CPU_COUNT(&allowed) - 1;
-}
-
-bool limited(int resource)
-{
-    rlimit limit{};
-    return getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-}
-
-} // namespace
-
-int helpersToSpare(int most)
-{
-    if (limited(RLIMIT_AS) || limited(RLIMIT_DATA))
-        return 0;
-    return std::clamp(spareProcessors(), 0, most);
-}
-
-WorkerTeam* SpareThreads::team()
-{
-    if (helpers_ <= 0)
-        return nullptr;
-    if (!team_)
-        team_.emplace(helpers_);
-    return team_->helpers() > 0 ? &*team_ : nullptr;
-}
-
-WorkerTeam* teamFor(SpareThreads* threads, int rows)
-{
-    return threads != nullptr && rows >= SHARED_FROM_ROWS ? threads->team() : nullptr;
-}
-
 } // namespace itersolve

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <pthread.h>
 #include <vector>
 
@@ -89,31 +88,5 @@ template <typename Job> void runParts(WorkerTeam* team, Job& job, int parts)
     for (int part = 0; part < parts; ++part)
         job(part);
 }
-
-// How many helpers a run may start, at most `most`: one for each processor this process may
-// run on besides its own, and none where its memory is limited (ulimit -v or -d), so that a
-// run that fits under a limit alone still fits.
-int helpersToSpare(int most);
-
-// A team started only when first asked for: a run that never needs one starts no thread.
-class SpareThreads {
-  public:
-    explicit SpareThreads(int helpers) : helpers_(helpers) {}
-    // The team, or none where it has no helpers: the work is then done alone, as it would be
-    // without threads.
-    WorkerTeam* team();
-
-  private:
-    int helpers_;
-    std::optional<WorkerTeam> team_;
-};
-
-// From this many rows on, a system's rows, sweeps and iterates take several microseconds each:
-// far longer than handing them to a team's threads.
-inline constexpr int SHARED_FROM_ROWS = 256;
-
-// The team for the work of a system of `rows` rows: none below SHARED_FROM_ROWS, nor without
-// threads.
-WorkerTeam* teamFor(SpareThreads* threads, int rows);
 
 } // namespace itersolve

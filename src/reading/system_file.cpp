@@ -49,7 +49,7 @@ void useInitialGuessLayout(Matrix& matrix, Vector& b, Vector& x, const Console& 
 }
 
 bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Console& console,
-                SpareThreads* threads)
+                Engine* threads)
 {
     std::vector<double> firstLineBuffer(FIRST_LINE_CAPACITY);
     const LineRead firstLine = readMatrixLine(file, firstLineBuffer);
@@ -155,7 +155,7 @@ bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Cons
 }
 
 bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, Vector& x,
-              const Console& console, SpareThreads* threads)
+              const Console& console, Engine* threads)
 {
     if (readSystem(text, matrix, b, x, console, threads))
         return true;

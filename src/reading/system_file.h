@@ -1,7 +1,7 @@
 // The system file: one row of A per line, followed by b and optionally by the initial guess.
 #pragma once
 
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "reading/file_text.h"
 #include "records/console.h"
 #include "records/linear_system.h"
@@ -46,6 +46,6 @@ bool load(const char* filePath, Matrix& matrix, Vector& b, Vector& x, const Cons
 // hand it any descriptor (tests hand it one that fails part-way). Where `threads` is given, a
 // large system's rows are read with their help; the records are the same.
 bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, Vector& x,
-              const Console& console, SpareThreads* threads = nullptr);
+              const Console& console, Engine* threads = nullptr);
 
 } // namespace itersolve

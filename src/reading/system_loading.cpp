@@ -77,7 +77,7 @@ bool loadMarketSystem(FileText& text, const char* filePath, LinearSystem& system
 } // namespace
 
 bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
-                const Console& console, SpareThreads* threads)
+                const Console& console, Engine* threads)
 {
     system = LinearSystem{};
     const FileHandle file(std::fopen(filePath, "r"), &std::fclose);

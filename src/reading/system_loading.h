@@ -2,7 +2,7 @@
 // right side and guess from files of their own.
 #pragma once
 
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "reading/matrix_market.h"
 #include "records/console.h"
 #include "records/linear_system.h"
@@ -29,6 +29,6 @@ struct LoadOptions {
 // diagnostic has gone to the console's error stream and the system is empty. Where `threads` is
 // given, a large plain system's rows are read with their help.
 bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
-                const Console& console, SpareThreads* threads = nullptr);
+                const Console& console, Engine* threads = nullptr);
 
 } // namespace itersolve

@@ -89,7 +89,7 @@ void printShared(const Matrix& matrix, std::FILE* out, int digits, WorkerTeam& t
 
 } // namespace
 
-void printMatrix(const Matrix& matrix, std::FILE* out, int digits, SpareThreads& threads)
+void printMatrix(const Matrix& matrix, std::FILE* out, int digits, Engine& threads)
 {
     WorkerTeam* const team = teamFor(&threads, matrix.n());
     if (team != nullptr)

@@ -2,7 +2,7 @@
 // rows at a time, while the window before goes out. The same bytes as printMatrix.
 #pragma once
 
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "records/linear_system.h"
 
 #include <cstdio>
@@ -11,6 +11,6 @@ namespace itersolve {
 
 // As printMatrix(matrix, out, digits); with the threads' help where the matrix is large enough
 // to be worth it.
-void printMatrix(const Matrix& matrix, std::FILE* out, int digits, SpareThreads& threads);
+void printMatrix(const Matrix& matrix, std::FILE* out, int digits, Engine& threads);
 
 } // namespace itersolve

@@ -1,7 +1,6 @@
 #include "run/run_record.h"
 
 #include "operators/sweep_terms.h"
-#include "run/largest_residuals.h"
 #include "solver/error_estimate.h"
 
 #include <algorithm>
@@ -47,7 +46,7 @@ double distanceFromOnes(const Vector& x)
 
 // Each sweep's estimate looks at the iterates up to it alone, so a team's threads may form them
 // in any order, a few sweeps a part.
-void recordEstimates(RunRecord& run, WorkerTeam* team)
+void recordEstimates(RunRecord& run, const SystemOperator& A)
 {
     const History& history = run.history;
     std::vector<std::optional<ErrorEstimate>> estimates(history.size());
@@ -59,7 +58,7 @@ void recordEstimates(RunRecord& run, WorkerTeam* team)
     };
     const int parts = static_cast<int>(
         (std::max<std::size_t>(history.size(), 2) - 2 + SWEEPS_A_PART - 1) / SWEEPS_A_PART);
-    runParts(team, estimatePart, parts);
+    A.run({parts, estimatePart});
     for (std::size_t s = 3; s < history.size(); ++s)
         if (settled(estimates[s - 1], estimates[s])) {
             if (estimates[s]->error)
@@ -92,31 +91,26 @@ SolvedRun RunKeeper::finish(StopReason reason) &&
     return run;
 }
 
-RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
-                    const StopRule& stop, SpareThreads* threads)
+RunRecord recordRun(const Iteration& iteration, const SystemOperator& A, const Vector& b,
+                    SolvedRun run, const StopRule& stop)
 {
     RunRecord record{iteration, stop, std::move(run.history), run.reason, {}, {}, {}, std::nullopt};
     const History& history = record.history;
     for (std::size_t s = 1; s < history.size(); ++s)
         record.changes.push_back(
             logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
-    WorkerTeam* const team = teamFor(threads, A.n());
     const std::vector<double> residuals =
-        run.largestResiduals
-            ? std::move(*run.largestResiduals)
-            : largestResiduals(A, b, history, availableResidualForms().back(), team);
+        run.largestResiduals ? std::move(*run.largestResiduals) : A.largestResiduals(b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
-    recordEstimates(record, team);
+    recordEstimates(record, A);
     return record;
 }
 
-RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, SolvedRun run,
-                    const StopRule& stop, SpareThreads* threads)
+RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, const SystemOperator& A,
+                    SolvedRun run, const StopRule& stop)
 {
-    if (system.isSparse() && !run.largestResiduals)
-        run.largestResiduals = largestResiduals(system.sparse, system.b, run.history);
-    RunRecord record = recordRun(iteration, system.A, system.b, std::move(run), stop, threads);
+    RunRecord record = recordRun(iteration, A, system.b, std::move(run), stop);
     if (system.solutionIsOnes)
         for (std::size_t s = 0; s < record.history.size(); ++s)
             record.trueErrors.push_back(

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "methods/method_registry.h"
-#include "platform/worker_team.h"
+#include "operators/system_operator.h"
 #include "records/linear_system.h"
 #include "solver/history.h"
 #include "solver/stop_reason.h"
@@ -68,12 +68,13 @@ struct RunRecord {
     std::vector<LogPoint> trueErrors = {};
 };
 
-// Where `threads` is given, a large system's residuals are formed with their help.
-RunRecord recordRun(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
-                    const StopRule& stop, SpareThreads* threads = nullptr);
-// The same for the system's matrix, whichever way it is kept.
-RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, SolvedRun run,
-                    const StopRule& stop, SpareThreads* threads = nullptr);
+// The record of a run of A·x = b: the residuals the sweeps did not form are formed by the
+// operator, and its engine shares the work of a large system.
+RunRecord recordRun(const Iteration& iteration, const SystemOperator& A, const Vector& b,
+                    SolvedRun run, const StopRule& stop);
+// The same of a loaded system, with every iterate's true error where its solution is known.
+RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, const SystemOperator& A,
+                    SolvedRun run, const StopRule& stop);
 
 // The number of sweeps that ran.
 int sweepsOf(const RunRecord& run);

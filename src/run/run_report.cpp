@@ -75,8 +75,7 @@ std::size_t roomFor(const History& history) { return (history.size() + 1) * room
 // threads in parts of a few sweeps, each part's text formed on any of them, then joined in
 // order.
 template <typename Line>
-void appendSweeps(std::string& text, const History& history, SpareThreads* threads,
-                  const Line& line)
+void appendSweeps(std::string& text, const History& history, Engine* threads, const Line& line)
 {
     const std::size_t sweeps = history.size();
     WorkerTeam* const team = teamFor(threads, history.front().n());
@@ -105,7 +104,7 @@ void appendSweeps(std::string& text, const History& history, SpareThreads* threa
 } // namespace
 
 std::string jsonReport(const RunRecord& run, ExitStatus status, const std::string& analysis,
-                       SpareThreads* threads)
+                       Engine* threads)
 {
     const History& history = run.history;
     std::string text;
@@ -163,7 +162,7 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
     return text;
 }
 
-std::string csvReport(const RunRecord& run, SpareThreads* threads)
+std::string csvReport(const RunRecord& run, Engine* threads)
 {
     const History& history = run.history;
     std::string text;

@@ -2,6 +2,7 @@
 // the shortest text that reads back as the same double.
 #pragma once
 
+#include "platform/engine.h"
 #include "run/exit_status.h"
 #include "run/run_record.h"
 
@@ -18,11 +19,10 @@ namespace itersolve {
 // `analysis` (a JSON object's text) goes in as the member "analysis" before the iterations.
 // Where `threads` is given, a large system's sweeps are written out with their help.
 std::string jsonReport(const RunRecord& run, ExitStatus status,
-                       const std::string& analysis = std::string(),
-                       SpareThreads* threads = nullptr);
+                       const std::string& analysis = std::string(), Engine* threads = nullptr);
 
 // A header line, then a row for every sweep from 0: sweep,change,residual,estimated_error,x1,...,xn
 // with an empty field where a quantity is not known; inf, -inf and nan as they are.
-std::string csvReport(const RunRecord& run, SpareThreads* threads = nullptr);
+std::string csvReport(const RunRecord& run, Engine* threads = nullptr);
 
 } // namespace itersolve

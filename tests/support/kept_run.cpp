@@ -1,5 +1,6 @@
 #include "support/kept_run.h"
 
+#include "operators/dense_operator.h"
 #include "run/iterate_writer.h"
 #include "solver/iterative_solver.h"
 
@@ -16,6 +17,12 @@ SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b
     const std::vector<SweepObserver*> observers{&writer, &keeper};
     const SolveOutcome outcome = solve(system, iteration, stop, observers);
     return std::move(keeper).finish(outcome.reason);
+}
+
+RunRecord recordDense(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
+                      const StopRule& stop)
+{
+    return recordRun(iteration, DenseOperator(A, nullptr), b, std::move(run), stop);
 }
 
 } // namespace itersolve

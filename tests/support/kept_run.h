@@ -17,6 +17,11 @@ namespace itersolve {
 SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b, const Vector& x,
                     const StopRule& stop, std::FILE* out, int digits = DEFAULT_DIGITS);
 
+// The record of a run of the dense system A·x = b, made as the program makes it, on this
+// thread alone.
+RunRecord recordDense(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
+                      const StopRule& stop);
+
 // The reason of a run that ended without a result; none where it has one.
 inline std::optional<StopReason> failureOf(StopReason reason)
 {

@@ -6,8 +6,8 @@
 
 #include "platform/worker_team.h"
 #include "records/linear_system.h"
-#include "solver/history.h"
 
+#include <span>
 #include <vector>
 
 namespace itersolve {
@@ -23,12 +23,13 @@ std::vector<ResidualForm> availableResidualForms();
 // For each iterate, rows in order: the first magnitude that is not finite, where a row has one,
 // otherwise the largest. Where `team` is given, its threads share the blocks of rows; the
 // magnitudes are the same.
-std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
+std::vector<double> largestResiduals(const Matrix& A, const Vector& b,
+                                     std::span<const Vector> history,
                                      ResidualForm form = availableResidualForms().back(),
                                      WorkerTeam* team = nullptr);
 
 // The same of a matrix kept as sparse rows, row by row.
 std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b,
-                                     const History& history);
+                                     std::span<const Vector> history);
 
 } // namespace itersolve

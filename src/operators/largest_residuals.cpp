@@ -1,4 +1,4 @@
-#include "run/largest_residuals.h"
+#include "operators/largest_residuals.h"
 
 #include "platform/processor_features.h"
 
@@ -130,7 +130,7 @@ constexpr std::size_t ITERATES_AT_ONCE = 256;
 template <int ROWS> struct BlocksOfIterates {
     const Matrix& A;
     const Vector& b;
-    const History& history;
+    std::span<const Vector> history;
     BlockResiduals blockResiduals;
     std::size_t from = 0;
     std::size_t to = 0;
@@ -163,7 +163,8 @@ template <int ROWS> struct BlocksOfIterates {
 };
 
 template <int ROWS>
-std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b, const History& history,
+std::vector<double> residualsByBlocks(const Matrix& A, const Vector& b,
+                                      std::span<const Vector> history,
                                       BlockResiduals blockResiduals, WorkerTeam* team)
 {
     std::vector<double> largest(history.size(), 0.0);
@@ -194,7 +195,8 @@ std::vector<ResidualForm> availableResidualForms()
     return forms;
 }
 
-std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const History& history,
+std::vector<double> largestResiduals(const Matrix& A, const Vector& b,
+                                     std::span<const Vector> history,
                                      [[maybe_unused]] ResidualForm form, WorkerTeam* team)
 {
 #if defined(__x86_64__)
@@ -204,7 +206,8 @@ std::vector<double> largestResiduals(const Matrix& A, const Vector& b, const His
     return residualsByBlocks<PAIR_ROWS>(A, b, history, pairResiduals, team);
 }
 
-std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b, const History& history)
+std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b,
+                                     std::span<const Vector> history)
 {
     std::vector<double> largest;
     largest.reserve(history.size());
