@@ -24,30 +24,6 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 const double NEGATIVE_PAYLOAD_NAN = std::bit_cast<double>(std::uint64_t{0xfff8000000000123});
 
-// The dense rows' entries that `stored` keeps, as sparse rows.
-template <typename Keep> SparseMatrix sparseOf(const Matrix& A, Keep stored)
-{
-    SparseMatrix sparse;
-    const int n = A.n();
-    sparse.rowStart.push_back(0);
-    for (int k = 0; k < n; ++k) {
-        sparse.diagonal.push_back(A.data[k][k]);
-        for (int j = 0; j < n; ++j) {
-            if (j == k + 1)
-                sparse.upperStart.push_back(sparse.value.size());
-            if (j != k && stored(A.data[k][j])) {
-                sparse.column.push_back(static_cast<std::uint32_t>(j));
-                sparse.value.push_back(A.data[k][j]);
-            }
-        }
-        if (k == n - 1) // the last row has no column after its diagonal
-            sparse.upperStart.push_back(sparse.value.size());
-        sparse.rowStart.push_back(sparse.value.size());
-    }
-    sparse.storedDiagonals = static_cast<std::size_t>(n);
-    return sparse;
-}
-
 // One sweep as the plain loop over the stored entries: the product rule for every product.
 void plainSparseSweep(const SparseMatrix& A, const Iteration& iteration, const Vector& b,
                       const Vector& prev, Vector& cur)

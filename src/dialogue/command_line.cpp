@@ -164,7 +164,7 @@ std::optional<std::string> takeParameter(const MethodParameter& parameter, bool 
                        : std::nullopt;
     if (!takesIt)
         return option + " goes with " + methodsTaking(parameter) + " only";
-    if (values.at(parameter.option) == AUTO && parameter.value == &Iteration::omega) {
+    if (values.at(parameter.option) == AUTO && parameter.analysisChooses) {
         commandLine.autoOmega = true;
         return std::nullopt;
     }
@@ -265,6 +265,11 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
         if (!test)
             return "the test must be one of change, residual, error: " + quoted(values.at(UNTIL));
         commandLine.until = *test;
+        // The estimate extrapolates a linear iteration's changes, which another method has not.
+        if (*test == StopTest::ERROR && commandLine.iteration &&
+            !namesOf(commandLine.iteration->method).traits.linearIteration)
+            return "--until=error estimates the error of a stationary method, which " +
+                   std::string(namesOf(commandLine.iteration->method).option) + " is not";
     }
     return std::nullopt;
 }

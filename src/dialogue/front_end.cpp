@@ -207,15 +207,17 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         !chooseOmega(system, analysis, *precision, *iteration, commandLine.digits, console))
         return ExitStatus::NO_RESULT;
 
-    if (!files.empty() && !historyFits(system, commandLine, files, console))
+    const bool shown = !commandLine.quiet;
+    const bool recorded = anyNeeds(files, shown, OutputNeed::RECORD);
+    if (recorded && !historyFits(system, commandLine, files, console))
         return ExitStatus::FAILURE;
     const StopRule stop{*precision, commandLine.maxSweeps, commandLine.until};
     IterateWriter writer(console.out, commandLine.digits);
     std::optional<RunKeeper> keeper;
     std::vector<SweepObserver*> observers;
-    if (!commandLine.quiet)
+    if (anyNeeds(files, shown, OutputNeed::ITERATES))
         observers.push_back(&writer);
-    if (!files.empty())
+    if (recorded)
         observers.push_back(&keeper.emplace(system.x, stop.maxSweeps));
     const std::unique_ptr<SystemOperator> A = operatorOf(system, &threads);
     const SolveOutcome outcome = solve(*A, system.b, system.x, *iteration, stop, observers);
@@ -223,8 +225,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     if (!hasResult(outcome.reason)) {
         reportSolveFailure(outcome, stop.maxSweeps, console);
         returnCode = ExitStatus::NO_RESULT;
-    } else {
-        if (!commandLine.quiet)
+    } else if (anyNeeds(files, shown, OutputNeed::RESULT)) {
+        if (shown)
             std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }

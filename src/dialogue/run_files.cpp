@@ -6,6 +6,7 @@
 #include "run/run_report.h"
 #include "run/svg_plot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -83,6 +84,26 @@ bool commitAll(std::vector<RunFile>& files, const Console& console)
 }
 
 } // namespace
+
+OutputNeed needOf(RunFile::Kind kind)
+{
+    switch (kind) {
+    case RunFile::Kind::PICTURE:
+    case RunFile::Kind::JSON_REPORT:
+    case RunFile::Kind::CSV_REPORT:
+        return OutputNeed::RECORD;
+    }
+    return OutputNeed::RECORD;
+}
+
+// The result's line is always written; the iterates' text unless the run is quiet.
+bool anyNeeds(const std::vector<RunFile>& files, bool iteratesShown, OutputNeed need)
+{
+    if (need == OutputNeed::RESULT || (need == OutputNeed::ITERATES && iteratesShown))
+        return true;
+    return std::any_of(files.begin(), files.end(),
+                       [need](const RunFile& file) { return needOf(file.kind) == need; });
+}
 
 std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
                                                  const Console& console)

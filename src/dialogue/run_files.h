@@ -24,6 +24,15 @@ struct RunFile {
     PendingReplacement replacement;
 };
 
+// What an output takes of a run: each iterate as it comes (the iterates' text), the whole record
+// (the picture and the reports, made once the run is over), or the result alone (its line).
+enum class OutputNeed { ITERATES, RECORD, RESULT };
+
+OutputNeed needOf(RunFile::Kind kind);
+
+// Whether an output of the run needs what `need` names: the run keeps only that.
+bool anyNeeds(const std::vector<RunFile>& files, bool iteratesShown, OutputNeed need);
+
 // The files the command line asks for, the picture first, each ready to be replaced: not one of
 // the program's own output streams, and its temporary made beside it. Nothing, with a diagnostic
 // for the first that cannot be written where the user asked, when any cannot.

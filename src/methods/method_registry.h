@@ -37,6 +37,8 @@ struct MethodParameter {
     double low;                   // it lies strictly between low and high
     double high;
     double Iteration::*value; // where the iteration keeps it
+    // Given as auto, the analysis chooses it (--omega=auto).
+    bool analysisChooses;
     // Its lines in --help after the option's column, each line after the first indented to it.
     std::string_view usage;
 };
@@ -44,7 +46,7 @@ struct MethodParameter {
 // Over-relaxation's factor: strictly between 0 and 2 the iteration converges on any system whose
 // Gauss-Seidel iteration does (and more).
 inline constexpr MethodParameter SOR_PARAMETERS[] = {
-    {"--omega", "W", "factor", "\u03c9", "omega", 0, 2, &Iteration::omega,
+    {"--omega", "W", "factor", "\u03c9", "omega", 0, 2, &Iteration::omega, true,
      "the relaxation factor of sor, 0 < W < 2, or auto for\n"
      "the best factor of the analysis (needed by sor, taken\n"
      "by no other method)"},

@@ -48,6 +48,19 @@ EngineJob DenseOperator::sorSweep(const Vector& b, const Vector& prev, Vector& c
     return {1, [this, &b, &prev, &cur, omega](int) { sweepSor(*A_, b, prev, cur, omega); }};
 }
 
+void DenseOperator::multiply(const Vector& x, Vector& y) const
+{
+    const int n = A_->n();
+    y.data.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const Row& row = A_->data[k];
+        double value = product(row[0], x.data[0]);
+        for (int j = 1; j < n; ++j)
+            value = sum(value, product(row[j], x.data[j]));
+        y.data[k] = value;
+    }
+}
+
 double DenseOperator::rowResidual(const Vector& b, int k, const Vector& y) const
 {
     return itersolve::rowResidual(*A_, b, k, y);

@@ -22,6 +22,7 @@ class DenseOperator final : public SystemOperator {
     EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
                        SweepOutputs outputs) const override;
     bool formsJacobiResiduals() const override;
+    void multiply(const Vector& x, Vector& y) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
     std::vector<double> largestResiduals(const Vector& b,
                                          std::span<const Vector> iterates) const override;

@@ -2,6 +2,7 @@
 
 #include "operators/largest_residuals.h"
 #include "operators/sparse_sweeps.h"
+#include "operators/sweep_terms.h"
 
 namespace itersolve {
 
@@ -46,6 +47,26 @@ EngineJob SparseOperator::sorSweep(const Vector& b, const Vector& prev, Vector& 
     return changeFormingJob(outputs, [this, &b, &prev, &cur, omega] {
         return sweepSorSparse(*A_, nanCoefficient_, b, prev, cur, omega);
     });
+}
+
+void SparseOperator::multiply(const Vector& x, Vector& y) const
+{
+    const SparseMatrix& A = *A_;
+    y.data.resize(static_cast<std::size_t>(A.n()));
+    for (int k = 0; k < A.n(); ++k) {
+        std::optional<double> value; // none until the row's first product
+        const auto add = [&](double a, double xj) {
+            const double term = product(a, xj);
+            value = value ? sum(*value, term) : term;
+        };
+        std::size_t e = A.rowStart[k];
+        for (; e < A.upperStart[k]; ++e)
+            add(A.value[e], x.data[A.column[e]]);
+        add(A.diagonal[k], x.data[k]);
+        for (; e < A.rowStart[k + 1]; ++e)
+            add(A.value[e], x.data[A.column[e]]);
+        y.data[k] = *value;
+    }
 }
 
 double SparseOperator::rowResidual(const Vector& b, int k, const Vector& y) const

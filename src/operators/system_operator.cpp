@@ -3,21 +3,37 @@
 #include "operators/sweep_terms.h"
 #include "platform/worker_team.h"
 
-#include <vector>
-
 namespace itersolve {
+
+void SystemOperator::residual(const Vector& b, const Vector& y, Vector& r) const
+{
+    r.data.resize(y.data.size());
+    for (int k = 0; k < y.n(); ++k)
+        r.data[k] = rowResidual(b, k, y);
+}
 
 double SystemOperator::largestResidual(const Vector& b, const Vector& y) const
 {
-    std::vector<double> rows(y.data.size());
-    for (int k = 0; k < y.n(); ++k)
-        rows[k] = rowResidual(b, k, y);
-    return itersolve::largestResidual(rows.data(), y.n());
+    Vector rows;
+    residual(b, y, rows);
+    return itersolve::largestResidual(rows.data.data(), rows.n());
+}
+
+double SystemOperator::dot(const Vector& x, const Vector& y) const
+{
+    if (x.data.empty())
+        return 0;
+    double sum = product(x.data[0], y.data[0]);
+    for (std::size_t i = 1; i < x.data.size(); ++i)
+        sum = itersolve::sum(sum, product(x.data[i], y.data[i]));
+    return sum;
 }
 
 void SystemOperator::run(const EngineJob& job) const
 {
     runParts(job.parts > 1 ? team_ : nullptr, job.part, job.parts);
+    if (job.then)
+        job.then();
 }
 
 JobAhead::JobAhead(const SystemOperator& op, EngineJob job) : team_(*op.team_), job_(std::move(job))
@@ -42,6 +58,8 @@ void JobAhead::finish()
         return;
     finished_ = true;
     team_.finish();
+    if (job_.then)
+        job_.then();
 }
 
 } // namespace itersolve

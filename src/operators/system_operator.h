@@ -17,9 +17,12 @@ class Engine;
 
 // Work as the engine runs it (a sweep, say): `parts` independent parts, any of which may run on
 // any of the engine's threads, in no set order.
+// What follows once every part is done runs on the caller's thread (a weighting of the whole
+// sweep, say).
 struct EngineJob {
     int parts = 1;
     std::function<void(int)> part;
+    std::function<void()> then = {};
 };
 
 // What a sweep may hand back beside its iterate: prev's residual of every row (where the sweep
@@ -52,9 +55,14 @@ class SystemOperator {
     // products, where the row loops would do the work twice.
     virtual bool formsJacobiResiduals() const { return false; }
 
+    // y = A x, for x and y of n values: each row's stored products, the diagonal's in its place,
+    // added in column order from the first one on, each product rounded on its own.
+    virtual void multiply(const Vector& x, Vector& y) const = 0;
     // Row k's residual b(k) - (A y)(k): every stored product, the diagonal's in its place,
     // subtracted in column order.
     virtual double rowResidual(const Vector& b, int k, const Vector& y) const = 0;
+    // r = b - A y, every row as rowResidual forms it.
+    void residual(const Vector& b, const Vector& y, Vector& r) const;
     // The largest magnitude of y's rows' residuals, taken in row order: the first one that is not
     // finite, where a row has one.
     double largestResidual(const Vector& b, const Vector& y) const;
@@ -62,6 +70,10 @@ class SystemOperator {
     // threads where it has them: the magnitudes are the same.
     virtual std::vector<double> largestResiduals(const Vector& b,
                                                  std::span<const Vector> iterates) const = 0;
+
+    // x · y, the products added in index order from the first one on: the same sum on every
+    // engine.
+    double dot(const Vector& x, const Vector& y) const;
 
     // Runs the job whole and returns once it is done: on the engine's threads where it has them
     // and the job has several parts.

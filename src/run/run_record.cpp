@@ -103,7 +103,9 @@ RunRecord recordRun(const Iteration& iteration, const SystemOperator& A, const V
         run.largestResiduals ? std::move(*run.largestResiduals) : A.largestResiduals(b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
-    recordEstimates(record, A);
+    // The estimate assumes a stationary iteration: another method's record has none.
+    if (namesOf(iteration.method).traits.linearIteration)
+        recordEstimates(record, A);
     return record;
 }
 

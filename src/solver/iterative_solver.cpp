@@ -38,39 +38,46 @@ StopReason finalReason(const Vector& last, StopReason reason)
 
 } // namespace
 
-SolveOutcome solve(const SystemOperator& A, const Vector& b, const Vector& x0,
-                   const Iteration& iteration, const StopRule& stop,
+SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vector& b,
+                   const Vector& x0, const StopRule& stop,
                    std::span<SweepObserver* const> observers)
 {
-    const std::unique_ptr<IterativeMethod> method = makeMethod(iteration, A, b);
-    const std::vector<SweepObserver*> takers = residualTakers(*method, observers);
-    method->begin(x0, !takers.empty());
+    const std::vector<SweepObserver*> takers = residualTakers(method, observers);
+    method.begin(x0, !takers.empty());
     Stopping stopping(A, b, x0, stop);
     SolveOutcome outcome;
     const auto ended = [&](StopReason reason) {
-        outcome.reason = finalReason(method->current(), reason);
-        hand(takers, outcome.sweeps, takers.empty() ? std::nullopt : method->residualOfCurrent());
-        outcome.last = method->takeCurrent();
+        outcome.reason = finalReason(method.current(), reason);
+        hand(takers, outcome.sweeps, takers.empty() ? std::nullopt : method.residualOfCurrent());
+        outcome.last = method.takeCurrent();
         return outcome;
     };
     while (true) {
         if (outcome.sweeps == stop.maxSweeps)
             return ended(StopReason::SWEEP_LIMIT);
-        const StepReport report = method->step();
+        const StepReport report = method.step();
         if (report.breakdown)
             return ended(StopReason::BREAKDOWN);
         hand(takers, outcome.sweeps, report.residualBefore);
         ++outcome.sweeps;
-        const Vector& iterate = method->current();
+        const Vector& iterate = method.current();
         const bool met = stopping.endsWith(iterate, report.change);
         // The next sweep is under way, where the engine can, while the observers take this one.
         if (!met && outcome.sweeps != stop.maxSweeps)
-            method->lookAhead();
+            method.lookAhead();
         for (SweepObserver* observer : observers)
             observer->iterateDone(outcome.sweeps, iterate, report.change);
         if (met)
             return ended(metBy(stop.test));
     }
+}
+
+SolveOutcome solve(const SystemOperator& A, const Vector& b, const Vector& x0,
+                   const Iteration& iteration, const StopRule& stop,
+                   std::span<SweepObserver* const> observers)
+{
+    const std::unique_ptr<IterativeMethod> method = makeMethod(iteration, A, b);
+    return solve(*method, A, b, x0, stop, observers);
 }
 
 SolveOutcome solve(const LinearSystem& system, const Iteration& iteration, const StopRule& stop,

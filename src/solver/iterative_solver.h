@@ -18,8 +18,13 @@ struct SolveOutcome {
     StopReason reason = StopReason::CHANGE_MET;
 };
 
-// Sweeps the system A·x = b from x0 by the iteration's method, handing every iterate to each
-// observer as soon as it is computed. The operator and b must outlive the call.
+// Steps the method over the system A·x = b from x0, handing every iterate to each observer as
+// soon as it is computed; the method must be one over the same operator and b.
+SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vector& b,
+                   const Vector& x0, const StopRule& stop,
+                   std::span<SweepObserver* const> observers);
+
+// The same by the iteration's method. The operator and b must outlive the call.
 SolveOutcome solve(const SystemOperator& A, const Vector& b, const Vector& x0,
                    const Iteration& iteration, const StopRule& stop,
                    std::span<SweepObserver* const> observers);

@@ -7,6 +7,7 @@
 #include "reading/system_file.h"
 #include "records/linear_system.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <span>
@@ -55,6 +56,30 @@ template <typename ValueSource> LinearSystem systemOf(int n, ValueSource&& value
         system.x.data[k] = value();
     }
     return system;
+}
+
+// The dense rows' entries that `stored` keeps, as sparse rows.
+template <typename Keep> SparseMatrix sparseOf(const Matrix& A, Keep stored)
+{
+    SparseMatrix sparse;
+    const int n = A.n();
+    sparse.rowStart.push_back(0);
+    for (int k = 0; k < n; ++k) {
+        sparse.diagonal.push_back(A.data[k][k]);
+        for (int j = 0; j < n; ++j) {
+            if (j == k + 1)
+                sparse.upperStart.push_back(sparse.value.size());
+            if (j != k && stored(A.data[k][j])) {
+                sparse.column.push_back(static_cast<std::uint32_t>(j));
+                sparse.value.push_back(A.data[k][j]);
+            }
+        }
+        if (k == n - 1) // the last row has no column after its diagonal
+            sparse.upperStart.push_back(sparse.value.size());
+        sparse.rowStart.push_back(sparse.value.size());
+    }
+    sparse.storedDiagonals = static_cast<std::size_t>(n);
+    return sparse;
 }
 
 // The form's name in test and benchmark reports.
