@@ -1,6 +1,6 @@
 // The team's jobs: every part run exactly once, whichever thread takes it, and all its writes
 // seen by the owner when the job returns, whether the helpers were watching or asleep.
-#include "platform/engine.h"
+#include "platform/worker_team.h"
 #include "support/address_space.h"
 #include "support/child_process.h"
 
@@ -87,16 +87,6 @@ TEST(WorkerTeam, WithoutRoomForThreadsTheOwnerRunsEveryPart)
               0);
 }
 
-TEST(Engine, StartTheTeamOnceWhenFirstAskedFor)
-{
-    Engine threads(2);
-    WorkerTeam* const team = threads.team();
-    ASSERT_NE(team, nullptr) << "no thread could be started";
-    EXPECT_EQ(threads.team(), team);
-    EXPECT_LE(team->helpers(), 2);
-    EXPECT_EQ(Engine(0).team(), nullptr);
-}
-
 // A part that throws (a lack of memory, say) does not end the helper that runs it: the job's
 // other parts still run, and the owner gets the exception once all are done.
 TEST_P(WorkerTeamParts, WhatAPartThrowsTheOwnerGetsOnceAllAreDone)
@@ -113,20 +103,6 @@ TEST_P(WorkerTeamParts, WhatAPartThrowsTheOwnerGetsOnceAllAreDone)
         EXPECT_EQ(count.load(), 1);
     team.run(job, 5); // the team works on, and its job's failure is its own
     EXPECT_NO_THROW(team.run(job, 3));
-}
-
-// Under a limit on the address space a run starts no helper, so that what fits alone fits.
-TEST(Engine, NoneUnderALimitOnMemory)
-{
-    EXPECT_EQ(exitStatusInChild([] {
-                  const rlimit limit{std::size_t{1} << 40, RLIM_INFINITY};
-                  if (setrlimit(RLIMIT_AS, &limit) != 0)
-                      return 3;
-                  return helpersToSpare(3) == 0 ? 0 : 4;
-              }),
-              0);
-    EXPECT_GE(helpersToSpare(3), 0);
-    EXPECT_LE(helpersToSpare(3), 3);
 }
 
 } // namespace
