@@ -1,7 +1,10 @@
 // The one list of methods, as the menu, --method and its diagnostics read it.
 #include "methods/method_registry.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 using namespace itersolve;
 
@@ -47,6 +50,43 @@ TEST(Methods, NamesForTheTitleAndTheOption)
     ASSERT_EQ(namesOf(Method::SOR).parameters.size(), 1u);
     EXPECT_EQ(namesOf(Method::SOR).parameters[0].option, "--omega");
     EXPECT_TRUE(namesOf(Method::GAUSS_SEIDEL).parameters.empty());
+}
+
+// A stationary method is its splitting, which the analysis and the stationary method sweep;
+// any other is made whole by its factory and declares no linear iteration.
+TEST(Methods, EachIsMadeOneWay)
+{
+    for (const MethodEntry& entry : METHODS) {
+        EXPECT_NE(entry.splitting == nullptr, entry.make == nullptr) << entry.option;
+        EXPECT_EQ(entry.traits.linearIteration, entry.splitting != nullptr) << entry.option;
+    }
+}
+
+// The manual names every method where it lists --method, and gives every parameter an entry of
+// its own: a method added to the registry is documented too.
+TEST(Methods, TheManualNamesEachMethodAndParameter)
+{
+    std::ifstream manual(MANUAL_PAGE);
+    ASSERT_TRUE(manual) << MANUAL_PAGE;
+    std::stringstream text;
+    text << manual.rdbuf();
+    const std::string page = text.str();
+    const std::size_t from = page.find(".BI \"\\-\\-method \" name");
+    ASSERT_NE(from, std::string::npos);
+    const std::string methodEntry = page.substr(from, page.find(".TP", from) - from);
+    const auto manualText = [](std::string_view option) {
+        std::string escaped;
+        for (const char c : option)
+            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        return escaped;
+    };
+    for (const MethodEntry& entry : METHODS) {
+        EXPECT_NE(methodEntry.find(".B " + manualText(entry.option)), std::string::npos)
+            << entry.option;
+        for (const MethodParameter& parameter : entry.parameters)
+            EXPECT_NE(page.find(".BI \"" + manualText(parameter.option) + " \""), std::string::npos)
+                << parameter.option;
+    }
 }
 
 } // namespace

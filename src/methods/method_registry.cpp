@@ -16,17 +16,6 @@ constexpr bool listedInOrder()
 }
 static_assert(listedInOrder(), "a method's place in METHODS is its number, the menu's first");
 
-// A stationary method is its splitting, swept by the stationary method; any other is made whole.
-constexpr bool madeOneWay()
-{
-    for (const MethodEntry& entry : METHODS)
-        if ((entry.splitting == nullptr) == (entry.make == nullptr) ||
-            entry.traits.linearIteration != (entry.splitting != nullptr))
-            return false;
-    return true;
-}
-static_assert(madeOneWay(), "a method has a splitting, and a linear iteration, or a factory");
-
 constexpr std::size_t MENU_SIZE = [] {
     std::size_t size = 0;
     while (size < METHODS.size() && !METHODS[size].menuLabel.empty())
