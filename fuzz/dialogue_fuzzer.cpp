@@ -7,13 +7,17 @@
 // diagonal dominant, so that most runs get past the load to the sweeps and a result.
 #include "dialogue/front_end.h"
 #include "fuzz_check.h"
+#include "methods/method_registry.h"
 #include "strict_formats.h"
 #include "support/streams.h"
 #include "system_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,41 @@ struct Drawn {
     bool plot = false;
 };
 
+// Every name --method takes, by the registry, the menu's numbers, and a number past them.
+std::vector<std::string> methodNames()
+{
+    std::vector<std::string> names;
+    for (const MethodEntry& entry : METHODS)
+        names.emplace_back(entry.option);
+    int digit = 0;
+    while (methodOfMenuDigit(digit))
+        names.push_back(std::to_string(digit++));
+    names.push_back(std::to_string(digit)); // names nothing
+    return names;
+}
+
+// Every method's parameters, each once.
+std::vector<const MethodParameter*> everyParameter()
+{
+    std::vector<const MethodParameter*> parameters;
+    for (const MethodEntry& entry : METHODS)
+        for (const MethodParameter& parameter : entry.parameters)
+            if (std::none_of(parameters.begin(), parameters.end(), [&](const MethodParameter* p) {
+                    return p->option == parameter.option;
+                }))
+                parameters.push_back(&parameter);
+    return parameters;
+}
+
+bool takes(std::optional<Method> method, const MethodParameter& parameter)
+{
+    if (!method)
+        return false;
+    const std::span<const MethodParameter> taken = namesOf(*method).parameters;
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](const MethodParameter& p) { return p.option == parameter.option; });
+}
+
 // The options, from the bits of one number.
 Drawn drawOptions(std::uint64_t bits)
 {
@@ -69,19 +108,22 @@ Drawn drawOptions(std::uint64_t bits)
         bits /= count;
         return value;
     };
-    static const char* const methods[] = {"jacobi", "gauss-seidel", "sor", "0", "1", "2"};
-    static const char* const omegas[] = {"1.25", "0.9", "1.5", "2", "x", "auto"};
+    static const std::vector<std::string> methods = methodNames();
+    static const char* const factors[] = {"1.25", "0.9", "1.5", "2", "x", "auto"};
     static const char* const precisions[] = {"1e-3", "1e-6", "1e-9", "1e-12", "0", "-1"};
     static const char* const tests[] = {"change", "residual", "error", "other"};
     Drawn drawn;
     // The answers mostly given, the factor mostly where it belongs: runs that reach the sweeps.
-    std::string method;
+    std::optional<Method> method;
     if (take(4) != 0) {
-        method = methods[take(std::size(methods))];
-        drawn.options.push_back("--method=" + method);
+        const std::string& name = methods[take(static_cast<unsigned>(methods.size()))];
+        method = methodOfOption(name);
+        drawn.options.push_back("--method=" + name);
     }
-    if ((method == "sor") == (take(8) != 0))
-        drawn.options.push_back(std::string("--omega=") + omegas[take(std::size(omegas))]);
+    for (const MethodParameter* parameter : everyParameter())
+        if (takes(method, *parameter) == (take(8) != 0))
+            drawn.options.push_back(std::string(parameter->option) + "=" +
+                                    factors[take(std::size(factors))]);
     if (take(4) != 0)
         drawn.options.push_back(std::string("--precision=") +
                                 precisions[take(std::size(precisions))]);
