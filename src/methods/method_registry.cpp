@@ -1,5 +1,6 @@
 #include "methods/method_registry.h"
 
+#include "methods/splitting.h"
 #include "methods/stationary_method.h"
 
 namespace itersolve {

@@ -3,7 +3,7 @@
 // a file of its own) reaches each of them.
 #pragma once
 
-#include "methods/iterative_method.h"
+#include "methods/method_traits.h"
 
 #include <array>
 #include <memory>
@@ -52,8 +52,10 @@ inline constexpr MethodParameter SOR_PARAMETERS[] = {
      "by no other method)"},
 };
 
+class IterativeMethod;
 class Splitting;
 class SystemOperator;
+struct Vector;
 
 // A stationary method's splitting, for its parameters.
 using SplittingFactory = std::unique_ptr<Splitting> (*)(const Iteration&);

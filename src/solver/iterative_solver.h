@@ -2,6 +2,7 @@
 // result, up to its sweep limit.
 #pragma once
 
+#include "methods/iterative_method.h"
 #include "methods/method_registry.h"
 #include "operators/system_operator.h"
 #include "solver/stop_reason.h"

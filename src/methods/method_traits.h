@@ -1,0 +1,19 @@
+// What a method declares of itself, apart from the method, so that whatever reads the registry
+// is not rebuilt with every change to how methods run.
+#pragma once
+
+namespace itersolve {
+
+// What a method declares of itself, for the solver, the stopping rule and the analysis.
+struct MethodTraits {
+    // x_{k+1} = M x_k + c with a fixed M: the analysis may decompose M, and the error estimate,
+    // which assumes a stationary iteration, may be taken.
+    bool linearIteration = true;
+    // It converges only on a symmetric positive definite matrix.
+    bool needsSymmetricPositiveDefinite = false;
+    // Near its best parameter its dominant eigenvalues meet on one circle (over-relaxation's
+    // do), so that Arnoldi cannot single them out and the forecast must take them together.
+    bool dominantPairsMeet = false;
+};
+
+} // namespace itersolve
