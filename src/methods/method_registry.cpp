@@ -27,17 +27,8 @@ static_assert(MENU_SIZE <= 10, "the menu takes one digit");
 
 } // namespace
 
-// A switch without a default, so that the compiler names this place for a method left out.
-const MethodEntry& namesOf(Method method)
-{
-    switch (method) {
-    case Method::JACOBI:
-    case Method::GAUSS_SEIDEL:
-    case Method::SOR:
-        return METHODS[static_cast<std::size_t>(method)];
-    }
-    return METHODS[0]; // not reached: every method is listed above
-}
+// A method's place in METHODS is its number (listedInOrder).
+const MethodEntry& namesOf(Method method) { return METHODS[static_cast<std::size_t>(method)]; }
 
 std::optional<Method> methodOfMenuDigit(int digit)
 {
