@@ -1,10 +1,11 @@
 // Arbitrary bytes as the system file and as standard input for a whole run, with options drawn
 // from the input (the method by name or number, its factor, the digits, the test and the sweep
-// limit, a quiet run, the analysis, a report in JSON or CSV and a picture): the run ends with a
-// status of 0, 1, 2 or 100 and the texts that go with it, and every report it writes reads as
-// strict JSON or CSV, every picture as well-formed XML. Three mutations in four keep the system
-// file's shape (its text runs up to the first backslash), and seven inputs in eight make its
-// diagonal dominant, so that most runs get past the load to the sweeps and a result.
+// limit, a quiet run, the analysis, a report in JSON or CSV, a picture and a result file): the
+// run ends with a status of 0, 1, 2 or 100 and the texts that go with it, and every report it
+// writes reads as strict JSON or CSV, every picture as well-formed XML, every result file as an
+// array of finite numbers, written only where the run has a result. Three mutations in four keep
+// the system file's shape (its text runs up to the first backslash), and seven inputs in eight make
+// its diagonal dominant, so that most runs get past the load to the sweeps and a result.
 #include "dialogue/front_end.h"
 #include "fuzz_check.h"
 #include "methods/method_registry.h"
@@ -63,6 +64,7 @@ struct Drawn {
     bool report = false;
     bool csv = false;
     bool plot = false;
+    bool output = false;
 };
 
 // Every name --method takes, by the registry, the menu's numbers, and a number past them.
@@ -144,6 +146,7 @@ Drawn drawOptions(std::uint64_t bits)
     drawn.report = take(2);
     drawn.csv = drawn.report && take(2);
     drawn.plot = take(2);
+    drawn.output = take(2);
     return drawn;
 }
 
@@ -158,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TempFile file(makeDominant ? dominant(text) : text);
     const TempFile picture("", ".svg");
     const TempFile report("", drawn.csv ? ".csv" : ".json");
+    const TempFile result("", ".mtx");
     CapturedConsole captured(provider.ConsumeRemainingBytesAsString());
     std::vector<std::string> words = {"itersolve"};
     words.insert(words.end(), drawn.options.begin(), drawn.options.end());
@@ -165,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         words.insert(words.end(), {"--plot", picture.path()});
     if (drawn.report)
         words.insert(words.end(), {"--report", report.path()});
+    if (drawn.output)
+        words.insert(words.end(), {"--output", result.path()});
     words.push_back(file.path());
     std::vector<const char*> argv;
     for (const std::string& word : words)
@@ -203,6 +209,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       ? strict_formats::isAnalysisCsv(written)
                                       : strict_formats::isReportCsv(written))
                                : strict_formats::isStrictJson(written));
+    // The result file only where the run has a result.
+    const std::string resultText = contentsOf(result.path());
+    if (status == 100)
+        FUZZ_REQUIRE(resultText.empty());
+    if (!resultText.empty())
+        FUZZ_REQUIRE(strict_formats::isResultArray(resultText));
     const std::string drawing = contentsOf(picture.path());
     if (!drawing.empty())
         FUZZ_REQUIRE(strict_formats::isWellFormedXml(drawing));

@@ -1,7 +1,8 @@
 // Strict readers of what the program writes besides its output, for the fuzz targets: JSON as
 // RFC 8259 has it, the report's CSV (a header and rows of as many fields, each empty or a number
 // as the report writes one), and XML that is well-formed (every element closed in order, every
-// attribute quoted, no bare '<' or '&' in text).
+// attribute quoted, no bare '<' or '&' in text), and the result file (a Matrix Market n x 1
+// array of finite numbers in the "%.16e" form).
 #pragma once
 
 #include <cctype>
@@ -285,6 +286,35 @@ inline bool isWellFormedXml(std::string_view text)
             open.push_back(name);
     }
     return rooted && open.empty();
+}
+
+// The result file: the array banner, the line "n 1", then n lines, each one finite number in the
+// "%.16e" form and nothing else.
+inline bool isResultArray(std::string_view text)
+{
+    const std::string_view banner = "%%MatrixMarket matrix array real general\n";
+    if (!text.starts_with(banner))
+        return false;
+    std::vector<std::string> lines;
+    std::string rest(text.substr(banner.size()));
+    for (std::size_t start = 0; start < rest.size();) {
+        const std::size_t end = rest.find('\n', start);
+        if (end == std::string::npos)
+            return false; // every line ends with a line feed
+        lines.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.empty() || lines[0] != std::to_string(lines.size() - 1) + " 1")
+        return false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        char* end = nullptr;
+        const double value = std::strtod(line.c_str(), &end);
+        if (end != line.c_str() + line.size() || line.find('e') == std::string::npos ||
+            !(value - value == 0))
+            return false;
+    }
+    return true;
 }
 
 } // namespace strict_formats

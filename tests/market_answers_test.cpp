@@ -111,6 +111,28 @@ TEST(MarketFiles, ARightSideAndAGuessFromFiles)
     EXPECT_EQ(run.status, 0);
 }
 
+// The result file of one run is the next one's guess, read back as the very doubles: shown
+// with every digit, the guess is the result line before it.
+TEST(MarketFiles, TheResultFileReadsBackAsTheGuess)
+{
+    const TempFile matrix("%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 "
+                          "1\n2 1 1\n2 2 3\n",
+                          ".mtx");
+    const TempFile rhs("1\n2\n");
+    const TempFile result("", ".mtx");
+    const RunResult first =
+        runItersolve({"--method=sor", "--omega=1.1", "--precision=1e-9", "--digits=17", "--quiet",
+                      "--rhs", rhs.path(), "--output", result.path(), matrix.path()},
+                     "");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const RunResult second =
+        runItersolve({"--method=jacobi", "--precision=1e300", "--digits=17", "--rhs", rhs.path(),
+                      "--guess", result.path(), matrix.path()},
+                     "");
+    EXPECT_NE(second.out.find("Vector x:\n" + first.out), std::string::npos) << second.out;
+    EXPECT_EQ(second.status, 0);
+}
+
 TEST(MarketFiles, ABadFileIsNamedAndAnotherPathAskedFor)
 {
     const TempFile bad("%%MatrixMarket matrix coordinate real general\n2 2 1\n1 3 1\n", ".mtx");

@@ -258,6 +258,23 @@ INSTANTIATE_TEST_SUITE_P(Driver, NothingLost, testing::Values(
              {"--report", "$D/r.json", PLAIN_2X2}, "1\n1e-3\n", {"", "", ResourceLimit{RLIMIT_FSIZE, 1024}},
              SOLVED_2X2 + CLOSING_1, "Failed to write the report \"$D/r.json\": File too large\n", 1,
              {{"r.json", "old report"}}},
+    // The result of Gauss-Seidel's five sweeps on the 2 x 2 system, every digit, as a plain loop
+    // in double arithmetic gives it.
+    LostCase{"ResultFileHoldsEveryDigit", {{"x.mtx", "old result"}}, {},
+             {"--output=$D/x.mtx", PLAIN_2X2}, "1\n1e-3\n", {},
+             SOLVED_2X2 + CLOSING_0, "", 0,
+             {{"x.mtx", "%%MatrixMarket matrix array real general\n2 1\n"
+                        "9.0916763117283944e-02\n6.3636107896090532e-01\n"}}},
+    LostCase{"NoResultKeepsTheOldResultFile", {{"x.mtx", "old result"}}, {},
+             {"--quiet", "--method=0", "--precision=1e-6", "--output=$D/x.mtx",
+              examplePath("beyond_iteration_limit.txt")}, "", {},
+             "", NO_CONVERGENCE, 100, {{"x.mtx", "old result"}}},
+    LostCase{"ResultFileNamedAfterTheSystemFile", {{"s.txt", SYSTEM}}, {},
+             {"--output", "$D/s.txt", "$D/s.txt"}, "1\n1e-3\n", {},
+             CLOSING_1, "Failed to write the result file \"$D/s.txt\": it is the system file\n", 1,
+             {{"s.txt", SYSTEM}}},
+    LostCase{"ResultFileFolderMissing", {}, {}, {"--output", "$D/no/x.mtx", PLAIN_2X2}, "1\n1e-3\n", {},
+             "", "Failed to write the result file \"$D/no/x.mtx\": No such file or directory\n", 1, {}},
     LostCase{"PicturePrivateStaysPrivate", {{"p.svg", "old"}}, {}, {"--plot", "$D/p.svg", PLAIN_2X2}, "1\n1e-3\n", {},
              SOLVED_2X2 + CLOSING_0, "", 0, {{"p.svg", A_PICTURE}}, {{"p.svg", 0600}}, {{"p.svg", 0600}}},
     LostCase{"ReportKeepsItsMode", {{"r.csv", "old"}}, {}, {"--report", "$D/r.csv", PLAIN_2X2}, "1\n1e-3\n", {},

@@ -22,6 +22,7 @@ namespace {
 // or "--name=VALUE".
 constexpr std::string_view PLOT = "--plot";
 constexpr std::string_view REPORT = "--report";
+constexpr std::string_view OUTPUT = "--output";
 constexpr std::string_view METHOD = "--method";
 constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
@@ -44,7 +45,8 @@ constexpr std::string_view AUTO = "auto";
 std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
-        PLOT, REPORT, METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL, RHS, GUESS, MAX_MEMORY};
+        PLOT,  REPORT, OUTPUT, METHOD,    PRECISION, DIGITS, MAX_SWEEPS_OPTION,
+        UNTIL, RHS,    GUESS,  MAX_MEMORY};
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -218,6 +220,8 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             return "the report's name must end in .json or .csv: " +
                    quoted(*commandLine.reportFile);
     }
+    if (values.contains(OUTPUT))
+        commandLine.outputFile = values.at(OUTPUT);
     if (values.contains(METHOD)) {
         const std::optional<Method> method = methodOfOption(values.at(METHOD));
         if (!method)
@@ -282,6 +286,8 @@ std::optional<std::string> analysisConflict(const CommandLine& commandLine)
         return std::nullopt;
     if (!commandLine.iteration && commandLine.plotFile)
         return "--plot draws a run: with --analyze, give --method as well";
+    if (!commandLine.iteration && commandLine.outputFile)
+        return "--output writes a run's result: with --analyze, give --method as well";
     if (commandLine.iteration && commandLine.reportFile && isCsvReport(*commandLine.reportFile))
         return "a CSV report holds the analysis or the run: with --analyze and --method, name a "
                ".json report";
@@ -437,6 +443,10 @@ void writeUsage(std::FILE* out)
                "      --report RUN.json   also write the run as data, every sweep's change,\n"
                "        or RUN.csv        residual, estimated error and iterate, in JSON or CSV,\n"
                "                          with the same care as the picture\n"
+               "      --output RESULT     also write the result with every digit into RESULT,\n"
+               "                          a Matrix Market n x 1 array that --guess and --rhs\n"
+               "                          read back, with the same care; no result: the old\n"
+               "                          file stays\n"
                "      --help              display this help and exit\n"
                "      --version           output version information and exit\n"
                "\n"

@@ -21,6 +21,7 @@ struct CommandLine {
     std::optional<std::string> path;       // none: the path is asked for
     std::optional<std::string> plotFile;   // where --plot writes the picture of the convergence
     std::optional<std::string> reportFile; // where --report writes the run as JSON or CSV
+    std::optional<std::string> outputFile; // where --output writes the result
     std::optional<Iteration> iteration;    // none: the method is asked for at the method prompt
     std::optional<double> precision;       // none: asked for at the precision prompt
     int digits = DEFAULT_DIGITS;

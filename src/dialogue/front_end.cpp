@@ -219,8 +219,10 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         observers.push_back(&writer);
     if (recorded)
         observers.push_back(&keeper.emplace(system.x, stop.maxSweeps));
-    const std::unique_ptr<SystemOperator> A = operatorOf(system, &threads);
-    const SolveOutcome outcome = solve(*A, system.b, system.x, *iteration, stop, observers);
+    // The run's operator lives for the run alone: its sweeps' forms (the Jacobi lanes' copy of A)
+    // are gone before the files are made.
+    const SolveOutcome outcome =
+        solve(*operatorOf(system, &threads), system.b, system.x, *iteration, stop, observers);
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (!hasResult(outcome.reason)) {
         reportSolveFailure(outcome, stop.maxSweeps, console);
@@ -230,16 +232,20 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
             std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }
-    if (!keeper)
+    if (files.empty())
         return returnCode;
     // The files follow the output, written out and checked, so that the report's exit status is
     // the program's: only the closing line comes after it.
     if (!outputIntact(console))
         returnCode = ExitStatus::FAILURE;
-    if (!writeRunFiles(
-            files,
-            recordRun(*iteration, system, *A, std::move(*keeper).finish(outcome.reason), stop),
-            returnCode, analysis ? jsonAnalysis(*analysis, 4) : std::string(), console, &threads))
+    std::optional<RunRecord> record;
+    if (keeper)
+        record = recordRun(*iteration, system, *operatorOf(system, &threads),
+                           std::move(*keeper).finish(outcome.reason), stop);
+    const RunGiven given{record ? &*record : nullptr,
+                         hasResult(outcome.reason) ? &outcome.last : nullptr};
+    if (!writeRunFiles(files, given, returnCode,
+                       analysis ? jsonAnalysis(*analysis, 4) : std::string(), console, &threads))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
 }

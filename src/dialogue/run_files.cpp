@@ -3,6 +3,7 @@
 #include "analysis/analysis_report.h"
 #include "files/file_identity.h"
 #include "run/convergence_plot.h"
+#include "run/result_file.h"
 #include "run/run_report.h"
 #include "run/svg_plot.h"
 
@@ -30,7 +31,9 @@ std::optional<std::string> outputStreamAt(const std::string& path)
 void reportFileProblem(RunFile::Kind kind, const std::string& path, const char* problem,
                        const Console& console)
 {
-    const char* what = kind == RunFile::Kind::PICTURE ? "plot" : "report";
+    const char* what = kind == RunFile::Kind::PICTURE  ? "plot"
+                       : kind == RunFile::Kind::RESULT ? "result file"
+                                                       : "report";
     reportError(console, "Failed to write the %s \"%s\": %s\n", what, path.c_str(), problem);
 }
 
@@ -56,27 +59,38 @@ std::optional<RunFile> openRunFile(RunFile::Kind kind, const std::string& path,
     return file;
 }
 
-std::string contentsOf(const RunFile& file, const RunRecord& run, ExitStatus status,
-                       const std::string& analysis, Engine* threads)
+// The file's text, or none where the run does not give what it needs.
+std::optional<std::string> contentsOf(const RunFile& file, RunGiven given, ExitStatus status,
+                                      const std::string& analysis, Engine* threads)
 {
+    if (needOf(file.kind) == OutputNeed::RECORD && given.record == nullptr)
+        return std::nullopt;
     switch (file.kind) {
     case RunFile::Kind::PICTURE:
-        return drawSvg(makeConvergencePlot(run));
+        return drawSvg(makeConvergencePlot(*given.record));
     case RunFile::Kind::JSON_REPORT:
-        return jsonReport(run, status, analysis, threads);
+        return jsonReport(*given.record, status, analysis, threads);
     case RunFile::Kind::CSV_REPORT:
-        return csvReport(run, threads);
+        return csvReport(*given.record, threads);
+    case RunFile::Kind::RESULT:
+        if (given.result == nullptr)
+            return std::nullopt;
+        return resultFileText(*given.result);
     }
-    return "";
+    return std::nullopt;
 }
 
 // Every file's text written first and its write-back started, then each flushed and renamed in
-// turn: the disk writes the picture and the report at once.
-bool commitAll(std::vector<RunFile>& files, const Console& console)
+// turn: the disk writes the picture and the report at once. A file left unwritten keeps its
+// old self.
+bool commitAll(std::vector<RunFile>& files, const Console& console,
+               const std::vector<bool>& written)
 {
     bool allWritten = true;
-    for (RunFile& file : files)
-        if (const int error = file.replacement.commit()) {
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (RunFile& file = files[i]; !written[i]) {
+            continue;
+        } else if (const int error = file.replacement.commit()) {
             reportFileProblem(file, std::strerror(error), console);
             allWritten = false;
         }
@@ -92,6 +106,8 @@ OutputNeed needOf(RunFile::Kind kind)
     case RunFile::Kind::JSON_REPORT:
     case RunFile::Kind::CSV_REPORT:
         return OutputNeed::RECORD;
+    case RunFile::Kind::RESULT:
+        return OutputNeed::RESULT;
     }
     return OutputNeed::RECORD;
 }
@@ -115,6 +131,8 @@ std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
         asked.emplace_back(isCsvReport(*commandLine.reportFile) ? RunFile::Kind::CSV_REPORT
                                                                 : RunFile::Kind::JSON_REPORT,
                            *commandLine.reportFile);
+    if (commandLine.outputFile)
+        asked.emplace_back(RunFile::Kind::RESULT, *commandLine.outputFile);
     std::vector<RunFile> files;
     for (const auto& [kind, path] : asked) {
         std::optional<RunFile> file = openRunFile(kind, path, console);
@@ -138,12 +156,17 @@ bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& sy
     return true;
 }
 
-bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
+bool writeRunFiles(std::vector<RunFile>& files, RunGiven given, ExitStatus status,
                    const std::string& analysis, const Console& console, Engine* threads)
 {
-    for (RunFile& file : files)
-        file.replacement.write(contentsOf(file, run, status, analysis, threads));
-    return commitAll(files, console);
+    std::vector<bool> written;
+    for (RunFile& file : files) {
+        const std::optional<std::string> text = contentsOf(file, given, status, analysis, threads);
+        if (text)
+            file.replacement.write(*text);
+        written.push_back(text.has_value());
+    }
+    return commitAll(files, console, written);
 }
 
 bool writeAnalysisFiles(std::vector<RunFile>& files, const SystemAnalysis& analysis,
@@ -153,7 +176,7 @@ bool writeAnalysisFiles(std::vector<RunFile>& files, const SystemAnalysis& analy
         file.replacement.write(file.kind == RunFile::Kind::CSV_REPORT
                                    ? csvAnalysis(analysis)
                                    : jsonAnalysis(analysis) + "\n");
-    return commitAll(files, console);
+    return commitAll(files, console, std::vector<bool>(files.size(), true));
 }
 
 } // namespace itersolve

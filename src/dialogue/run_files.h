@@ -18,7 +18,7 @@
 namespace itersolve {
 
 struct RunFile {
-    enum class Kind { PICTURE, JSON_REPORT, CSV_REPORT };
+    enum class Kind { PICTURE, JSON_REPORT, CSV_REPORT, RESULT };
     Kind kind;
     std::string path;
     PendingReplacement replacement;
@@ -33,9 +33,9 @@ OutputNeed needOf(RunFile::Kind kind);
 // Whether an output of the run needs what `need` names: the run keeps only that.
 bool anyNeeds(const std::vector<RunFile>& files, bool iteratesShown, OutputNeed need);
 
-// The files the command line asks for, the picture first, each ready to be replaced: not one of
-// the program's own output streams, and its temporary made beside it. Nothing, with a diagnostic
-// for the first that cannot be written where the user asked, when any cannot.
+// The files the command line asks for, the picture first and the result last, each ready to be
+// replaced: not one of the program's own output streams, and its temporary made beside it. Nothing,
+// with a diagnostic for the first that cannot be written where the user asked, when any cannot.
 std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
                                                  const Console& console);
 
@@ -44,11 +44,18 @@ std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
 bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& systemFile,
                         const Console& console);
 
-// Writes every file from the run's record, each replacing its old self as a whole; false, with
-// a diagnostic for each that could not be written, when any failed. `status` is what the run
-// answers when every file is written; `analysis`, where given, the JSON report's analysis.
+// What the run gives its files: the record, where a file needs it (anyNeeds), and the result,
+// where the run has one. A file that needs what the run does not give keeps its old self.
+struct RunGiven {
+    const RunRecord* record = nullptr;
+    const Vector* result = nullptr;
+};
+
+// Writes every file from what the run gives, each replacing its old self as a whole; false,
+// with a diagnostic for each that could not be written, when any failed. `status` is what the
+// run answers when every file is written; `analysis`, where given, the JSON report's analysis.
 // `threads`, where given, help to write a large system's report.
-bool writeRunFiles(std::vector<RunFile>& files, const RunRecord& run, ExitStatus status,
+bool writeRunFiles(std::vector<RunFile>& files, RunGiven given, ExitStatus status,
                    const std::string& analysis, const Console& console, Engine* threads = nullptr);
 
 // Writes the report of an analysis that no run follows (there is no picture then), with the

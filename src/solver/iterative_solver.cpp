@@ -46,18 +46,13 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
     method.begin(x0, !takers.empty());
     Stopping stopping(A, b, x0, stop);
     SolveOutcome outcome;
-    const auto ended = [&](StopReason reason) {
-        outcome.reason = finalReason(method.current(), reason);
-        hand(takers, outcome.sweeps, takers.empty() ? std::nullopt : method.residualOfCurrent());
-        outcome.last = method.takeCurrent();
-        return outcome;
-    };
-    while (true) {
-        if (outcome.sweeps == stop.maxSweeps)
-            return ended(StopReason::SWEEP_LIMIT);
+    StopReason reason = StopReason::SWEEP_LIMIT;
+    while (outcome.sweeps != stop.maxSweeps) {
         const StepReport report = method.step();
-        if (report.breakdown)
-            return ended(StopReason::BREAKDOWN);
+        if (report.breakdown) {
+            reason = StopReason::BREAKDOWN;
+            break;
+        }
         hand(takers, outcome.sweeps, report.residualBefore);
         ++outcome.sweeps;
         const Vector& iterate = method.current();
@@ -67,9 +62,15 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
             method.lookAhead();
         for (SweepObserver* observer : observers)
             observer->iterateDone(outcome.sweeps, iterate, report.change);
-        if (met)
-            return ended(metBy(stop.test));
+        if (met) {
+            reason = metBy(stop.test);
+            break;
+        }
     }
+    outcome.reason = finalReason(method.current(), reason);
+    hand(takers, outcome.sweeps, takers.empty() ? std::nullopt : method.residualOfCurrent());
+    outcome.last = method.takeCurrent();
+    return outcome;
 }
 
 SolveOutcome solve(const SystemOperator& A, const Vector& b, const Vector& x0,
