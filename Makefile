@@ -15,6 +15,10 @@ quote = '$(subst ','\'',$(1))'
 # (errors and warnings go to standard error and stay). VERBOSE=1 shows the compiler lines.
 configure = cmake -S . -B $(1) -G Ninja $(2) $(CMAKE_ARGS) >/dev/null
 build = cmake --build $(1) -j $(JOBS) $(if $(VERBOSE),-v) $(2)
+# Runs the suite of build folder $(1), with CTest's arguments $(2): a line for each test program,
+# the skipped tests and why, the output of the failed ones, and CTest's whole log kept in the
+# build folder (tools/run_tests.py). Without python3, CTest's own report.
+tests = $(if $(shell command -v python3),tools/run_tests.py $(1),ctest --test-dir $(1) --output-on-failure) -j $(JOBS) $(2)
 # Installs the Debian packages that a group of targets needs and the machine lacks (NO_INSTALL=1:
 # only names them).
 packages = tools/install_missing_packages.sh $(1)
@@ -51,12 +55,12 @@ run: program
 	@$(BUILD_DIR)/itersolve $(call quote,$(FILE))
 
 test: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(call tests,$(BUILD_DIR))
 
 # The developers' quick loop: everything but the runs under valgrind, the cross-built
 # comparisons and the install and package check.
 check: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE 'memcheck|cross|install'
+	@$(call tests,$(BUILD_DIR),-LE 'memcheck|cross|install')
 
 # Every source as .clang-format has it, and clang-tidy's checks of .clang-tidy on the program.
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h' -o -name '*.c')
@@ -73,7 +77,7 @@ sanitize:
 	@$(call packages,sanitize)
 	@$(call configure,$(SANITIZE_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DITERSOLVE_SANITIZE=ON)
 	@$(call build,$(SANITIZE_DIR))
-	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	@$(call tests,$(SANITIZE_DIR))
 
 # Every fuzz target for FUZZ_SECONDS seconds (built with clang).
 fuzz:
