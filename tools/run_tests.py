@@ -105,6 +105,9 @@ def main():
     if os.path.exists(junit_path):
         os.remove(junit_path)
 
+    # Listed first: a listing rewrites Testing/Temporary/LastTest.log, which the run must leave
+    # with every test's output (.ci/run counts lines of it).
+    programs = test_programs(build_dir)
     command = ["ctest", "--test-dir", build_dir, "--output-on-failure",
                "--output-junit", junit_path] + sys.argv[2:]
     live = sys.stdout.isatty()
@@ -144,7 +147,6 @@ def main():
         print(f"CTest wrote no report (status {status}); {where}")
         sys.exit(status or 1)
 
-    programs = test_programs(build_dir)
     counts = {}  # program: [passed, failed, skipped], in the order the tests are declared
     for program in programs.values():
         counts.setdefault(program, [0, 0, 0])
