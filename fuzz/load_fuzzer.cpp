@@ -5,7 +5,7 @@
 // mutations in four keep the system's shape, so that most inputs load; the fourth changes bytes
 // as they come, for the reader's error paths.
 #include "fuzz_check.h"
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "reading/number_scan.h"
 #include "reading/shared_rows.h"
 #include "reading/system_file.h"
@@ -77,7 +77,7 @@ std::string restOf(FileText& text)
 
 void checkRowsTogether(const std::string& path)
 {
-    static WorkerTeam team(2);
+    static Engine engine(2);
     const FileHandle together(std::fopen(path.c_str(), "r"), &std::fclose);
     const FileHandle lineByLine(std::fopen(path.c_str(), "r"), &std::fclose);
     FileText shared{together.get()};
@@ -90,7 +90,7 @@ void checkRowsTogether(const std::string& path)
     const int rows = firstLine.count - 1;
     Matrix A;
     createMatrixRows(A, rows, firstLine.count);
-    const int unread = readRowsTogether(shared, A, 1, rows, team);
+    const int unread = readRowsTogether(shared, A, 1, rows, engine);
     FUZZ_REQUIRE(unread >= 1 && unread <= rows);
     std::vector<double> row(static_cast<std::size_t>(firstLine.count));
     for (int i = 1; i < unread; ++i) {

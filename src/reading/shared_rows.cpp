@@ -130,11 +130,13 @@ bool readsRowsWellTogether(const FileText& text)
     return fstat(fileno(text.file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, WorkerTeam& team)
+int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, Engine& engine)
 {
     const char* const atHand = text.bytes.data() + text.pos;
-    if (text.end - text.pos > CARRY)
+    WorkerTeam* const shared = engine.team();
+    if (shared == nullptr || text.end - text.pos > CARRY)
         return first;
+    WorkerTeam& team = *shared;
     const FreshPages pages = takeFreshPages(2 * BUFFER);
     std::array<Block, 2> blocks{Block{static_cast<char*>(pages.get())},
                                 Block{static_cast<char*>(pages.get()) + BUFFER}};

@@ -5,7 +5,7 @@
 // which then finds the text as it would have left it itself.
 #pragma once
 
-#include "platform/worker_team.h"
+#include "platform/engine.h"
 #include "reading/file_text.h"
 #include "records/linear_system.h"
 
@@ -18,7 +18,8 @@ bool readsRowsWellTogether(const FileText& text);
 // Reads rows `first` to `rows` - 1 of `matrix` from `text` while their lines are usual ones with
 // as many values as a row holds, and answers the first row it did not read: `rows` when all
 // were, otherwise the row of the first line that is not such a line, or that the blocks could
-// not hold, the text then standing at the start of that line.
-int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, WorkerTeam& team);
+// not hold, the text then standing at the start of that line. The engine's team reads them;
+// without one, none is read (`first` is answered).
+int readRowsTogether(FileText& text, Matrix& matrix, int first, int rows, Engine& engine);
 
 } // namespace itersolve

@@ -79,8 +79,8 @@ bool readSystem(FileText& file, Matrix& matrix, Vector& b, Vector& x, const Cons
     createMatrixRows(matrix, cols, colsInFile);
     std::copy_n(firstLineBuffer.begin(), colsInFile, matrix.data[0].begin());
 
-    WorkerTeam* const team = readsRowsWellTogether(file) ? teamFor(threads, cols) : nullptr;
-    const int readTogether = team != nullptr ? readRowsTogether(file, matrix, 1, cols, *team) : 1;
+    const bool together = readsRowsWellTogether(file) && teamFor(threads, cols) != nullptr;
+    const int readTogether = together ? readRowsTogether(file, matrix, 1, cols, *threads) : 1;
     for (int i = 1; i < readTogether; ++i)
         b.data[i] = matrix.data[i][cols];
     for (int i = readTogether; i < cols; ++i) {
