@@ -184,6 +184,7 @@ const std::vector<VectorCase> VECTOR_CASES = {
     {"ListLong", "1\n2\n3\n4\n", {}, "Vector file line 4: more values than the system's 3\n"},
     {"ListTwoOnALine", "1 2\n3\n4\n", {}, "Vector file line 1: each line holds one number\n"},
     {"MarketWrongSize", "%%MatrixMarket matrix array real general\n3 2\n", {}, "Matrix Market line 2: the system needs a vector of 3 rows and one column, not 3 x 2\n"},
+    {"MarketMoreEntriesThanRows", "%%MatrixMarket matrix coordinate real general\n3 1 4\n", {}, "Matrix Market line 2: a vector of 3 rows holds at most 3 entries, not 4\n"},
     {"MarketSymmetric", "%%MatrixMarket matrix array real symmetric\n3 1\n", {}, "Matrix Market line 1: a vector's file is \"general\"\n"},
     {"MarketDuplicate", "%%MatrixMarket matrix coordinate real general\n3 1 2\n2 1 7\n2 1 5\n", {}, "Matrix Market line 4: a second entry for row 2: each is given once\n"},
     {"MarketColumnTwo", "%%MatrixMarket matrix coordinate real general\n3 1 1\n2 2 7\n", {}, "Matrix Market line 3: the entry (2, 2) lies outside the 3 x 1 matrix\n"},

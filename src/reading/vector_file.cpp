@@ -42,11 +42,16 @@ std::optional<Vector> readMarketVector(MarketLines& lines, int n, const Console&
     const std::optional<MarketSize> size = readSize(lines, *banner, console);
     if (!size)
         return std::nullopt;
-    if (size->rows != static_cast<std::uint64_t>(n) || size->columns != 1 ||
-        size->entries > size->rows) {
+    if (size->rows != static_cast<std::uint64_t>(n) || size->columns != 1) {
         reportAtLine(lines, size->line, console,
                      "the system needs a vector of %d rows and one column, not %llu x %llu", n,
                      Number(size->rows), Number(size->columns));
+        return std::nullopt;
+    }
+    if (size->entries > size->rows) {
+        reportAtLine(lines, size->line, console,
+                     "a vector of %d rows holds at most %d entries, not %llu", n, n,
+                     Number(size->entries));
         return std::nullopt;
     }
     VectorEntries entries(n);
