@@ -173,12 +173,18 @@ TEST(MarketFiles, AReportThatCouldNotFitIsRefusedBeforeTheRun)
 
 TEST(MarketFiles, TheOptionsValues)
 {
-    for (const char* wrong :
-         {"--max-memory=0", "--max-memory=12Q", "--max-memory=-1", "--max-memory=99999999999T"}) {
+    for (const char* wrong : {"--max-memory=12Q", "--max-memory=-1", "--max-memory=99999999999T"}) {
         const RunResult run = runItersolve({wrong, MODEL}, "");
         EXPECT_EQ(run.status, 2) << wrong;
         EXPECT_TRUE(run.err.starts_with("itersolve: the memory budget must be a whole number"))
             << run.err;
+    }
+    for (const char* none : {"--max-memory=0", "--max-memory=0K"}) {
+        const RunResult run = runItersolve({none, MODEL}, "");
+        EXPECT_EQ(run.err, "itersolve: the memory budget must be at least 1 byte: '" +
+                               std::string(none).substr(13) +
+                               "'\nTry 'itersolve --help' for more information.\n");
+        EXPECT_EQ(run.status, 2);
     }
     const RunResult plain = runItersolve({"--rhs=" + MODEL, PLAIN_2X2}, "");
     EXPECT_EQ(plain.err, "A plain system file holds its right side and its guess: --rhs and "

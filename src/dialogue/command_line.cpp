@@ -115,7 +115,7 @@ std::optional<std::uint64_t> byteCountOf(const std::string& text)
             return std::nullopt;
         count = count * 10 + static_cast<std::uint64_t>(text[end] - '0');
     }
-    if (end == 0 || count == 0)
+    if (end == 0)
         return std::nullopt;
     std::string unit = text.substr(end);
     for (char& c : unit)
@@ -262,6 +262,8 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             return "the memory budget must be a whole number of bytes, or of K, M, G or T "
                    "(powers of 1024): " +
                    quoted(values.at(MAX_MEMORY));
+        if (*budget == 0)
+            return "the memory budget must be at least 1 byte: " + quoted(values.at(MAX_MEMORY));
         commandLine.loading.memoryBudget = *budget;
     }
     if (values.contains(UNTIL)) {
