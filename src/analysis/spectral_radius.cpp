@@ -1,5 +1,6 @@
 #include "analysis/spectral_radius.h"
 
+#include "analysis/library_failure.h"
 #include "analysis/portable_math.h"
 
 #include <Eigen/Eigenvalues>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <numeric>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 namespace itersolve {
@@ -69,32 +69,33 @@ std::optional<EigenPairs> wholeDecomposition(const IterationOperator& M, bool wi
     const Eigen::MatrixXd dense = M.dense();
     if (!dense.allFinite())
         return std::nullopt;
-    Eigen::EigenSolver<Eigen::MatrixXd> solver(dense, withVectors);
-    if (solver.info() != Eigen::Success)
-        return std::nullopt;
-    return sortedByModulus(solver.eigenvalues(), withVectors
-                                                     ? Eigen::MatrixXcd(solver.eigenvectors())
-                                                     : Eigen::MatrixXcd());
+    return nothingIfItFails([&]() -> std::optional<EigenPairs> {
+        Eigen::EigenSolver<Eigen::MatrixXd> solver(dense, withVectors);
+        if (solver.info() != Eigen::Success)
+            return std::nullopt;
+        return sortedByModulus(solver.eigenvalues(), withVectors
+                                                         ? Eigen::MatrixXcd(solver.eigenvectors())
+                                                         : Eigen::MatrixXcd());
+    });
 }
 
 std::optional<EigenPairs> arnoldi(const IterationOperator& M, const ArnoldiEffort& effort,
                                   bool withVectors)
 {
-    ArnoldiOperator op{&M};
-    const int basis = std::min(effort.basis, M.n());
-    Spectra::GenEigsSolver<ArnoldiOperator> solver(op, std::min(effort.wanted, basis - 2), basis);
-    // The library reports a factorisation that breaks down (on values that overflow, say) by
-    // throwing; here that is one more way of not settling.
-    try {
+    // The library reports a factorisation that breaks down (its Schur decomposition on values
+    // that overflow or underflow, say) by throwing; here that is one more way of not settling.
+    return nothingIfItFails([&]() -> std::optional<EigenPairs> {
+        ArnoldiOperator op{&M};
+        const int basis = std::min(effort.basis, M.n());
+        Spectra::GenEigsSolver<ArnoldiOperator> solver(op, std::min(effort.wanted, basis - 2),
+                                                       basis);
         solver.init();
         solver.compute(Spectra::SortRule::LargestMagn, effort.restarts, ARNOLDI_TOLERANCE);
-    } catch (const std::logic_error&) {
-        return std::nullopt;
-    }
-    if (solver.info() != Spectra::CompInfo::Successful || !solver.eigenvalues().allFinite())
-        return std::nullopt;
-    return sortedByModulus(solver.eigenvalues(),
-                           withVectors ? solver.eigenvectors() : Eigen::MatrixXcd());
+        if (solver.info() != Spectra::CompInfo::Successful || !solver.eigenvalues().allFinite())
+            return std::nullopt;
+        return sortedByModulus(solver.eigenvalues(),
+                               withVectors ? solver.eigenvectors() : Eigen::MatrixXcd());
+    });
 }
 
 bool beyondWhole(const IterationOperator& M) { return M.n() > LARGEST_WHOLE_SOR; }
