@@ -1,5 +1,7 @@
 #include "analysis/matrix_properties.h"
 
+#include "analysis/library_failure.h"
+
 #include <Eigen/Cholesky>
 #include <Eigen/SparseCholesky>
 #include <algorithm>
@@ -75,6 +77,7 @@ std::optional<std::pair<int, int>> firstAsymmetricEntry(const Matrix& A)
     return std::nullopt;
 }
 
+// A factorisation that fails, by its status or by throwing, finds no positive definite matrix.
 bool isPositiveDefinite(const Matrix& A)
 {
     const int n = A.n();
@@ -82,8 +85,11 @@ bool isPositiveDefinite(const Matrix& A)
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             dense(i, j) = A.data[i][j];
-    const Eigen::LLT<Eigen::MatrixXd> cholesky(dense);
-    return cholesky.info() == Eigen::Success;
+    return nothingIfItFails([&]() -> std::optional<bool> {
+               const Eigen::LLT<Eigen::MatrixXd> cholesky(dense);
+               return cholesky.info() == Eigen::Success;
+           })
+        .value_or(false);
 }
 
 // The same of sparse rows: an entry the file left out is a zero.
@@ -153,8 +159,11 @@ bool isSparsePositiveDefinite(const SparseMatrix& A)
     }
     Eigen::SparseMatrix<double> matrix(A.n(), A.n());
     matrix.setFromTriplets(entries.begin(), entries.end());
-    const Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> cholesky(matrix);
-    return cholesky.info() == Eigen::Success;
+    return nothingIfItFails([&]() -> std::optional<bool> {
+               const Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> cholesky(matrix);
+               return cholesky.info() == Eigen::Success;
+           })
+        .value_or(false);
 }
 
 MatrixProperties sparsePropertiesOf(const LinearSystem& system)

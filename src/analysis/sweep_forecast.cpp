@@ -1,5 +1,6 @@
 #include "analysis/sweep_forecast.h"
 
+#include "analysis/library_failure.h"
 #include "analysis/portable_math.h"
 
 #include <Eigen/QR>
@@ -64,7 +65,8 @@ struct Modes {
     Eigen::VectorXcd coefficients;
 };
 
-// Nothing where no eigenvalue matters (all are zero, and the transient has not ended).
+// Nothing where no eigenvalue matters (all are zero, and the transient has not ended), or where
+// the expansion over their eigenvectors fails.
 std::optional<Modes> modesOf(const EigenPairs& pairs, double radius, const Eigen::VectorXd& change)
 {
     Eigen::Index kept = 0;
@@ -73,10 +75,13 @@ std::optional<Modes> modesOf(const EigenPairs& pairs, double radius, const Eigen
         ++kept;
     if (kept == 0)
         return std::nullopt;
-    Modes modes{pairs.values.head(kept), pairs.vectors.leftCols(kept), {}};
-    modes.coefficients = modes.vectors.colPivHouseholderQr().solve(
-        Eigen::VectorXcd(change.cast<std::complex<double>>()));
-    return modes;
+    // A factorisation that fails leaves the forecast to the radius alone, as missing pairs do.
+    return nothingIfItFails([&]() -> std::optional<Modes> {
+        Modes modes{pairs.values.head(kept), pairs.vectors.leftCols(kept), {}};
+        modes.coefficients = modes.vectors.colPivHouseholderQr().solve(
+            Eigen::VectorXcd(change.cast<std::complex<double>>()));
+        return modes;
+    });
 }
 
 // The first sweep after the one whose change the modes were taken from at which their change
