@@ -1,16 +1,21 @@
 // The analysis through the real binary: alone, before a run, as a report, the run's factor
 // chosen by it, and the command lines that cannot be run.
+#include "support/case_names.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
 using namespace itersolve;
 
 namespace {
+
+using case_names::PrintTo;
 
 const std::string ANALYSIS_2X2 =
     "Analysis:\n"
@@ -236,6 +241,230 @@ TEST(Analysis, EveryDigitPastTheWholeDecomposition)
     EXPECT_NE(contentsOf(json.path()).find("\"best_omega\": 1.6137938522303175,"),
               std::string::npos);
 }
+
+// Systems on which the Arnoldi solver's Schur decomposition breaks down (it throws): past the
+// 100 equations decomposed whole, each radius is then taken from the whole matrix where the
+// system is small enough for it, and is "not found" where it is not, never an abort.
+// Row i of an n x n plain system, counted from 0: `entry(i, j)` for each column, then b(i) = 1.
+std::string plainSystem(int n, const std::function<std::string(int, int)>& entry)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j)
+            text += entry(i, j) + " ";
+        text += "1\n";
+    }
+    return text;
+}
+
+// The same in Matrix Market coordinates, the entries of `entry` that are not "0" alone; no right
+// side, so that b = A(1, ..., 1).
+std::string marketSystem(int n, const std::function<std::string(int, int)>& entry)
+{
+    std::string entries;
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (const std::string value = entry(i, j); value != "0") {
+                entries += std::to_string(i + 1) + " " + std::to_string(j + 1) + " " + value + "\n";
+                ++count;
+            }
+    return "%%MatrixMarket matrix coordinate real general\n" + std::to_string(n) + " " +
+           std::to_string(n) + " " + std::to_string(count) + "\n" + entries;
+}
+
+std::string identity(int i, int j) { return i == j ? "1" : "0"; }
+
+// d on the diagonal (by the row), s below it.
+std::function<std::string(int, int)> lowerBidiagonal(std::function<std::string(int)> d,
+                                                     std::string s)
+{
+    return [d = std::move(d), s = std::move(s)](int i, int j) {
+        return i == j ? d(i) : j == i - 1 ? s : std::string("0");
+    };
+}
+
+const std::string MADE_UP_RIGHT_SIDE =
+    "No right side given (--rhs): b = A\u00b7(1, ..., 1), so the solution is known: all ones\n";
+
+// A method's line with a radius of zero: converges, -log10 0 digits a sweep.
+std::string zeroRadiusLine(const std::string& title, const std::string& forecast)
+{
+    return title + ": spectral radius 0.000000e+00, converges, inf digits a sweep, " + forecast +
+           "\n";
+}
+
+// Every method's radius 0 and Best omega 1 (SOR's radius is never below |omega - 1|), each
+// forecast the same.
+std::string allRadiiZero(const std::string& forecast)
+{
+    return zeroRadiusLine("Jacobi", forecast) + zeroRadiusLine("Gauss\u2013Seidel", forecast) +
+           "Best \u03c9: 1.000000e+00, spectral radius 0.000000e+00\n" +
+           zeroRadiusLine("SOR at the best \u03c9", forecast);
+}
+
+// The identity: Jacobi's and Gauss-Seidel's matrices are 0. From x = 0 the first sweep lands on
+// the solution, all ones, and the second changes nothing: two sweeps.
+const std::string IDENTITY_ANALYSIS = ANALYSIS_2X2 + DEFAULT_PRECISION_LINE +
+                                      allRadiiZero("2 sweeps forecast, within the limit of 100");
+
+std::string onesLine(int n)
+{
+    std::string line;
+    for (int i = 0; i < n; ++i)
+        line += "1.000000e+00, ";
+    return line + "\n";
+}
+
+const std::string CHOSEN_AT_ONE =
+    "SOR at \u03c9 = 1.000000e+00, chosen by the analysis (spectral radius 0.000000e+00)\n";
+
+// A lower bidiagonal of +-1e308: row 1 is strict, row 2 only equal; a(1,2) = 0 unlike a(2,1).
+// Gauss-Seidel's matrix is 0 (no entry above the diagonal), and its first sweep, from x = 0, is
+// the forward substitution, whose values of about i * 1e-308 change nothing by 1e-6: one sweep.
+// Jacobi's matrix is a nilpotent Jordan block of 101, whose radius Arnoldi does not pin down; its
+// line is not compared.
+const std::string HUGE_BIDIAGONAL_ANALYSIS =
+    "Analysis:\n"
+    "Entries not finite: none\n"
+    "Zero on the diagonal: none\n"
+    "Diagonal dominance by rows: weak, row 2 not strict: convergence is not implied\n"
+    "Symmetric: no, row 1 column 2 differs from its mirror entry\n" +
+    DEFAULT_PRECISION_LINE +
+    zeroRadiusLine("Gauss\u2013Seidel", "1 sweep forecast, within the limit of 100") +
+    "Best \u03c9: 1.000000e+00, spectral radius 0.000000e+00\n" +
+    zeroRadiusLine("SOR at the best \u03c9", "1 sweep forecast, within the limit of 100");
+
+// x(i) = i * 1e-308, the forward substitution of 1e308 x(i) - 1e308 x(i-1) = 1.
+std::string hugeBidiagonalSolution(int n)
+{
+    std::string line;
+    for (int i = 1; i <= n; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6e, ", i * 1e-308);
+        line += text;
+    }
+    return line + "\n";
+}
+
+// A diagonal of 1e-310 with 1 below it: row 2 fails dominance. Jacobi's matrix has entries of
+// -1e310, which overflow: no radius. Gauss-Seidel's matrix is 0, but its first sweep's
+// 1 / 1e-310 overflows, so nothing is forecast and the run at omega = 1 fails.
+std::string subnormalAnalysis(bool gaussSeidelFound)
+{
+    std::string text = "Analysis:\n"
+                       "Entries not finite: none\n"
+                       "Zero on the diagonal: none\n"
+                       "Diagonal dominance by rows: none, row 2 fails: convergence is not implied\n"
+                       "Symmetric: no, row 1 column 2 differs from its mirror entry\n" +
+                       DEFAULT_PRECISION_LINE +
+                       "Jacobi: spectral radius not found (the eigenvalues did not settle)\n";
+    if (!gaussSeidelFound)
+        return text + "Gauss\u2013Seidel: spectral radius not found (the eigenvalues did not "
+                      "settle)\n";
+    return text + zeroRadiusLine("Gauss\u2013Seidel", "no sweeps forecast") +
+           "Best \u03c9: 1.000000e+00, spectral radius 0.000000e+00\n" +
+           zeroRadiusLine("SOR at the best \u03c9", "no sweeps forecast");
+}
+
+const std::string OVERFLOWED_RUN = CHOSEN_AT_ONE + "Failed to run the algorithm!\n"
+                                                   "The iteration produced a value that is not a "
+                                                   "finite number\n";
+
+const std::string NO_FACTOR = "Failed to choose the factor \u03c9: the analysis finds none on this "
+                              "system (--analyze says why)\n";
+
+struct BreakdownCase {
+    const char* name;
+    std::string text;
+    std::string suffix;
+    std::string loadErr;   // what loading writes on standard error before either run
+    std::string analysis;  // --analyze --quiet's standard output
+    const char* unchecked; // the start of a line of it that is left out of the comparison
+    std::string runOut;    // --method=sor --omega=auto --precision=1e-6 --quiet
+    std::string runErr;
+    int runStatus;
+};
+
+class EigenBreakdown : public testing::TestWithParam<BreakdownCase> {};
+
+std::string withoutLineStarting(const std::string& text, const char* start)
+{
+    if (start == nullptr)
+        return text;
+    const std::size_t at = text.find(std::string("\n") + start);
+    if (at == std::string::npos)
+        return text;
+    const std::size_t end = text.find('\n', at + 1);
+    return text.substr(0, at + 1) + (end == std::string::npos ? "" : text.substr(end + 1));
+}
+
+TEST_P(EigenBreakdown, IsARadiusNotFoundNeverAnAbort)
+{
+    const BreakdownCase& c = GetParam();
+    const TempFile system(c.text, c.suffix);
+    const RunResult analysis = runItersolve({"--analyze", "--quiet", system.path()}, "");
+    EXPECT_EQ(analysis.killedBy, 0);
+    EXPECT_EQ(withoutLineStarting(analysis.out, c.unchecked), c.analysis) << analysis.out;
+    EXPECT_EQ(analysis.err, c.loadErr);
+    EXPECT_EQ(analysis.status, 0);
+
+    const RunResult run = runItersolve(
+        {"--method=sor", "--omega=auto", "--precision=1e-6", "--quiet", system.path()}, "");
+    EXPECT_EQ(run.killedBy, 0);
+    EXPECT_EQ(run.out, c.runOut);
+    EXPECT_EQ(run.err, c.loadErr + c.runErr);
+    EXPECT_EQ(run.status, c.runStatus);
+}
+
+const auto subnormal = lowerBidiagonal([](int) { return std::string("1e-310"); }, "1");
+
+// The sanitizers make the whole decompositions of 501 equations (Gauss-Seidel's and SOR's)
+// slow; the smaller systems show the same there.
+#ifdef ITERSOLVE_SANITIZED
+constexpr int LARGEST_PLAIN = 150;
+#else
+constexpr int LARGEST_PLAIN = 501;
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, EigenBreakdown,
+    testing::Values(
+        BreakdownCase{"DiagonalOf101", plainSystem(101, identity), ".txt", "", IDENTITY_ANALYSIS,
+                      nullptr, onesLine(101), CHOSEN_AT_ONE, 0},
+        BreakdownCase{"DiagonalOf300", plainSystem(300, identity), ".txt", "", IDENTITY_ANALYSIS,
+                      nullptr, onesLine(300), CHOSEN_AT_ONE, 0},
+        BreakdownCase{"MarketDiagonalOf101", marketSystem(101, identity), ".mtx",
+                      MADE_UP_RIGHT_SIDE, IDENTITY_ANALYSIS, nullptr, onesLine(101), CHOSEN_AT_ONE,
+                      0},
+        BreakdownCase{
+            "HugeBidiagonalOf101",
+            plainSystem(101, lowerBidiagonal([](int) { return std::string("1e308"); }, "-1e308")),
+            ".txt", "", HUGE_BIDIAGONAL_ANALYSIS, "Jacobi: ", hugeBidiagonalSolution(101),
+            CHOSEN_AT_ONE, 0},
+        BreakdownCase{
+            "HugeBidiagonalOfAlternatingSignsOf101",
+            plainSystem(101, lowerBidiagonal(
+                                 [](int i) { return std::string(i % 2 == 0 ? "1e308" : "-1e308"); },
+                                 "1e308")),
+            ".txt", "", HUGE_BIDIAGONAL_ANALYSIS, "Jacobi: ",
+            // x(1) = 1e-308; then 1e308 x(i-1) + d(i) x(i) = 1 leaves x(i) = 0 and
+            // x(i + 1) = 1e-308 again.
+            [] {
+                std::string line;
+                for (int i = 0; i < 101; ++i)
+                    line += i % 2 == 0 ? "1.000000e-308, " : "0.000000e+00, ";
+                return line + "\n";
+            }(),
+            CHOSEN_AT_ONE, 0},
+        BreakdownCase{"SubnormalDiagonalOf150", plainSystem(150, subnormal), ".txt", "",
+                      subnormalAnalysis(true), nullptr, "", OVERFLOWED_RUN, 100},
+        BreakdownCase{"SubnormalDiagonalOfTheLargestPlain", plainSystem(LARGEST_PLAIN, subnormal),
+                      ".txt", "", subnormalAnalysis(true), nullptr, "", OVERFLOWED_RUN, 100},
+        // Past 501 equations no matrix is formed, so Gauss-Seidel's radius is Arnoldi's or none.
+        BreakdownCase{"MarketSubnormalDiagonalOf502", marketSystem(502, subnormal), ".mtx",
+                      MADE_UP_RIGHT_SIDE, subnormalAnalysis(false), nullptr, "", NO_FACTOR, 100}),
+    case_names::byName);
 
 TEST(Analysis, CommandLinesThatCannotRun)
 {
