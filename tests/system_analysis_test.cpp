@@ -159,6 +159,27 @@ TEST(Analysis, OneEquationIsSolvedInOneSweep)
     }
 }
 
+// Past the 100 equations decomposed whole, Arnoldi on the zero matrices of a diagonal system
+// breaks down (its Schur decomposition throws); the whole decomposition then finds the radii.
+TEST(Analysis, DiagonalPastTheWholeDecompositionHasRadiiOfZero)
+{
+    for (const int n : {101, 300}) {
+        std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+        for (int i = 0; i < n; ++i)
+            rows[i][i] = 2;
+        const SystemAnalysis analysis =
+            analyzeSystem(systemOf(rows, std::vector<double>(n, 1)), 1e-6, 100);
+        ASSERT_EQ(analysis.methods.size(), 3u) << n;
+        for (const MethodAnalysis& method : analysis.methods) {
+            EXPECT_EQ(method.radius, 0) << n;
+            ASSERT_TRUE(method.forecast) << n;
+            EXPECT_EQ(method.forecast->sweeps, 2) << n; // the second sweep changes nothing
+        }
+        ASSERT_TRUE(analysis.best) << n;
+        EXPECT_EQ(analysis.best->omega, 1) << n;
+    }
+}
+
 // Found by the dialogue fuzzer: finite entries whose first sweep overflows.
 TEST(Analysis, FirstSweepThatOverflowsHasNoForecast)
 {
