@@ -419,14 +419,6 @@ TEST_P(EigenBreakdown, IsARadiusNotFoundNeverAnAbort)
 
 const auto subnormal = lowerBidiagonal([](int) { return std::string("1e-310"); }, "1");
 
-// The sanitizers make the whole decompositions of 501 equations (Gauss-Seidel's and SOR's)
-// slow; the smaller systems show the same there.
-#ifdef ITERSOLVE_SANITIZED
-constexpr int LARGEST_PLAIN = 150;
-#else
-constexpr int LARGEST_PLAIN = 501;
-#endif
-
 INSTANTIATE_TEST_SUITE_P(
     Analysis, EigenBreakdown,
     testing::Values(
@@ -448,8 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](int i) { return std::string(i % 2 == 0 ? "1e308" : "-1e308"); },
                                  "1e308")),
             ".txt", "", HUGE_BIDIAGONAL_ANALYSIS, "Jacobi: ",
-            // x(1) = 1e-308; then 1e308 x(i-1) + d(i) x(i) = 1 leaves x(i) = 0 and
-            // x(i + 1) = 1e-308 again.
+            // x(1) = 1e-308 (subnormal); then 1 - 1e308 x(1) is a rounding error of 1.1e-16,
+            // which over -1e308 is below the least subnormal: x(2) = 0, and x(3) = 1e-308 again.
             [] {
                 std::string line;
                 for (int i = 0; i < 101; ++i)
@@ -459,8 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
             CHOSEN_AT_ONE, 0},
         BreakdownCase{"SubnormalDiagonalOf150", plainSystem(150, subnormal), ".txt", "",
                       subnormalAnalysis(true), nullptr, "", OVERFLOWED_RUN, 100},
-        BreakdownCase{"SubnormalDiagonalOfTheLargestPlain", plainSystem(LARGEST_PLAIN, subnormal),
-                      ".txt", "", subnormalAnalysis(true), nullptr, "", OVERFLOWED_RUN, 100},
+        BreakdownCase{"SubnormalDiagonalOf501", plainSystem(501, subnormal), ".txt", "",
+                      subnormalAnalysis(true), nullptr, "", OVERFLOWED_RUN, 100},
         // Past 501 equations no matrix is formed, so Gauss-Seidel's radius is Arnoldi's or none.
         BreakdownCase{"MarketSubnormalDiagonalOf502", marketSystem(502, subnormal), ".mtx",
                       MADE_UP_RIGHT_SIDE, subnormalAnalysis(false), nullptr, "", NO_FACTOR, 100}),
