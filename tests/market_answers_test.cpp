@@ -4,7 +4,11 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,21 +158,87 @@ TEST(MarketFiles, TheBudgetRefusesALargeFile)
     EXPECT_EQ(run.status, 1);
 }
 
-// A report keeps every iterate: a sweep limit whose iterates could not fit the memory budget is
-// refused before the run, and the report's old file stays as it was.
-TEST(MarketFiles, AReportThatCouldNotFitIsRefusedBeforeTheRun)
+// A system of n equations whose matrix is the identity, b all ones: plain, or as a Matrix Market
+// file (which up to 501 equations is kept dense).
+std::string plainIdentity(int n)
 {
-    const TempFile report("the old report\n", ".json");
-    const RunResult run = runItersolve({"--method=jacobi", "--precision=0", "--max-sweeps=10000000",
-                                        "--quiet", "--report=" + report.path(), MODEL},
-                                       "");
-    EXPECT_EQ(run.err, ONES_NOTICE +
-                           "A picture or a report keeps every iterate: 10000000 sweeps of 625 "
-                           "equations may take 197.9 GiB, more than the budget of 4.0 GiB "
-                           "(--max-sweeps, --max-memory)\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(contentsOf(report.path()), "the old report\n");
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < n; ++k)
+            text += k == i ? "1 " : "0 ";
+        text += "1\n";
+    }
+    return text;
+}
+
+std::string marketIdentity(int n)
+{
+    std::string text = "%%MatrixMarket matrix coordinate real general\n" + std::to_string(n) + " " +
+                       std::to_string(n) + " " + std::to_string(n) + "\n";
+    for (int i = 1; i <= n; ++i)
+        text += std::to_string(i) + " " + std::to_string(i) + " 1\n";
+    return text;
+}
+
+// The files of a folder, by name, with their contents.
+std::map<std::string, std::string> filesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(folder))
+        found[entry.path().filename()] = contentsOf(entry.path());
+    return found;
+}
+
+struct RefusedRecord {
+    std::string label;
+    std::string system;     // the system file's text
+    std::string systemName; // its name in the folder
+    std::string output;     // the picture's or the report's name in the folder
+    std::string err;        // after the notice of a Matrix Market file's right side, if any
+};
+
+// A picture or a report keeps every iterate: a sweep limit whose iterates could not fit the memory
+// budget is refused before the run, on every system, kept sparse or dense, and the old file of
+// the picture or the report stays as it was, with no temporary left beside it. The sizes are
+// 10,000,001 iterates (the guess and 10,000,000 sweeps) of n values at 8 bytes each, and in a
+// report 26 more for a value's text.
+TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
+{
+    const std::string refusal = "A picture or a report keeps every iterate: 10000000 sweeps of ";
+    const std::string budget = ", more than the budget of 4.0 GiB (--max-sweeps, --max-memory)\n";
+    const RefusedRecord cases[] = {
+        // 10,000,001 x 625 x 34 = 212,500,021,250 bytes
+        {"Matrix Market, sparse, report", contentsOf(MODEL), "model.mtx", "old.json",
+         ONES_NOTICE + refusal + "625 equations may take 197.9 GiB" + budget},
+        // 10,000,001 x 501 x 34 = 170,340,017,034 bytes
+        {"plain, 501 equations, report", plainIdentity(501), "identity.txt", "old.csv",
+         refusal + "501 equations may take 158.6 GiB" + budget},
+        // 10,000,001 x 501 x 8 = 40,080,004,008 bytes
+        {"Matrix Market kept dense, picture", marketIdentity(501), "identity.mtx", "old.svg",
+         ONES_NOTICE + refusal + "501 equations may take 37.3 GiB" + budget},
+    };
+    for (const RefusedRecord& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string folder = std::filesystem::temp_directory_path() / "itersolve-record-XXXXXX";
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        {
+            std::ofstream(folder + "/" + c.systemName, std::ios::binary) << c.system;
+            std::ofstream(folder + "/" + c.output, std::ios::binary) << "the old file\n";
+        }
+        const std::string option = c.output.ends_with(".svg") ? "--plot=" : "--report=";
+        const RunResult run =
+            runItersolve({"--method=jacobi", "--precision=0", "--max-sweeps=10000000", "--quiet",
+                          option + folder + "/" + c.output, folder + "/" + c.systemName},
+                         "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.status, 1);
+        const std::map<std::string, std::string> expected = {{c.systemName, c.system},
+                                                             {c.output, "the old file\n"}};
+        EXPECT_EQ(filesIn(folder), expected);
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST(MarketFiles, TheOptionsValues)

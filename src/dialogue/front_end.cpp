@@ -158,14 +158,12 @@ bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>
 constexpr std::uint64_t KEPT_BYTES_PER_VALUE = sizeof(double);
 constexpr std::uint64_t REPORTED_BYTES_PER_VALUE = 26;
 
-// A picture or a report keeps every iterate. For a Matrix Market system, which may have millions
-// of equations, the most its sweep limit can keep is held to the memory budget before the run:
-// past it the process would be killed for want of memory, with no word said.
+// A picture or a report keeps every iterate, so the most its sweep limit can keep is held to the
+// memory budget before the run, on every system: past it the process would be killed for want
+// of memory, with no word said.
 bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
                  const std::vector<RunFile>& files, const Console& console)
 {
-    if (!system.isSparse())
-        return true;
     const bool reported = std::any_of(files.begin(), files.end(), [](const RunFile& file) {
         return file.kind != RunFile::Kind::PICTURE;
     });
