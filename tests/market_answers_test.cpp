@@ -190,33 +190,56 @@ std::map<std::string, std::string> filesIn(const std::string& folder)
     return found;
 }
 
+// Jacobi's iterates on this system go round (0, 0), (1, 1), (0, 2), (-1, 1) for ever.
+const std::string CIRCLING_2X2 = "1 1 1\n-1 1 1\n";
+
 struct RefusedRecord {
     std::string label;
     std::string system;     // the system file's text
     std::string systemName; // its name in the folder
     std::string output;     // the picture's or the report's name in the folder
-    std::string err;        // after the notice of a Matrix Market file's right side, if any
+    std::vector<std::string> limits;
+    std::string err; // after the notice of a Matrix Market file's right side, if any
 };
 
 // A picture or a report keeps every iterate: a sweep limit whose iterates could not fit the memory
 // budget is refused before the run, on every system, kept sparse or dense, and the old file of
 // the picture or the report stays as it was, with no temporary left beside it. The sizes are
-// 10,000,001 iterates (the guess and 10,000,000 sweeps) of n values at 8 bytes each, and in a
-// report 26 more for a value's text.
+// those of the guess and every sweep: n values at 8 bytes each, and in a report 26 more for a
+// value's text, and 448 bytes besides.
 TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
 {
-    const std::string refusal = "A picture or a report keeps every iterate: 10000000 sweeps of ";
-    const std::string budget = ", more than the budget of 4.0 GiB (--max-sweeps, --max-memory)\n";
+    const std::string refusal = "A picture or a report keeps every iterate: ";
+    const std::string limits = " (--max-sweeps, --max-memory)\n";
+    const std::vector<std::string> longRun = {"--max-sweeps=10000000"};
     const RefusedRecord cases[] = {
-        // 10,000,001 x 625 x 34 = 212,500,021,250 bytes
-        {"Matrix Market, sparse, report", contentsOf(MODEL), "model.mtx", "old.json",
-         ONES_NOTICE + refusal + "625 equations may take 197.9 GiB" + budget},
-        // 10,000,001 x 501 x 34 = 170,340,017,034 bytes
-        {"plain, 501 equations, report", plainIdentity(501), "identity.txt", "old.csv",
-         refusal + "501 equations may take 158.6 GiB" + budget},
-        // 10,000,001 x 501 x 8 = 40,080,004,008 bytes
+        // 10,000,001 x (625 x 34 + 448) = 216,980,021,698 bytes
+        {"Matrix Market, sparse, report", contentsOf(MODEL), "model.mtx", "old.json", longRun,
+         ONES_NOTICE + refusal +
+             "10000000 sweeps of 625 equations may take 202.1 GiB, more than the budget of 4.0 "
+             "GiB" +
+             limits},
+        // 10,000,001 x (501 x 34 + 448) = 174,820,017,482 bytes
+        {"plain, 501 equations, report", plainIdentity(501), "identity.txt", "old.csv", longRun,
+         refusal +
+             "10000000 sweeps of 501 equations may take 162.8 GiB, more than the budget of 4.0 "
+             "GiB" +
+             limits},
+        // 10,000,001 x (501 x 8 + 448) = 44,560,004,456 bytes
         {"Matrix Market kept dense, picture", marketIdentity(501), "identity.mtx", "old.svg",
-         ONES_NOTICE + refusal + "501 equations may take 37.3 GiB" + budget},
+         longRun,
+         ONES_NOTICE + refusal +
+             "10000000 sweeps of 501 equations may take 41.5 GiB, more than the budget of 4.0 "
+             "GiB" +
+             limits},
+        // 2,501 x (2 x 8 + 448) = 1,160,464 bytes, though its values take 40,016
+        {"plain, 2 equations, picture",
+         CIRCLING_2X2,
+         "circling.txt",
+         "old.svg",
+         {"--max-sweeps=2500", "--max-memory=1M"},
+         refusal + "2500 sweeps of 2 equations may take 1.1 MiB, more than the budget of 1.0 MiB" +
+             limits},
     };
     for (const RefusedRecord& c : cases) {
         SCOPED_TRACE(c.label);
@@ -226,11 +249,12 @@ TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
             std::ofstream(folder + "/" + c.systemName, std::ios::binary) << c.system;
             std::ofstream(folder + "/" + c.output, std::ios::binary) << "the old file\n";
         }
-        const std::string option = c.output.ends_with(".svg") ? "--plot=" : "--report=";
-        const RunResult run =
-            runItersolve({"--method=jacobi", "--precision=0", "--max-sweeps=10000000", "--quiet",
-                          option + folder + "/" + c.output, folder + "/" + c.systemName},
-                         "");
+        std::vector<std::string> arguments = {"--method=jacobi", "--precision=0", "--quiet"};
+        arguments.insert(arguments.end(), c.limits.begin(), c.limits.end());
+        arguments.push_back((c.output.ends_with(".svg") ? "--plot=" : "--report=") + folder + "/" +
+                            c.output);
+        arguments.push_back(folder + "/" + c.systemName);
+        const RunResult run = runItersolve(arguments, "");
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.status, 1);
@@ -239,6 +263,33 @@ TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
         EXPECT_EQ(filesIn(folder), expected);
         std::filesystem::remove_all(folder);
     }
+}
+
+// At the budget to the byte a record is kept and the run goes on; a byte less and it is refused.
+// 2,501 x (2 x 8 + 448) = 1,160,464 bytes.
+TEST(MarketFiles, ARecordThatFitsTheBudgetToTheByteIsKept)
+{
+    const TempFile system(CIRCLING_2X2);
+    const TempFile picture("", ".svg");
+    const std::vector<std::string> run = {
+        "--method=jacobi",          "--precision=0", "--quiet", "--max-sweeps=2500",
+        "--plot=" + picture.path(), system.path()};
+    std::vector<std::string> atTheBudget = run;
+    atTheBudget.insert(atTheBudget.begin(), "--max-memory=1160464");
+    const RunResult kept = runItersolve(atTheBudget, "");
+    EXPECT_EQ(kept.err, "Failed to run the algorithm!\nNo convergence within 2500 sweeps\n");
+    EXPECT_EQ(kept.out, "");
+    EXPECT_EQ(kept.status, 100);
+    EXPECT_TRUE(contentsOf(picture.path()).ends_with("</svg>\n"));
+
+    std::vector<std::string> aByteLess = run;
+    aByteLess.insert(aByteLess.begin(), "--max-memory=1160463");
+    const RunResult refused = runItersolve(aByteLess, "");
+    EXPECT_EQ(refused.err, "A picture or a report keeps every iterate: 2500 sweeps of 2 "
+                           "equations may take 1.1 MiB, more than the budget of 1.1 MiB "
+                           "(--max-sweeps, --max-memory)\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.status, 1);
 }
 
 TEST(MarketFiles, TheOptionsValues)

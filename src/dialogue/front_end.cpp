@@ -153,10 +153,16 @@ bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>
     return true;
 }
 
-// The bytes one value of an iterate takes while a picture or a report is made of the run: the
-// kept iterate, and in a report its text (at most 24 characters and a separator).
+// What a picture or a report of the run keeps, in bytes. Each value of an iterate: its kept copy,
+// and in a report its text (at most 24 characters and a separator). Each sweep besides: the
+// record's handle on the iterate and its block of the heap, and the sweep's change, residual and
+// estimates (some 160 bytes); the picture's copies of those and, up to 10 equations, of every
+// value, or the report's other fields (some 150 characters) and the quantities they are read
+// from (at most 288 bytes).
 constexpr std::uint64_t KEPT_BYTES_PER_VALUE = sizeof(double);
 constexpr std::uint64_t REPORTED_BYTES_PER_VALUE = 26;
+constexpr std::uint64_t KEPT_BYTES_PER_SWEEP = 160;
+constexpr std::uint64_t DRAWN_BYTES_PER_SWEEP = 288;
 
 // A picture or a report keeps every iterate, so the most its sweep limit can keep is held to the
 // memory budget before the run, on every system: past it the process would be killed for want
@@ -167,13 +173,15 @@ bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
     const bool reported = std::any_of(files.begin(), files.end(), [](const RunFile& file) {
         return file.kind != RunFile::Kind::PICTURE;
     });
-    const auto values = static_cast<std::uint64_t>(commandLine.maxSweeps + 1) *
-                        static_cast<std::uint64_t>(system.n());
-    const std::uint64_t perValue = KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0);
-    if (values <= commandLine.loading.memoryBudget / perValue)
+    const std::uint64_t perSweep =
+        static_cast<std::uint64_t>(system.n()) *
+            (KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0)) +
+        KEPT_BYTES_PER_SWEEP + DRAWN_BYTES_PER_SWEEP;
+    const auto sweeps = static_cast<std::uint64_t>(commandLine.maxSweeps) + 1;
+    if (sweeps <= commandLine.loading.memoryBudget / perSweep)
         return true;
     // A budget near 2^64 with a sweep limit near 2^31 could not be multiplied out.
-    const std::uint64_t bytes = values > UINT64_MAX / perValue ? UINT64_MAX : values * perValue;
+    const std::uint64_t bytes = sweeps > UINT64_MAX / perSweep ? UINT64_MAX : sweeps * perSweep;
     reportError(console,
                 "A picture or a report keeps every iterate: %d sweeps of %d equations may take "
                 "%s, more than the budget of %s (--max-sweeps, --max-memory)\n",
