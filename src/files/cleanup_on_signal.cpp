@@ -1,5 +1,6 @@
 #include "files/cleanup_on_signal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +21,8 @@ constexpr int MAX_FILES_ON_SIGNAL = 4;
 constexpr int MAX_NAME_ON_SIGNAL = 64;
 constexpr int RANDOM_CHARACTERS = 6;
 constexpr int TRIES = 100;
+// The handler's own calls on the alternate stack, beyond the kernel's frame for the signal.
+constexpr long HANDLER_ROOM = 16L << 10;
 
 namespace {
 
@@ -84,14 +88,64 @@ class SignalsHeld {
     sigset_t before_{};
 };
 
+// The stack the handler runs on, apart from the thread's own, so that it runs even where the
+// fault is that stack overflowing (under a small `ulimit -s`, say): room for the kernel's frame
+// and the handler's few calls, above a page kept inaccessible, so that a handler outgrowing it
+// faults instead of writing over other memory. Only the program's own thread needs one: the
+// helpers of a large system block every signal. Where the thread already has one (a
+// sanitizer's) or there is no memory for it, the thread keeps what it had.
+class AlternateSignalStack {
+  public:
+    AlternateSignalStack()
+    {
+        stack_t now{};
+        if (sigaltstack(nullptr, &now) != 0 || (now.ss_flags & SS_DISABLE) == 0)
+            return;
+        const long page = sysconf(_SC_PAGESIZE);
+        const long frame = std::max<long>(sysconf(_SC_SIGSTKSZ), MINSIGSTKSZ) + HANDLER_ROOM;
+        const auto usable = static_cast<std::size_t>((frame + page - 1) / page * page);
+        const auto guard = static_cast<std::size_t>(page);
+        void* const mapped =
+            mmap(nullptr, guard + usable, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        stack_t stack{};
+        stack.ss_sp = static_cast<char*>(mapped) + guard;
+        stack.ss_size = usable;
+        if (mprotect(stack.ss_sp, usable, PROT_READ | PROT_WRITE) != 0 ||
+            sigaltstack(&stack, nullptr) != 0) {
+            munmap(mapped, guard + usable);
+            return;
+        }
+        mapped_ = mapped;
+        bytes_ = guard + usable;
+    }
+    ~AlternateSignalStack()
+    {
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        if (mapped_ && sigaltstack(&off, nullptr) == 0)
+            munmap(mapped_, bytes_);
+    }
+    AlternateSignalStack(const AlternateSignalStack&) = delete;
+    AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
+
+  private:
+    void* mapped_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
 // Only over a signal left at its default: one that the program's caller set to be ignored stays
 // ignored (as SIGPIPE is by a shell running a pipeline that wants the writes to fail instead,
 // and SIGXFSZ by the program itself), and one that has a handler keeps it (a sanitizer's).
+// The alternate stack is made with the first file, once, and given back when the program ends.
 void installHandlers()
 {
+    static const AlternateSignalStack stack;
     struct sigaction handler {};
     handler.sa_handler = removeNamedFilesAndEnd;
     handler.sa_mask = endingSignalSet();
+    handler.sa_flags = SA_ONSTACK;
     forEachEndingSignal([&handler](int signalNumber) {
         struct sigaction now {};
         if (sigaction(signalNumber, nullptr, &now) == 0 && now.sa_handler == SIG_DFL &&
