@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <pthread.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -320,6 +321,77 @@ INSTANTIATE_TEST_SUITE_P(Driver, NothingLost, testing::Values(
     case_names::byName);
 // clang-format on
 
+struct EndingSignal {
+    std::string name;
+    int number;
+    bool keptByAWrapper =
+        false; // valgrind or qemu keeps it for itself: it never reaches the program
+};
+
+// Every signal whose default action ends the program, the real-time ones from SIGRTMIN to
+// SIGRTMAX among them; but SIGXFSZ, which the program ignores so that a write over a file-size
+// limit fails with a message instead. Valgrind keeps SIGRTMAX and SIGSTKFLT for itself, qemu the
+// first two real-time signals.
+std::vector<EndingSignal> endingSignals()
+{
+    std::vector<EndingSignal> signals = {
+        {"Sighup", SIGHUP},   {"Sigint", SIGINT},   {"Sigquit", SIGQUIT}, {"Sigill", SIGILL},
+        {"Sigtrap", SIGTRAP}, {"Sigabrt", SIGABRT}, {"Sigbus", SIGBUS},   {"Sigfpe", SIGFPE},
+        {"Sigusr1", SIGUSR1}, {"Sigsegv", SIGSEGV}, {"Sigusr2", SIGUSR2}, {"Sigpipe", SIGPIPE},
+        {"Sigalrm", SIGALRM}, {"Sigterm", SIGTERM}, {"Sigxcpu", SIGXCPU}, {"Sigvtalrm", SIGVTALRM},
+        {"Sigprof", SIGPROF}, {"Sigio", SIGIO},     {"Sigsys", SIGSYS},   {"Sigpwr", SIGPWR},
+    };
+#if defined(SIGSTKFLT)
+    signals.push_back({"Sigstkflt", SIGSTKFLT, true});
+#endif
+    signals.push_back({"Sigrtmin", SIGRTMIN, true});
+    for (int number = SIGRTMIN + 1; number < SIGRTMAX; ++number)
+        signals.push_back(
+            {"SigrtminPlus" + std::to_string(number - SIGRTMIN), number, number == SIGRTMIN + 1});
+    signals.push_back({"Sigrtmax", SIGRTMAX, true});
+    return signals;
+}
+
+class EndingSignals : public testing::TestWithParam<EndingSignal> {};
+
+// Sent while the program waits at the method prompt, with a picture that exists and a report
+// that does not: the program ends by that very signal, the old picture stays as it was, and
+// neither file's temporary is left beside them.
+TEST_P(EndingSignals, AtTheMethodPromptLeaveNothingBehind)
+{
+    const int signal = GetParam().number;
+    if (GetParam().keptByAWrapper && runsUnderAWrapper())
+        GTEST_SKIP() << "valgrind or qemu keeps this signal for itself";
+    struct sigaction inherited {};
+    sigset_t blocked;
+    ASSERT_EQ(sigaction(signal, nullptr, &inherited), 0);
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &blocked), 0);
+    if (inherited.sa_handler == SIG_IGN || sigismember(&blocked, signal))
+        GTEST_SKIP() << "this test's own process ignores or blocks it, and so would the program";
+    const Folder folder;
+    const std::string& d = folder.path();
+    writeFile(d + "/p.svg", "old picture");
+    RunSetting setting;
+    setting.signal = signal;
+    setting.signalAfter = "Gauss-Seidel\n";
+
+    const RunResult run = runItersolveWith(
+        setting, {"--plot", d + "/p.svg", "--report", d + "/r.json", PLAIN_2X2}, "");
+
+    EXPECT_EQ(run.out, SHOWN_2X2 + MENU);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 128 + signal);
+    EXPECT_EQ(run.killedBy, signal);
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(d))
+        found.push_back(entry.path().filename());
+    EXPECT_THAT(found, testing::ElementsAre("p.svg"));
+    EXPECT_EQ(contentsOf(d + "/p.svg"), "old picture");
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, EndingSignals, testing::ValuesIn(endingSignals()),
+                         case_names::byName);
+
 // The place of the first line of `log` (strace's) from `from` on that traces a call of `call` on
 // `argument` that succeeded; the log's size where there is none.
 std::size_t placeOf(const std::vector<std::string>& log, const std::string& call,
@@ -445,6 +517,67 @@ TEST(Limits, ALargeSystemUnderEveryMemoryLimitRunsWholeOrSaysSo)
         EXPECT_EQ(run.out, unlimited.out) << kib << " KiB";
         ++whole;
     }
+    EXPECT_GT(whole, 0) << "no limit was wide enough for the run";
+}
+
+// A symmetric system of 100 equations, strictly dominant: its analysis takes more stack than a
+// small `ulimit -s` gives.
+std::string symmetricSystem()
+{
+    std::string text;
+    for (int k = 0; k < 100; ++k) {
+        for (int j = 0; j < 100; ++j)
+            text += j == k ? "200 " : "1 ";
+        text += "1\n";
+    }
+    return text;
+}
+
+// Under every small limit on the stack, from one that the analysis overflows to one that the
+// run fits in, the run either writes its whole report or ends by SIGSEGV, as a fault does,
+// with the old report as it was and no temporary beside it; what it wrote before the fault is
+// the start of the whole output.
+TEST(Limits, AStackOverflowLeavesNothingBehind)
+{
+    if (runsUnderAWrapper())
+        GTEST_SKIP() << "valgrind and qemu give the program a stack of their own";
+#if defined(ITERSOLVE_SANITIZED)
+    GTEST_SKIP() << "the sanitizers report a stack overflow themselves, and exit";
+#endif
+    const Folder folder;
+    const std::string system = folder.path() + "/s.txt";
+    const std::string report = folder.path() + "/a.json";
+    writeFile(system, symmetricSystem());
+    const std::vector<std::string> arguments = {"--analyze", "--report=" + report, system};
+    const RunResult unlimited = runItersolveWith(RunSetting{}, arguments, "");
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    const std::string wholeReport = contentsOf(report);
+    ASSERT_THAT(wholeReport, StartsWith("{\n  \"equations\": 100,"));
+    int overflowed = 0;
+    int whole = 0;
+    for (rlim_t kib = 48; kib <= 256; kib += 16) {
+        writeFile(report, "old report");
+        RunSetting setting;
+        setting.limit = ResourceLimit{RLIMIT_STACK, kib << 10};
+        const RunResult run = runItersolveWith(setting, arguments, "");
+        EXPECT_EQ(run.err, "") << kib << " KiB";
+        if (run.status == 128 + SIGSEGV) {
+            EXPECT_EQ(run.killedBy, SIGSEGV) << kib << " KiB";
+            EXPECT_EQ(unlimited.out.substr(0, run.out.size()), run.out) << kib << " KiB";
+            EXPECT_EQ(contentsOf(report), "old report") << kib << " KiB";
+            ++overflowed;
+        } else {
+            EXPECT_EQ(run.status, 0) << kib << " KiB";
+            EXPECT_EQ(run.out, unlimited.out) << kib << " KiB";
+            EXPECT_EQ(contentsOf(report), wholeReport) << kib << " KiB";
+            ++whole;
+        }
+        std::vector<std::string> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+            found.push_back(entry.path().filename());
+        EXPECT_THAT(found, testing::UnorderedElementsAre("a.json", "s.txt")) << kib << " KiB";
+    }
+    EXPECT_GT(overflowed, 0) << "no limit was small enough to overflow the analysis";
     EXPECT_GT(whole, 0) << "no limit was wide enough for the run";
 }
 
