@@ -362,6 +362,10 @@ TEST_P(EndingSignals, AtTheMethodPromptLeaveNothingBehind)
     const int signal = GetParam().number;
     if (GetParam().keptByAWrapper && runsUnderAWrapper())
         GTEST_SKIP() << "valgrind or qemu keeps this signal for itself";
+#if defined(ITERSOLVE_SANITIZED)
+    if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE)
+        GTEST_SKIP() << "the sanitizers take the signals of a fault, to report it themselves";
+#endif
     struct sigaction inherited {};
     sigset_t blocked;
     ASSERT_EQ(sigaction(signal, nullptr, &inherited), 0);
