@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <new>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -103,6 +105,36 @@ TEST_P(WorkerTeamParts, WhatAPartThrowsTheOwnerGetsOnceAllAreDone)
         EXPECT_EQ(count.load(), 1);
     team.run(job, 5); // the team works on, and its job's failure is its own
     EXPECT_NO_THROW(team.run(job, 3));
+}
+
+// A signal for the process goes to the owner's thread; one that a fault raises in a helper is
+// the helper's own, so that the program's handler still runs (and removes its temporaries).
+// (After the test without room for threads: the stacks of the threads ended here stay with the C
+// library, which would start that test's threads in them.)
+TEST(WorkerTeam, HelpersTakeOnlyTheSignalsOfTheirOwnFaults)
+{
+    WorkerTeam team(2);
+    if (team.helpers() == 0)
+        GTEST_SKIP() << "no thread could be started";
+    const pthread_t owner = pthread_self();
+    std::atomic<int> helperParts = 0;
+    std::atomic<int> wrongMasks = 0;
+    auto job = [&](int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // room for the other threads
+        if (pthread_equal(pthread_self(), owner))
+            return;
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        ++helperParts;
+        for (const int blocked : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGRTMIN})
+            wrongMasks += sigismember(&mask, blocked) != 1;
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            wrongMasks += sigismember(&mask, fault) != 0;
+    };
+    for (int round = 0; round < 50 && helperParts == 0; ++round)
+        team.run(job, 8);
+    ASSERT_GT(helperParts.load(), 0) << "no part ran on a helper";
+    EXPECT_EQ(wrongMasks.load(), 0);
 }
 
 } // namespace

@@ -45,14 +45,20 @@ template <typename Condition> bool watchUntil(Condition happened)
     }
 }
 
-// Every signal blocked in the threads started while it lives: a signal for the process goes to
-// the owner's thread, where the program's handlers expect it.
+// Every signal blocked in the threads started while it lives, so that a signal for the process
+// goes to the owner's thread, where the program's handlers expect it: all but those a fault
+// raises in the thread itself, which a blocked mask would turn into the end of the process with
+// no handler run (and so no temporary removed).
+constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
 class SignalsBlocked {
   public:
     SignalsBlocked()
     {
         sigset_t all;
         sigfillset(&all);
+        for (const int fault : FAULT_SIGNALS)
+            sigdelset(&all, fault);
         pthread_sigmask(SIG_BLOCK, &all, &before_);
     }
     ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
