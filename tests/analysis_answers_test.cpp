@@ -91,6 +91,27 @@ TEST(Analysis, QuietLeavesOutTheShownSystemAndTheClosingLine)
               ANALYSIS_2X2 + forecastsOf2x2(DEFAULT_PRECISION_LINE), "", 0);
 }
 
+// A symmetric matrix whose least eigenvalue is 1e-14: it factors, but by less than rounding
+// can tell, so it is not called positive definite.
+TEST(Analysis, PositiveDefiniteOnlyWhereShown)
+{
+    std::string rows;
+    for (int k = 0; k < 12; ++k) {
+        for (int j = 0; j < 12; ++j)
+            rows += j == k                                     ? "2.00000000000001 "
+                    : (j == (k + 1) % 12 || k == (j + 1) % 12) ? "-1 "
+                                                               : "0 ";
+        rows += "1\n";
+    }
+    const TempFile system(rows);
+    const RunResult run = runItersolve({"--analyze", "--quiet", system.path()}, "");
+    EXPECT_NE(run.out.find("Symmetric: yes\nPositive definite: not shown, its least eigenvalue is "
+                           "within rounding of 0: convergence is not implied\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(Analysis, DivergenceAndTheOtherMethod)
 {
     const RunResult run =

@@ -76,7 +76,7 @@ void expectSameProperties(const MatrixProperties& sparse, const MatrixProperties
     EXPECT_EQ(sparse.dominanceRow, dense.dominanceRow);
     EXPECT_EQ(sparse.symmetric, dense.symmetric);
     EXPECT_EQ(sparse.asymmetricEntry, dense.asymmetricEntry);
-    EXPECT_EQ(sparse.positiveDefinite, dense.positiveDefinite);
+    EXPECT_EQ(sparse.definiteness, dense.definiteness);
 }
 
 // Random sparse matrices past the dense size, each finding on both sides of its line: an entry
@@ -131,7 +131,7 @@ TEST(SparseAnalysis, RadiiOfTheModelProblemMatchTheFormulas)
     EXPECT_NEAR(analysis.best->omega, 2 / (1 + std::sin(h)), 1e-8);
     EXPECT_TRUE(analysis.best->radiusByTheory);
     EXPECT_EQ(analysis.best->radius, analysis.best->omega - 1);
-    EXPECT_EQ(analysis.properties.positiveDefinite, std::optional(true));
+    EXPECT_EQ(analysis.properties.definiteness, Definiteness::SHOWN);
     for (const MethodAnalysis& method : analysis.methods)
         EXPECT_TRUE(method.converges() && method.forecast);
 }
@@ -151,8 +151,36 @@ TEST(SparseAnalysis, PastTheLargeSizeNothingIsDecomposed)
     EXPECT_FALSE(analysis.radiiComputed);
     EXPECT_TRUE(analysis.methods.empty());
     EXPECT_TRUE(analysis.properties.symmetric);
-    EXPECT_FALSE(analysis.properties.positiveDefinite);
+    EXPECT_EQ(analysis.properties.definiteness, Definiteness::NOT_CHECKED);
     EXPECT_FALSE(bestOmegaFor(system));
+}
+
+// The circulant tridiag(-1, 2, -1) with its corners is singular, (1, ..., 1) in its null space:
+// never shown positive definite, in either form. Lifted by 1e-14 it is positive definite, but
+// by less than the factorisation's rounding can tell: it factors, and is not shown.
+TEST(SparseAnalysis, PositiveDefiniteOnlyWhereTheFactorisationShowsIt)
+{
+    for (const int n : {12, 101, 600}) {
+        Matrix A;
+        createMatrixRows(A, n);
+        for (int k = 0; k < n; ++k) {
+            A.data[k][k] = 2;
+            A.data[k][(k + 1) % n] = -1;
+            A.data[k][(k + n - 1) % n] = -1;
+        }
+        const MatrixProperties singular = propertiesOf(sparseSystemOf(A));
+        EXPECT_TRUE(singular.symmetric) << n;
+        EXPECT_NE(singular.definiteness, Definiteness::SHOWN) << n;
+        EXPECT_NE(propertiesOf(denseSystemOf(A)).definiteness, Definiteness::SHOWN) << n;
+        for (int k = 0; k < n; ++k)
+            A.data[k][k] = 2 + 1e-14;
+        EXPECT_EQ(propertiesOf(sparseSystemOf(A)).definiteness, Definiteness::WITHIN_ROUNDING) << n;
+        EXPECT_EQ(propertiesOf(denseSystemOf(A)).definiteness, Definiteness::WITHIN_ROUNDING) << n;
+        for (int k = 0; k < n; ++k)
+            A.data[k][k] = 2.001;
+        EXPECT_EQ(propertiesOf(sparseSystemOf(A)).definiteness, Definiteness::SHOWN) << n;
+        EXPECT_EQ(propertiesOf(denseSystemOf(A)).definiteness, Definiteness::SHOWN) << n;
+    }
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST(Analysis, FindingsOfTheEntries)
     const MatrixProperties strict = propertiesOf(systemOf({{4, 1}, {1, 3}}, {1, 2}));
     EXPECT_EQ(strict.dominance, Dominance::STRICT);
     EXPECT_TRUE(strict.symmetric);
-    EXPECT_EQ(strict.positiveDefinite, true);
+    EXPECT_EQ(strict.definiteness, Definiteness::SHOWN);
 
     const MatrixProperties weak =
         propertiesOf(systemOf({{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}}, {1, 1, 1}));
@@ -117,10 +117,10 @@ TEST(Analysis, FindingsOfTheEntries)
     EXPECT_EQ(none.dominanceRow, 2);
     EXPECT_FALSE(none.symmetric);
     EXPECT_EQ(none.asymmetricEntry, std::pair(1, 2));
-    EXPECT_FALSE(none.positiveDefinite);
+    EXPECT_EQ(none.definiteness, Definiteness::NOT_CHECKED);
 
     const MatrixProperties indefinite = propertiesOf(systemOf({{1, 2}, {2, 1}}, {1, 1}));
-    EXPECT_EQ(indefinite.positiveDefinite, false);
+    EXPECT_EQ(indefinite.definiteness, Definiteness::NOT_POSITIVE);
 }
 
 TEST(Analysis, ZeroOnTheDiagonalStopsTheMethodsOnly)

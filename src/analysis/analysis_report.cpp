@@ -35,6 +35,21 @@ std::string truth(const std::optional<bool>& value)
     return value ? (*value ? "true" : "false") : "null";
 }
 
+// Shown: true; not positive: false; not checked, or left open by rounding: null.
+std::optional<bool> definiteTruth(Definiteness definiteness)
+{
+    switch (definiteness) {
+    case Definiteness::SHOWN:
+        return true;
+    case Definiteness::NOT_POSITIVE:
+        return false;
+    case Definiteness::NOT_CHECKED:
+    case Definiteness::WITHIN_ROUNDING:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::string word(const std::string& value) { return "\"" + value + "\""; }
 
 std::string dominanceName(Dominance dominance)
@@ -68,7 +83,7 @@ std::vector<Member> propertyMembers(const SystemAnalysis& analysis)
          {"symmetric", truth(properties.symmetric)},
          {"asymmetric_row", count(entry ? std::optional(entry->first) : std::nullopt)},
          {"asymmetric_column", count(entry ? std::optional(entry->second) : std::nullopt)},
-         {"positive_definite", truth(properties.positiveDefinite)}});
+         {"positive_definite", truth(definiteTruth(properties.definiteness))}});
     return members;
 }
 

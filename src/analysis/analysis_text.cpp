@@ -34,12 +34,19 @@ std::string symmetryLines(const MatrixProperties& properties)
                std::to_string(properties.asymmetricEntry->second) +
                " differs from its mirror entry\n";
     std::string lines = "Symmetric: yes\n";
-    if (!properties.positiveDefinite)
+    switch (properties.definiteness) {
+    case Definiteness::NOT_CHECKED:
         return lines + "Positive definite: not checked past " + std::to_string(LARGEST_CHOLESKY) +
                " equations\n";
-    if (*properties.positiveDefinite)
+    case Definiteness::SHOWN:
         return lines + "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every "
                        "0 < \u03c9 < 2\n";
+    case Definiteness::WITHIN_ROUNDING:
+        return lines + "Positive definite: not shown, its least eigenvalue is within rounding of "
+                       "0: convergence is not implied\n";
+    case Definiteness::NOT_POSITIVE:
+        break;
+    }
     return lines + "Positive definite: no: convergence is not implied\n";
 }
 

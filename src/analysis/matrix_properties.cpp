@@ -77,19 +77,48 @@ std::optional<std::pair<int, int>> firstAsymmetricEntry(const Matrix& A)
     return std::nullopt;
 }
 
-// A factorisation that fails, by its status or by throwing, finds no positive definite matrix.
-bool isPositiveDefinite(const Matrix& A)
+// The margin for a factorisation's rounding: 2 (n + 1) ε times the largest absolute row sum.
+double roundingMargin(int n, double largestRowSum)
 {
-    const int n = A.n();
-    Eigen::MatrixXd dense(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            dense(i, j) = A.data[i][j];
+    return 2.0 * (n + 1) * std::numeric_limits<double>::epsilon() * largestRowSum;
+}
+
+// A factorisation that fails, by its status or by throwing, finds no positive definite matrix.
+template <typename Factorisation, typename Matrix> bool factors(const Matrix& matrix)
+{
     return nothingIfItFails([&]() -> std::optional<bool> {
-               const Eigen::LLT<Eigen::MatrixXd> cholesky(dense);
+               const Factorisation cholesky(matrix);
                return cholesky.info() == Eigen::Success;
            })
         .value_or(false);
+}
+
+// Whether A factors, and A less the margin on its diagonal too.
+template <typename Factorisation, typename Matrix>
+Definiteness definitenessOf(Matrix matrix, double margin)
+{
+    if (!factors<Factorisation>(matrix))
+        return Definiteness::NOT_POSITIVE;
+    for (Eigen::Index i = 0; i < matrix.rows(); ++i)
+        matrix.coeffRef(i, i) -= margin;
+    return factors<Factorisation>(matrix) ? Definiteness::SHOWN : Definiteness::WITHIN_ROUNDING;
+}
+
+Definiteness denseDefiniteness(const Matrix& A)
+{
+    const int n = A.n();
+    Eigen::MatrixXd dense(n, n);
+    double largestRowSum = 0;
+    for (int i = 0; i < n; ++i) {
+        double rowSum = 0;
+        for (int j = 0; j < n; ++j) {
+            dense(i, j) = A.data[i][j];
+            rowSum += std::fabs(A.data[i][j]);
+        }
+        largestRowSum = std::fmax(largestRowSum, rowSum);
+    }
+    return definitenessOf<Eigen::LLT<Eigen::MatrixXd>>(std::move(dense),
+                                                       roundingMargin(n, largestRowSum));
 }
 
 // The same of sparse rows: an entry the file left out is a zero.
@@ -148,22 +177,25 @@ std::optional<std::pair<int, int>> firstSparseAsymmetricEntry(const SparseMatrix
     return first;
 }
 
-bool isSparsePositiveDefinite(const SparseMatrix& A)
+// Every diagonal entry is stored, so that the margin can be taken from it in place.
+Definiteness sparseDefiniteness(const SparseMatrix& A)
 {
     std::vector<Eigen::Triplet<double>> entries;
     entries.reserve(A.nonzeros() + static_cast<std::size_t>(A.n()));
+    double largestRowSum = 0;
     for (int i = 0; i < A.n(); ++i) {
         entries.emplace_back(i, i, A.diagonal[i]);
-        for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e)
+        double rowSum = std::fabs(A.diagonal[i]);
+        for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e) {
             entries.emplace_back(i, static_cast<int>(A.column[e]), A.value[e]);
+            rowSum += std::fabs(A.value[e]);
+        }
+        largestRowSum = std::fmax(largestRowSum, rowSum);
     }
     Eigen::SparseMatrix<double> matrix(A.n(), A.n());
     matrix.setFromTriplets(entries.begin(), entries.end());
-    return nothingIfItFails([&]() -> std::optional<bool> {
-               const Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> cholesky(matrix);
-               return cholesky.info() == Eigen::Success;
-           })
-        .value_or(false);
+    return definitenessOf<Eigen::SimplicialLLT<Eigen::SparseMatrix<double>>>(
+        std::move(matrix), roundingMargin(A.n(), largestRowSum));
 }
 
 MatrixProperties sparsePropertiesOf(const LinearSystem& system)
@@ -180,7 +212,7 @@ MatrixProperties sparsePropertiesOf(const LinearSystem& system)
     properties.asymmetricEntry = firstSparseAsymmetricEntry(A);
     properties.symmetric = !properties.asymmetricEntry;
     if (properties.symmetric && A.n() <= LARGEST_CHOLESKY)
-        properties.positiveDefinite = isSparsePositiveDefinite(A);
+        properties.definiteness = sparseDefiniteness(A);
     return properties;
 }
 
@@ -199,7 +231,7 @@ MatrixProperties propertiesOf(const LinearSystem& system)
     properties.asymmetricEntry = firstAsymmetricEntry(system.A);
     properties.symmetric = !properties.asymmetricEntry;
     if (properties.symmetric)
-        properties.positiveDefinite = isPositiveDefinite(system.A);
+        properties.definiteness = denseDefiniteness(system.A);
     return properties;
 }
 

@@ -16,6 +16,16 @@ enum class Dominance {
     NONE,   // some row's diagonal is less
 };
 
+// What a Cholesky factorisation shows of a symmetric matrix. Its rounding errors are those of a
+// matrix within about n·ε·‖A‖ of A, so only a factorisation of A less that much of the identity
+// shows A positive definite; one that succeeds only without the margin leaves it open.
+enum class Definiteness {
+    NOT_CHECKED,     // not symmetric, or past LARGEST_CHOLESKY equations
+    SHOWN,           // A less the margin factors: positive definite
+    WITHIN_ROUNDING, // A factors, A less the margin does not: its least eigenvalue may be 0
+    NOT_POSITIVE,    // A does not factor
+};
+
 struct MatrixProperties {
     std::optional<int> notFiniteRow;    // the first row of A, b or x with an entry not finite
     std::optional<int> zeroDiagonalRow; // the first row whose diagonal entry is zero
@@ -26,7 +36,7 @@ struct MatrixProperties {
         asymmetricEntry; // the first (row, column) unlike (column, row)
     // Known for a symmetric matrix only, and only up to LARGEST_CHOLESKY equations: a sparse
     // factorisation of more may take minutes and gigabytes.
-    std::optional<bool> positiveDefinite;
+    Definiteness definiteness = Definiteness::NOT_CHECKED;
 };
 
 // Rows are counted from 1, as the analysis names them. Nothing past the finiteness is looked at
