@@ -486,8 +486,9 @@ TEST(Analysis, CommandLinesThatCannotRun)
         std::vector<std::string> arguments;
         std::string problem;
     } cases[] = {
-        {{"--omega=auto", "--method=1", PLAIN_2X2}, "--omega goes with --method=sor only"},
-        {{"--omega=auto", PLAIN_2X2}, "--omega goes with --method=sor only"},
+        {{"--omega=auto", "--method=1", PLAIN_2X2},
+         "--omega goes with --method=sor or --method=ssor only"},
+        {{"--omega=auto", PLAIN_2X2}, "--omega goes with --method=sor or --method=ssor only"},
         {{"--analyze", "--plot=p.svg", PLAIN_2X2},
          "--plot draws a run: with --analyze, give --method as well"},
         {{"--analyze", "--method=0", "--report=r.csv", PLAIN_2X2},

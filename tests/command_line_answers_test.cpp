@@ -99,11 +99,13 @@ TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--method=SOR", PLAIN_2X2},
-         "the method must be one of jacobi (0), gauss-seidel (1), sor: 'SOR'"},
+         "the method must be one of jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg: "
+         "'SOR'"},
         {{"--method=sor", PLAIN_2X2}, "the method sor needs its factor: --omega=W, 0 < W < 2"},
         {{"--method=sor", "--omega=3", PLAIN_2X2},
          "the factor must be a number between 0 and 2, both excluded: '3'"},
-        {{"--method=1", "--omega=1", PLAIN_2X2}, "--omega goes with --method=sor only"},
+        {{"--method=1", "--omega=1", PLAIN_2X2},
+         "--omega goes with --method=sor or --method=ssor only"},
         {{"--precision=-1", PLAIN_2X2}, "the precision must be a number of at least 0: '-1'"},
         {{"--digits=18", PLAIN_2X2}, "the digits must be a whole number from 1 to 17: '18'"},
         {{"--report=run.txt", PLAIN_2X2}, "the report's name must end in .json or .csv: 'run.txt'"},

@@ -129,7 +129,8 @@ TEST_P(ParseAnswers, TakesEachValueOrSaysWhatIsWrong)
     EXPECT_EQ(commandLine.iteration ? commandLine.iteration->omega : 1.0, c.omega);
 }
 
-const std::string BAD_METHOD = "the method must be one of jacobi (0), gauss-seidel (1), sor: ";
+const std::string BAD_METHOD =
+    "the method must be one of jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg: ";
 const std::string BAD_OMEGA = "the factor must be a number between 0 and 2, both excluded: ";
 const std::string BAD_PRECISION = "the precision must be a number of at least 0: ";
 const std::string BAD_DIGITS = "the digits must be a whole number from 1 to 17: ";
@@ -185,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Options, ParseAnswers, testing::Values(
     AnswerCase{"SorWithItsFactorSeparate", {"--omega", "0.25", "s.txt", "--method", "sor"}, Method::SOR, {}, 7, {}, "", 0.25},
     AnswerCase{"SorHasNoMenuNumber", {"--method=2", "--omega=1.5", "s.txt"}, {}, {}, 7, {}, BAD_METHOD + "'2'"},
     AnswerCase{"SorWithoutItsFactor", {"--method=sor", "s.txt"}, {}, {}, 7, {}, "the method sor needs its factor: --omega=W, 0 < W < 2"},
-    AnswerCase{"FactorWithAnotherMethod", {"--method=1", "--omega=1.5", "s.txt"}, {}, {}, 7, {}, "--omega goes with --method=sor only"},
-    AnswerCase{"FactorWithTheMethodAskedFor", {"--omega=1.5", "s.txt"}, {}, {}, 7, {}, "--omega goes with --method=sor only"},
+    AnswerCase{"FactorWithAnotherMethod", {"--method=1", "--omega=1.5", "s.txt"}, {}, {}, 7, {}, "--omega goes with --method=sor or --method=ssor only"},
+    AnswerCase{"FactorWithTheMethodAskedFor", {"--omega=1.5", "s.txt"}, {}, {}, 7, {}, "--omega goes with --method=sor or --method=ssor only"},
     AnswerCase{"FactorZero", {"--method=sor", "--omega=0", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'0'"},
     AnswerCase{"FactorTwo", {"--method=sor", "--omega=2", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'2'"},
     AnswerCase{"FactorNegative", {"--method=sor", "--omega=-1", "s.txt"}, {}, {}, 7, {}, BAD_OMEGA + "'-1'"},

@@ -372,7 +372,8 @@ TEST(Options, HelpWritesTheUsageAndStartsNothing)
     EXPECT_NE(run.out.find("  or:  itersolve --version\n"), std::string::npos);
     for (const char* option :
          {"--method NAME", "--precision E", "--digits N", "--plot PICTURE.svg", "--report RUN.json",
-          "jacobi (0), gauss-seidel (1), sor", "--omega W", "--output RESULT"})
+          "jacobi (0), gauss-seidel (1), sor, weighted-jacobi,", "--omega W", "--weight W",
+          "--output RESULT"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("  100  the iteration found no result\n"), std::string::npos);
     EXPECT_NE(run.out.find("Full documentation: man itersolve\n"), std::string::npos);

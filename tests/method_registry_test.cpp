@@ -46,7 +46,7 @@ TEST(Methods, NamesForTheTitleAndTheOption)
 {
     EXPECT_EQ(namesOf(Method::GAUSS_SEIDEL).title, "Gauss\u2013Seidel");
     EXPECT_EQ(namesOf(Method::JACOBI).option, "jacobi");
-    EXPECT_EQ(methodOptionNames(), "jacobi (0), gauss-seidel (1), sor");
+    EXPECT_EQ(methodOptionNames(), "jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg");
     ASSERT_EQ(namesOf(Method::SOR).parameters.size(), 1u);
     EXPECT_EQ(namesOf(Method::SOR).parameters[0].option, "--omega");
     EXPECT_TRUE(namesOf(Method::GAUSS_SEIDEL).parameters.empty());
@@ -81,7 +81,9 @@ TEST(Methods, TheManualNamesEachMethodAndParameter)
         return escaped;
     };
     for (const MethodEntry& entry : METHODS) {
-        EXPECT_NE(methodEntry.find(".B " + manualText(entry.option)), std::string::npos)
+        const std::string name = manualText(entry.option);
+        EXPECT_TRUE(methodEntry.find(".B " + name + "\n") != std::string::npos ||
+                    methodEntry.find(".BR " + name + " ") != std::string::npos)
             << entry.option;
         for (const MethodParameter& parameter : entry.parameters)
             EXPECT_NE(page.find(".BI \"" + manualText(parameter.option) + " \""), std::string::npos)

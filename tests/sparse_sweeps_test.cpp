@@ -63,8 +63,9 @@ double sparseSweep(const SparseMatrix& A, const Iteration& iteration, const Vect
         return sweepGaussSeidelSparse(A, nanCoefficient, b, prev, cur);
     case Method::SOR:
         return sweepSorSparse(A, nanCoefficient, b, prev, cur, iteration.omega);
+    default: // the other methods are made of these sweeps, or of none
+        return 0;
     }
-    return 0;
 }
 
 const Iteration ITERATIONS[] = {{Method::JACOBI}, {Method::GAUSS_SEIDEL}, {Method::SOR, 1.3}};

@@ -24,6 +24,16 @@ void referenceSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& 
     referenceSweepSor(A, b, prev, cur, 1.25);
 }
 
+void referenceWeightedJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
+{
+    referenceSweepWeightedJacobi(A, b, prev, cur, 0.75);
+}
+
+void referenceSsor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur)
+{
+    referenceSweepSsor(A, b, prev, cur, 1.25);
+}
+
 struct SplittingCase {
     Iteration iteration;
     ReferenceSweep reference;
@@ -33,6 +43,8 @@ const SplittingCase SPLITTINGS[] = {
     {Iteration{Method::JACOBI}, referenceSweepJacobi},
     {Iteration{Method::GAUSS_SEIDEL}, referenceSweepGaussSeidel},
     {Iteration{Method::SOR, 1.25}, referenceSor},
+    {Iteration{.method = Method::WEIGHTED_JACOBI, .weight = 0.75}, referenceWeightedJacobi},
+    {Iteration{Method::SSOR, 1.25}, referenceSsor},
 };
 
 LinearSystem dominantSystem(int n, unsigned seed)
@@ -46,14 +58,21 @@ LinearSystem dominantSystem(int n, unsigned seed)
 }
 
 // Each step's iterate, and the residual of the iterate before where the step forms it, against
-// the plain sweep: alone, and with every next sweep under way on a team while the iterate is read.
-TEST(StationaryMethod, StepsAreThePlainSweepsAloneAndAhead)
+// the plain sweep: alone, with every next sweep under way on a team while the iterate is read,
+// and on the same matrix's sparse rows (whose entries are all stored, none a zero).
+TEST(StationaryMethod, StepsAreThePlainSweepsAloneAheadAndSparse)
 {
     const LinearSystem system = dominantSystem(70, 3);
+    const SparseMatrix sparse = sparseOf(system.A, [](double) { return true; });
     WorkerTeam team(3);
+    const DenseOperator alone(system.A, nullptr);
+    const DenseOperator shared(system.A, &team);
+    const SparseOperator rows(sparse);
     for (const SplittingCase& c : SPLITTINGS)
-        for (WorkerTeam* engine : {static_cast<WorkerTeam*>(nullptr), &team}) {
-            const DenseOperator A(system.A, engine);
+        for (const SystemOperator* engine : {static_cast<const SystemOperator*>(&alone),
+                                             static_cast<const SystemOperator*>(&shared),
+                                             static_cast<const SystemOperator*>(&rows)}) {
+            const SystemOperator& A = *engine;
             StationaryMethod method(splittingOf(c.iteration), A, system.b);
             method.begin(system.x, true);
             Vector expected = system.x;

@@ -370,12 +370,41 @@ namespace {
 constexpr std::size_t OPTION_INDENT = 6;
 constexpr std::size_t TEXT_COLUMN = 26;
 
-// Every method's parameters in --help, as their registry entries word them.
+// A list ("a, b, c") broken after its commas so that no line of --help passes 80 columns, each
+// line after the first indented to the text column.
+std::string wrappedAtTheTextColumn(const std::string& list)
+{
+    constexpr std::size_t WIDTH = 80;
+    std::string wrapped;
+    std::size_t column = TEXT_COLUMN;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(", ", start);
+        end = end == std::string::npos ? list.size() : end + 1;
+        const std::string item = list.substr(start, end - start);
+        if (column + item.size() > WIDTH && column > TEXT_COLUMN) {
+            wrapped.back() = '\n'; // the blank after the comma
+            wrapped += std::string(TEXT_COLUMN, ' ');
+            column = TEXT_COLUMN;
+        }
+        wrapped += item + (end < list.size() ? " " : "");
+        column += item.size() + 1;
+        start = end + 1;
+    }
+    return wrapped;
+}
+
+// Every method's parameters in --help, as their registry entries word them: an option that
+// several methods take, once, by its first entry's words.
 std::string parameterUsage()
 {
     std::string usage;
+    std::vector<std::string_view> written;
     for (const MethodEntry& entry : METHODS)
         for (const MethodParameter& parameter : entry.parameters) {
+            if (std::find(written.begin(), written.end(), parameter.option) != written.end())
+                continue;
+            written.push_back(parameter.option);
             std::string line = std::string(OPTION_INDENT, ' ') + std::string(parameter.option) +
                                " " + std::string(parameter.placeholder);
             line.resize(std::max(TEXT_COLUMN, line.size() + 1), ' ');
@@ -394,9 +423,10 @@ void writeUsage(std::FILE* out)
                "  or:  itersolve --help\n"
                "  or:  itersolve --version\n"
                "Solve the square linear system A x = b held in FILE by the Jacobi or the\n"
-               "Gauss-Seidel method (or, by --method=sor, successive over-relaxation), asking\n"
-               "for the method and the precision on standard input and writing every iterate\n"
-               "and the result. Without FILE, its path is asked for.\n"
+               "Gauss-Seidel method (or, by --method, successive over-relaxation, its symmetric\n"
+               "form, weighted Jacobi or conjugate gradients), asking for the method and the\n"
+               "precision on standard input and writing every iterate and the result. Without\n"
+               "FILE, its path is asked for.\n"
                "\n"
                "FILE holds one row of the system per line: the row's coefficients of A, then its\n"
                "value of b, and optionally one more column, the initial guess (otherwise zero);\n"
@@ -411,7 +441,7 @@ void writeUsage(std::FILE* out)
                "      --method NAME       solve by the method NAME instead of asking for it:\n"
                "                          ",
                out);
-    std::fputs(methodOptionNames().c_str(), out);
+    std::fputs(wrappedAtTheTextColumn(methodOptionNames()).c_str(), out);
     std::fputs("\n", out);
     std::fputs(parameterUsage().c_str(), out);
     std::fputs("      --analyze           after showing the system, write its analysis: zeros\n"

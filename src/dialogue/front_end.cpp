@@ -133,6 +133,34 @@ void reportSolveFailure(const SolveOutcome& outcome, int maxSweeps, const Consol
                              "The iteration produced a value that is not a finite number\n");
 }
 
+// Whether the matrix is one the method can solve: a method that needs a symmetric positive
+// definite matrix is refused one that is not symmetric or whose factorisation fails, with a
+// diagnostic that says which. (Where the factorisation is not tried, the run's breakdown tells.)
+bool matrixSuits(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
+                 const Iteration& iteration, const Console& console)
+{
+    const MethodEntry& entry = namesOf(iteration.method);
+    if (!entry.traits.needsSymmetricPositiveDefinite)
+        return true;
+    const MatrixProperties properties = analysis ? analysis->properties : propertiesOf(system);
+    std::string reason;
+    if (properties.notFiniteRow)
+        reason = "row " + std::to_string(*properties.notFiniteRow) + " has an entry not finite";
+    else if (!properties.symmetric)
+        reason = "row " + std::to_string(properties.asymmetricEntry->first) + " column " +
+                 std::to_string(properties.asymmetricEntry->second) +
+                 " differs from its mirror entry";
+    else if (properties.definiteness == Definiteness::NOT_POSITIVE)
+        reason = "its Cholesky factorisation fails";
+    if (reason.empty())
+        return true;
+    reportError(console,
+                "Failed to run the algorithm!\nThe method %s needs a symmetric positive "
+                "definite matrix: %s\n",
+                std::string(entry.option).c_str(), reason.c_str());
+    return false;
+}
+
 // Puts the analysis's factor for the run into the iteration, saying so on standard error; false,
 // with a diagnostic, where the analysis finds none.
 bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
@@ -211,6 +239,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         return endOfInput(console);
     if (commandLine.autoOmega &&
         !chooseOmega(system, analysis, *precision, *iteration, commandLine.digits, console))
+        return ExitStatus::NO_RESULT;
+    if (!matrixSuits(system, analysis, *iteration, console))
         return ExitStatus::NO_RESULT;
 
     const bool shown = !commandLine.quiet;

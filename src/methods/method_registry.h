@@ -14,15 +14,16 @@
 
 namespace itersolve {
 
-// The menu's methods are numbered as the user types the choice at the method prompt; successive
-// over-relaxation, which needs its factor, is chosen on the command line only.
-enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2 };
+// The menu's methods are numbered as the user types the choice at the method prompt; the others,
+// successive over-relaxation and the methods after it, are chosen on the command line only.
+enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2, WEIGHTED_JACOBI, SSOR, CG };
 
 // A method with its parameters: one value from the command line or the dialogue to the sweeps,
 // the picture's title and the report.
 struct Iteration {
     Method method = Method::JACOBI;
     double omega = 1;            // the relaxation factor, for a method that takes one
+    double weight = 1;           // weighted Jacobi's weight
     bool parametersBest = false; // the parameters are the analysis's best, not the user's
 };
 
@@ -47,9 +48,19 @@ struct MethodParameter {
 // Gauss-Seidel iteration does (and more).
 inline constexpr MethodParameter SOR_PARAMETERS[] = {
     {"--omega", "W", "factor", "\u03c9", "omega", 0, 2, &Iteration::omega, true,
-     "the relaxation factor of sor, 0 < W < 2, or auto for\n"
-     "the best factor of the analysis (needed by sor, taken\n"
-     "by no other method)"},
+     "the relaxation factor of sor and ssor, 0 < W < 2, or\n"
+     "for sor auto: the best factor of the analysis (needed\n"
+     "by both, taken by no other method)"},
+};
+// Symmetric SOR's, the same but for auto: the analysis's best factor is over-relaxation's.
+inline constexpr MethodParameter SSOR_PARAMETERS[] = {
+    {"--omega", "W", "factor", "\u03c9", "omega", 0, 2, &Iteration::omega, false, ""},
+};
+// Weighted Jacobi's weight: each new value is (1 - w) times the old one plus w times Jacobi's.
+inline constexpr MethodParameter WEIGHTED_JACOBI_PARAMETERS[] = {
+    {"--weight", "W", "weight", "w", "weight", 0, 2, &Iteration::weight, false,
+     "the weight of weighted-jacobi, 0 < W < 2: each value\n"
+     "(1 - W) times the old one plus W times Jacobi's"},
 };
 
 class IterativeMethod;
@@ -67,6 +78,10 @@ using MethodFactory = std::unique_ptr<IterativeMethod> (*)(const Iteration&, con
 std::unique_ptr<Splitting> jacobiSplitting(const Iteration&);
 std::unique_ptr<Splitting> gaussSeidelSplitting(const Iteration&);
 std::unique_ptr<Splitting> sorSplitting(const Iteration&);
+std::unique_ptr<Splitting> weightedJacobiSplitting(const Iteration&);
+std::unique_ptr<Splitting> ssorSplitting(const Iteration&);
+std::unique_ptr<IterativeMethod> conjugateGradients(const Iteration&, const SystemOperator& A,
+                                                    const Vector& b);
 
 struct MethodEntry {
     Method method;
@@ -93,6 +108,12 @@ inline constexpr std::array METHODS = {
                 gaussSeidelSplitting},
     MethodEntry{
         Method::SOR, "sor", "", "SOR", SOR_PARAMETERS, {.dominantPairsMeet = true}, sorSplitting},
+    MethodEntry{Method::WEIGHTED_JACOBI, "weighted-jacobi", "", "weighted Jacobi",
+                WEIGHTED_JACOBI_PARAMETERS, {}, weightedJacobiSplitting},
+    MethodEntry{Method::SSOR, "ssor", "", "SSOR", SSOR_PARAMETERS, {}, ssorSplitting},
+    MethodEntry{Method::CG, "cg", "", "conjugate gradients", {},
+                {.linearIteration = false, .needsSymmetricPositiveDefinite = true}, nullptr,
+                conjugateGradients},
 };
 
 // The method taken when the user just presses Enter at the prompt.

@@ -61,6 +61,12 @@ void DenseOperator::multiply(const Vector& x, Vector& y) const
     }
 }
 
+EngineJob DenseOperator::sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                          double omega, SweepOutputs) const
+{
+    return {1, [this, &b, &prev, &cur, omega](int) { sweepSorBackward(*A_, b, prev, cur, omega); }};
+}
+
 double DenseOperator::rowResidual(const Vector& b, int k, const Vector& y) const
 {
     return itersolve::rowResidual(*A_, b, k, y);

@@ -21,6 +21,8 @@ class DenseOperator final : public SystemOperator {
                                SweepOutputs outputs) const override;
     EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
                        SweepOutputs outputs) const override;
+    EngineJob sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                               SweepOutputs outputs) const override;
     bool formsJacobiResiduals() const override;
     void multiply(const Vector& x, Vector& y) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;

@@ -13,4 +13,12 @@ void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
     });
 }
 
+void sweepSorBackward(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                      double omega)
+{
+    const double keep = 1 - omega;
+    for (int k = A.n() - 1; k >= 0; --k)
+        cur.data[k] = sum(apart(keep * prev.data[k]), apart(omega * rowValue(A, b, k, prev, cur)));
+}
+
 } // namespace itersolve

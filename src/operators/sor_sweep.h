@@ -15,4 +15,11 @@ namespace itersolve {
 // and where the value is -0 (0 + -0 is +0).
 void sweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur, double omega);
 
+// The same sweep with the rows in the reverse order, last to first: each row's value takes this
+// sweep's values after its diagonal and prev's before it (the products still subtracted in
+// column order), then cur(k) = (1 - omega) prev(k) + omega value as above. A forward sweep and
+// then this one make symmetric SOR.
+void sweepSorBackward(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                      double omega);
+
 } // namespace itersolve

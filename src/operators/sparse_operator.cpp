@@ -69,6 +69,14 @@ void SparseOperator::multiply(const Vector& x, Vector& y) const
     }
 }
 
+EngineJob SparseOperator::sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                           double omega, SweepOutputs outputs) const
+{
+    return changeFormingJob(outputs, [this, &b, &prev, &cur, omega] {
+        return sweepSorBackwardSparse(*A_, b, prev, cur, omega);
+    });
+}
+
 double SparseOperator::rowResidual(const Vector& b, int k, const Vector& y) const
 {
     return sparseRowResidual(*A_, b, k, y);

@@ -17,6 +17,8 @@ class SparseOperator final : public SystemOperator {
                                SweepOutputs outputs) const override;
     EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
                        SweepOutputs outputs) const override;
+    EngineJob sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
+                               SweepOutputs outputs) const override;
     void multiply(const Vector& x, Vector& y) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
     std::vector<double> largestResiduals(const Vector& b,

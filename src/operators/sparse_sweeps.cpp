@@ -101,6 +101,20 @@ double sweepSorSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& 
         });
 }
 
+double sweepSorBackwardSparse(const SparseMatrix& A, const Vector& b, const Vector& prev,
+                              Vector& cur, double omega)
+{
+    const double keep = 1 - omega;
+    double delta = 0;
+    for (int k = A.n() - 1; k >= 0; --k) {
+        const double value =
+            sparseRowValue<product>(A, b.data[k], k, prev.data.data(), cur.data.data());
+        cur.data[k] = sum(apart(keep * prev.data[k]), apart(omega * value));
+        delta = withChange(delta, prev.data[k], cur.data[k]);
+    }
+    return delta;
+}
+
 double sparseRowResidual(const SparseMatrix& A, const Vector& b, int k, const Vector& y)
 {
     double residual = b.data[k];

@@ -23,6 +23,11 @@ double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const 
 double sweepSorSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
                       const Vector& prev, Vector& cur, double omega);
 
+// The same with the rows in the reverse order (see sweepSorBackward), every product formed as
+// product does.
+double sweepSorBackwardSparse(const SparseMatrix& A, const Vector& b, const Vector& prev,
+                              Vector& cur, double omega);
+
 // Row k's residual b(k) - (A y)(k): every stored product, the diagonal's in its place,
 // subtracted in column order.
 double sparseRowResidual(const SparseMatrix& A, const Vector& b, int k, const Vector& y);

@@ -51,6 +51,9 @@ class SystemOperator {
                                        SweepOutputs outputs) const = 0;
     virtual EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
                                SweepOutputs outputs) const = 0;
+    // Over-relaxation's sweep with the rows from the last to the first (see sor_sweep.h).
+    virtual EngineJob sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                       double omega, SweepOutputs outputs) const = 0;
     // Whether jacobiSweep fills SweepOutputs::residuals: the vector lanes form them beside their
     // products, where the row loops would do the work twice.
     virtual bool formsJacobiResiduals() const { return false; }

@@ -81,8 +81,11 @@ std::string rateText(const RunRecord& run)
         if (run.changes.front().kind == LogPoint::Kind::NOT_FINITE)
             return ""; // nothing finite to judge a rate by
     }
+    // A method of no fixed iteration has no rate to settle: its record has no estimates.
     if (!rate)
-        return run.changes.size() >= 2 ? "rate not settled yet" : "";
+        return run.changes.size() >= 2 && namesOf(run.iteration.method).traits.linearIteration
+                   ? "rate not settled yet"
+                   : "";
     if (*rate >= 1)
         return "the change does not shrink: the method diverges on this system";
     char shrinking[32];

@@ -89,6 +89,30 @@ void referenceSweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vec
     }
 }
 
+void referenceSweepWeightedJacobi(const Matrix& A, const Vector& b, const Vector& prev,
+                                  Vector& cur, double weight)
+{
+    referenceSweepJacobi(A, b, prev, cur);
+    for (int k = 0; k < cur.n(); ++k) {
+        const double kept = (1 - weight) * prev.data[k];
+        const double moved = weight * cur.data[k];
+        cur.data[k] = std::isnan(kept) ? kept : kept + moved;
+    }
+}
+
+void referenceSweepSsor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                        double omega)
+{
+    Vector half{std::vector<double>(prev.data.size())};
+    referenceSweepSor(A, b, prev, half, omega);
+    for (int k = A.n() - 1; k >= 0; --k) {
+        const double value = referenceRowValue(A, b, k, half, cur);
+        const double kept = (1 - omega) * half.data[k];
+        const double moved = omega * value;
+        cur.data[k] = std::isnan(kept) ? kept : kept + moved;
+    }
+}
+
 void referencePrintVector(const Vector& vector, std::FILE* out)
 {
     for (double value : vector.data)
