@@ -150,6 +150,17 @@ Drawn drawOptions(std::uint64_t bits)
     return drawn;
 }
 
+// Whether the diagnostic ends with the solver's failure, its last line beginning with `start`
+// and holding `rest` after it.
+bool lastLineOfFailure(const std::string& err, const std::string& start, const std::string& rest)
+{
+    const std::string failure = "Failed to run the algorithm!\n" + start;
+    const std::size_t at = err.rfind(failure);
+    return at != std::string::npos && err.back() == '\n' &&
+           err.find('\n', at + failure.size()) == err.size() - 1 &&
+           err.find(rest, at + failure.size()) != std::string::npos;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -193,13 +204,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(endsWith(err, "Failed to load data from file.\n"
                                    "Enter new file path or leave empty to exit.\n"));
     if (status == 100)
-        FUZZ_REQUIRE(endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
-                                       std::to_string(drawn.maxSweeps) + " sweeps\n") ||
-                     endsWith(err,
-                              "Failed to run the algorithm!\n"
-                              "The iteration produced a value that is not a finite number\n") ||
-                     endsWith(err, "Failed to choose the factor \u03c9: the analysis finds none "
-                                   "on this system (--analyze says why)\n"));
+        FUZZ_REQUIRE(
+            endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
+                              std::to_string(drawn.maxSweeps) + " sweeps\n") ||
+            endsWith(err, "Failed to run the algorithm!\n"
+                          "The iteration produced a value that is not a finite number\n") ||
+            endsWith(err, "Failed to choose the factor \u03c9: the analysis finds none "
+                          "on this system (--analyze says why)\n") ||
+            lastLineOfFailure(err, "The method broke down after ", " sweeps\n") ||
+            lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: "));
     if (drawn.analyze && status != 1)
         FUZZ_REQUIRE(out.find("Analysis:\nEntries not finite: ") != std::string::npos);
     // A file is written once a sweep has run; before, the empty one made here stays.
