@@ -1,5 +1,8 @@
 #include "reference_forms.h"
 
+#include "methods/method_registry.h"
+#include "methods/splitting.h"
+#include "operators/dense_operator.h"
 #include "operators/gauss_seidel_sweep.h"
 #include "operators/sor_sweep.h"
 #include "operators/sweep_terms.h"
@@ -246,6 +249,27 @@ std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector&
                 name, [&](const Vector& prev, Vector& cur) { sweepSor(A, b, prev, cur, omega); },
                 [&](const Vector& prev, Vector& cur) { referenceSweepSor(A, b, prev, cur, omega); },
                 x, sweeps);
+            !difference.empty())
+            return difference;
+    }
+    // The methods made of those sweeps, through their splittings on the dense operator.
+    const DenseOperator op(A, nullptr);
+    const std::pair<Iteration, Sweep> composed[] = {
+        {Iteration{.method = Method::WEIGHTED_JACOBI, .weight = 0.6},
+         [&](const Vector& prev, Vector& cur) {
+             referenceSweepWeightedJacobi(A, b, prev, cur, 0.6);
+         }},
+        {Iteration{.method = Method::SSOR, .omega = 1.3},
+         [&](const Vector& prev, Vector& cur) { referenceSweepSsor(A, b, prev, cur, 1.3); }},
+    };
+    for (const auto& [iteration, plain] : composed) {
+        const std::unique_ptr<Splitting> splitting = splittingOf(iteration);
+        const Sweep swept = [&](const Vector& prev, Vector& cur) {
+            op.run(splitting->sweep(op, b, prev, cur, {}));
+        };
+        if (std::string difference =
+                firstDifference(std::string(namesOf(iteration.method).option), swept, plain, x,
+                                sweeps);
             !difference.empty())
             return difference;
     }
