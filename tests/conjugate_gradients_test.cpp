@@ -56,6 +56,33 @@ TEST(ConjugateGradients, AreTheExactMethodToRoundingAndEndInThreeSteps)
     }
 }
 
+// Preconditioned by Jacobi's or SSOR's splitting (both symmetric for a symmetric A), the method
+// still ends in three steps on the 3 × 3 system, at its solution.
+TEST(ConjugateGradients, PreconditionedEndInThreeStepsToo)
+{
+    const Matrix A = threeByThree();
+    const SparseMatrix sparse = sparseOf(A, [](double a) { return a != 0; });
+    const DenseOperator dense(A, nullptr);
+    const SparseOperator rows(sparse);
+    const Vector b{{1, 2, 3}};
+    for (const Iteration& iteration :
+         {Iteration{.method = Method::CG, .preconditioner = Method::JACOBI},
+          Iteration{.method = Method::CG, .omega = 1.2, .preconditioner = Method::SSOR},
+          Iteration{
+              .method = Method::CG, .weight = 0.5, .preconditioner = Method::WEIGHTED_JACOBI}})
+        for (const SystemOperator* op : {static_cast<const SystemOperator*>(&dense),
+                                         static_cast<const SystemOperator*>(&rows)}) {
+            const std::unique_ptr<IterativeMethod> cg = makeMethod(iteration, *op, b);
+            cg->begin(Vector{{0, 0, 0}}, false);
+            for (int step = 0; step < 3; ++step)
+                ASSERT_FALSE(cg->step().breakdown);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(cg->current().data[k],
+                            EXACT_ITERATES.back()[static_cast<std::size_t>(k)], 1e-14)
+                    << namesOf(*iteration.preconditioner).option;
+        }
+}
+
 // The change test ends the run once a step changes nothing more than the precision; an
 // indefinite matrix's direction without curvature is a breakdown, never a nan.
 TEST(ConjugateGradients, StopByTheChangeAndBreakDownWithoutCurvature)

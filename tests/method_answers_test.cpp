@@ -105,6 +105,27 @@ TEST(Methods, ConjugateGradientsSolveASymmetricPositiveDefiniteSystem)
     EXPECT_EQ(sparse.status, 0);
 }
 
+// Preconditioned by SSOR, the run reaches the solution too; the report and the picture's title
+// name the preconditioner and its factor.
+TEST(Methods, ConjugateGradientsPreconditionedSayBy)
+{
+    const TempFile report("", ".json");
+    const TempFile picture("", ".svg");
+    const RunResult run =
+        runItersolve({"--method=cg", "--precondition=ssor", "--omega=1.5", "--precision=1e-10",
+                      "--quiet", "--report", report.path(), "--plot", picture.path(), POISSON},
+                     "");
+    EXPECT_EQ(run.out, POISSON_SOLUTION);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(contentsOf(report.path())
+                    .starts_with("{\n  \"method\": \"cg\",\n  \"preconditioner\": \"ssor\",\n  "
+                                 "\"omega\": 1.5,\n"));
+    EXPECT_NE(
+        contentsOf(picture.path())
+            .find(">conjugate gradients, preconditioned by SSOR (\u03c9 = 1.5), 10 equations: "),
+        std::string::npos);
+}
+
 TEST(Methods, ConjugateGradientsRefuseAMatrixNotSymmetricPositiveDefinite)
 {
     const TempFile indefinite("1 2 1\n2 1 1\n");
@@ -143,6 +164,12 @@ TEST(Methods, TheirOptionsGoWithThem)
         {{"--method=cg", "--omega=1.5"}, "--omega goes with --method=sor or --method=ssor only"},
         {{"--method=cg", "--until=error"},
          "--until=error estimates the error of a stationary method, which cg is not"},
+        {{"--method=sor", "--omega=1.5", "--precondition=jacobi"},
+         "--precondition goes with --method=cg only"},
+        {{"--method=cg", "--precondition=gauss-seidel"},
+         "the preconditioner must be one of none, jacobi, weighted-jacobi, ssor: 'gauss-seidel'"},
+        {{"--method=cg", "--precondition=ssor"},
+         "the preconditioner ssor needs its factor: --omega=W, 0 < W < 2"},
     };
     for (const auto& [arguments, problem] : wrong) {
         std::vector<std::string> words = arguments;

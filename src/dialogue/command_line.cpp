@@ -23,6 +23,7 @@ namespace {
 constexpr std::string_view PLOT = "--plot";
 constexpr std::string_view REPORT = "--report";
 constexpr std::string_view OUTPUT = "--output";
+constexpr std::string_view PRECONDITION = "--precondition";
 constexpr std::string_view METHOD = "--method";
 constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
@@ -45,8 +46,8 @@ constexpr std::string_view AUTO = "auto";
 std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
-        PLOT,  REPORT, OUTPUT, METHOD,    PRECISION, DIGITS, MAX_SWEEPS_OPTION,
-        UNTIL, RHS,    GUESS,  MAX_MEMORY};
+        PLOT,  REPORT, OUTPUT, METHOD,     PRECISION,   DIGITS, MAX_SWEEPS_OPTION,
+        UNTIL, RHS,    GUESS,  MAX_MEMORY, PRECONDITION};
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -151,6 +152,7 @@ std::string methodsTaking(const MethodParameter& parameter)
 // A method's parameter goes with the method that takes it, and with no other: the others would
 // ignore it, and that method cannot do without it.
 std::optional<std::string> takeParameter(const MethodParameter& parameter, bool takesIt,
+                                         const std::string& taker,
                                          const std::map<std::string_view, std::string>& values,
                                          CommandLine& commandLine)
 {
@@ -158,11 +160,9 @@ std::optional<std::string> takeParameter(const MethodParameter& parameter, bool 
     const std::string placeholder(parameter.placeholder);
     if (!values.contains(parameter.option))
         return takesIt ? std::optional<std::string>(
-                             "the method " +
-                             std::string(namesOf(commandLine.iteration->method).option) +
-                             " needs its " + std::string(parameter.noun) + ": " + option + "=" +
-                             placeholder + ", " + boundText(parameter.low) + " < " + placeholder +
-                             " < " + boundText(parameter.high))
+                             taker + " needs its " + std::string(parameter.noun) + ": " + option +
+                             "=" + placeholder + ", " + boundText(parameter.low) + " < " +
+                             placeholder + " < " + boundText(parameter.high))
                        : std::nullopt;
     if (!takesIt)
         return option + " goes with " + methodsTaking(parameter) + " only";
@@ -179,25 +179,61 @@ std::optional<std::string> takeParameter(const MethodParameter& parameter, bool 
     return std::nullopt;
 }
 
-// Every method's parameters, each checked once, those of the chosen method first.
+// --precondition goes with a method that takes a preconditioner: none, or a stationary method
+// whose splitting is symmetric where A is.
+std::optional<std::string> takePreconditioner(const std::map<std::string_view, std::string>& values,
+                                              CommandLine& commandLine)
+{
+    if (!values.contains(PRECONDITION))
+        return std::nullopt;
+    if (!commandLine.iteration ||
+        !namesOf(commandLine.iteration->method).traits.takesPreconditioner) {
+        std::string methods;
+        for (const MethodEntry& entry : METHODS)
+            if (entry.traits.takesPreconditioner)
+                methods +=
+                    (methods.empty() ? "--method=" : " or --method=") + std::string(entry.option);
+        return "--precondition goes with " + methods + " only";
+    }
+    const std::string& name = values.at(PRECONDITION);
+    if (name == "none")
+        return std::nullopt;
+    const std::optional<Method> preconditioner = preconditionerOfOption(name);
+    if (!preconditioner)
+        return "the preconditioner must be one of " + preconditionerNames() + ": " + quoted(name);
+    commandLine.iteration->preconditioner = preconditioner;
+    return std::nullopt;
+}
+
+// Every method's parameters, each checked once, those of the chosen method (and its
+// preconditioner) first.
 std::optional<std::string> takeParameters(const std::map<std::string_view, std::string>& values,
                                           CommandLine& commandLine)
 {
     std::vector<std::string_view> checked;
-    const auto take = [&](const MethodParameter& parameter,
-                          bool takesIt) -> std::optional<std::string> {
+    const auto take = [&](const MethodParameter& parameter, bool takesIt,
+                          const std::string& taker) -> std::optional<std::string> {
         if (std::find(checked.begin(), checked.end(), parameter.option) != checked.end())
             return std::nullopt;
         checked.push_back(parameter.option);
-        return takeParameter(parameter, takesIt, values, commandLine);
+        return takeParameter(parameter, takesIt, taker, values, commandLine);
     };
-    if (commandLine.iteration)
-        for (const MethodParameter& parameter : namesOf(commandLine.iteration->method).parameters)
-            if (std::optional<std::string> problem = take(parameter, true))
+    // The method's own parameters, then its preconditioner's.
+    std::vector<std::pair<Method, std::string>> takers;
+    if (commandLine.iteration) {
+        const Method method = commandLine.iteration->method;
+        takers.emplace_back(method, "the method " + std::string(namesOf(method).option));
+        if (const std::optional<Method> preconditioner = commandLine.iteration->preconditioner)
+            takers.emplace_back(*preconditioner, "the preconditioner " +
+                                                     std::string(namesOf(*preconditioner).option));
+    }
+    for (const auto& [method, taker] : takers)
+        for (const MethodParameter& parameter : namesOf(method).parameters)
+            if (std::optional<std::string> problem = take(parameter, true, taker))
                 return problem;
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
-            if (std::optional<std::string> problem = take(parameter, false))
+            if (std::optional<std::string> problem = take(parameter, false, ""))
                 return problem;
     return std::nullopt;
 }
@@ -236,6 +272,8 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             *commandLine.precision < 0)
             return "the precision must be a number of at least 0: " + quoted(values.at(PRECISION));
     }
+    if (std::optional<std::string> problem = takePreconditioner(values, commandLine))
+        return problem;
     if (std::optional<std::string> problem = takeParameters(values, commandLine))
         return problem;
     if (values.contains(DIGITS)) {
@@ -444,6 +482,11 @@ void writeUsage(std::FILE* out)
     std::fputs(wrappedAtTheTextColumn(methodOptionNames()).c_str(), out);
     std::fputs("\n", out);
     std::fputs(parameterUsage().c_str(), out);
+    std::fputs("      --precondition P    the preconditioner of cg: ", out);
+    std::fputs(wrappedAtTheTextColumn(preconditionerNames()).c_str(), out);
+    std::fputs("\n"
+               "                          (default none), with its parameters as above\n",
+               out);
     std::fputs("      --analyze           after showing the system, write its analysis: zeros\n"
                "                          on the diagonal, dominance, symmetry, and for each\n"
                "                          method the spectral radius, whether it converges and\n"

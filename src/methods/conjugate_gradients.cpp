@@ -1,8 +1,10 @@
 // Conjugate gradients: for a symmetric positive definite A, each step minimises the error's
 // A-norm over one more search direction. Its state is its own: the residual, the direction and
-// r·r; it ends with a breakdown where a direction has no curvature (p·Ap not positive).
+// r·z, with z = P^-1 r for a preconditioner's splitting P (z = r without one); it ends with a
+// breakdown where a direction has no curvature (p·Ap not positive).
 #include "methods/iterative_method.h"
 #include "methods/method_registry.h"
+#include "methods/splitting.h"
 #include "operators/sweep_terms.h"
 #include "operators/system_operator.h"
 
@@ -15,17 +17,22 @@ namespace {
 
 class ConjugateGradients final : public IterativeMethod {
   public:
-    ConjugateGradients(const SystemOperator& A, const Vector& b) : A_(A), b_(b) {}
+    ConjugateGradients(const SystemOperator& A, const Vector& b,
+                       std::unique_ptr<Splitting> preconditioner)
+        : A_(A), b_(b), preconditioner_(std::move(preconditioner))
+    {
+    }
 
     void begin(const Vector& x0, bool) override
     {
         x_ = x0;
         A_.residual(b_, x_, r_);
-        p_ = r_;
-        rr_ = A_.dot(r_, r_);
+        precondition();
+        p_ = z_;
+        rr_ = A_.dot(r_, z_);
     }
 
-    // alpha = r·r / p·Ap; x += alpha p; r -= alpha Ap; p = r + (r·r new / r·r) p.
+    // alpha = r·z / p·Ap; x += alpha p; r -= alpha Ap; z = P^-1 r; p = z + (r·z new / r·z) p.
     StepReport step() override
     {
         if (rr_ == 0)
@@ -40,11 +47,12 @@ class ConjugateGradients final : public IterativeMethod {
             x_.data[k] = sum(x_.data[k], apart(alpha * p_.data[k]));
             r_.data[k] = r_.data[k] - apart(alpha * ap_.data[k]);
         }
-        const double rr = A_.dot(r_, r_);
+        precondition();
+        const double rr = A_.dot(r_, z_);
         const double beta = rr / rr_;
         rr_ = rr;
         for (int k = 0; k < x_.n(); ++k)
-            p_.data[k] = sum(r_.data[k], apart(beta * p_.data[k]));
+            p_.data[k] = sum(z_.data[k], apart(beta * p_.data[k]));
         return {largestChange(before, x_), std::nullopt, false};
     }
 
@@ -52,21 +60,37 @@ class ConjugateGradients final : public IterativeMethod {
     Vector takeCurrent() override { return std::move(x_); }
 
   private:
+    void precondition()
+    {
+        if (preconditioner_)
+            preconditioner_->applyInverse(A_, r_, z_);
+        else
+            z_ = r_;
+    }
+
     const SystemOperator& A_;
     const Vector& b_;
+    std::unique_ptr<Splitting> preconditioner_;
     Vector x_;
     Vector r_;
     Vector p_;
+    Vector z_;
     Vector ap_;
     double rr_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<IterativeMethod> conjugateGradients(const Iteration&, const SystemOperator& A,
-                                                    const Vector& b)
+std::unique_ptr<IterativeMethod> conjugateGradients(const Iteration& iteration,
+                                                    const SystemOperator& A, const Vector& b)
 {
-    return std::make_unique<ConjugateGradients>(A, b);
+    std::unique_ptr<Splitting> preconditioner;
+    if (iteration.preconditioner) {
+        Iteration stationary = iteration;
+        stationary.method = *iteration.preconditioner;
+        preconditioner = splittingOf(stationary);
+    }
+    return std::make_unique<ConjugateGradients>(A, b, std::move(preconditioner));
 }
 
 } // namespace itersolve

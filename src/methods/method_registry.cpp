@@ -74,6 +74,23 @@ std::string methodOptionNames()
     return names;
 }
 
+std::optional<Method> preconditionerOfOption(std::string_view name)
+{
+    for (const MethodEntry& entry : METHODS)
+        if (entry.traits.symmetricSplitting && name == entry.option)
+            return entry.method;
+    return std::nullopt;
+}
+
+std::string preconditionerNames()
+{
+    std::string names = "none";
+    for (const MethodEntry& entry : METHODS)
+        if (entry.traits.symmetricSplitting)
+            names += ", " + std::string(entry.option);
+    return names;
+}
+
 std::unique_ptr<IterativeMethod> makeMethod(const Iteration& iteration, const SystemOperator& A,
                                             const Vector& b)
 {

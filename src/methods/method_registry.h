@@ -25,6 +25,9 @@ struct Iteration {
     double omega = 1;            // the relaxation factor, for a method that takes one
     double weight = 1;           // weighted Jacobi's weight
     bool parametersBest = false; // the parameters are the analysis's best, not the user's
+    // The stationary method whose splitting preconditions the method (with the parameters
+    // above), for a method that takes one; none: unpreconditioned.
+    std::optional<Method> preconditioner = std::nullopt;
 };
 
 // A number that a method takes on the command line (and no other method does without it),
@@ -98,7 +101,13 @@ struct MethodEntry {
 
 // The menu's entries first, in its order: an entry's place is the number typed for it.
 inline constexpr std::array METHODS = {
-    MethodEntry{Method::JACOBI, "jacobi", "Jacobi", "Jacobi", {}, {}, jacobiSplitting},
+    MethodEntry{Method::JACOBI,
+                "jacobi",
+                "Jacobi",
+                "Jacobi",
+                {},
+                {.symmetricSplitting = true},
+                jacobiSplitting},
     MethodEntry{Method::GAUSS_SEIDEL,
                 "gauss-seidel",
                 "Gauss-Seidel",
@@ -108,11 +117,29 @@ inline constexpr std::array METHODS = {
                 gaussSeidelSplitting},
     MethodEntry{
         Method::SOR, "sor", "", "SOR", SOR_PARAMETERS, {.dominantPairsMeet = true}, sorSplitting},
-    MethodEntry{Method::WEIGHTED_JACOBI, "weighted-jacobi", "", "weighted Jacobi",
-                WEIGHTED_JACOBI_PARAMETERS, {}, weightedJacobiSplitting},
-    MethodEntry{Method::SSOR, "ssor", "", "SSOR", SSOR_PARAMETERS, {}, ssorSplitting},
-    MethodEntry{Method::CG, "cg", "", "conjugate gradients", {},
-                {.linearIteration = false, .needsSymmetricPositiveDefinite = true}, nullptr,
+    MethodEntry{Method::WEIGHTED_JACOBI,
+                "weighted-jacobi",
+                "",
+                "weighted Jacobi",
+                WEIGHTED_JACOBI_PARAMETERS,
+                {.symmetricSplitting = true},
+                weightedJacobiSplitting},
+    MethodEntry{Method::SSOR,
+                "ssor",
+                "",
+                "SSOR",
+                SSOR_PARAMETERS,
+                {.symmetricSplitting = true},
+                ssorSplitting},
+    MethodEntry{Method::CG,
+                "cg",
+                "",
+                "conjugate gradients",
+                {},
+                {.linearIteration = false,
+                 .needsSymmetricPositiveDefinite = true,
+                 .takesPreconditioner = true},
+                nullptr,
                 conjugateGradients},
 };
 
@@ -136,6 +163,13 @@ std::string menuNumbers();
 
 // The names --method takes, for --help and its diagnostic: "jacobi (0), gauss-seidel (1), sor".
 std::string methodOptionNames();
+
+// The method that --precondition names: a stationary method whose splitting is symmetric where
+// A is, by its name; none for any other text.
+std::optional<Method> preconditionerOfOption(std::string_view name);
+
+// The names --precondition takes: "none, jacobi, weighted-jacobi, ssor".
+std::string preconditionerNames();
 
 // The method of `iteration` over the system's operator and right-hand side, which must outlive
 // it.

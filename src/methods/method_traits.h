@@ -14,6 +14,11 @@ struct MethodTraits {
     // Near its best parameter its dominant eigenvalues meet on one circle (over-relaxation's
     // do), so that Arnoldi cannot single them out and the forecast must take them together.
     bool dominantPairsMeet = false;
+    // Its splitting is symmetric where A is (Jacobi's, SSOR's): it may precondition a method
+    // that needs a symmetric preconditioner.
+    bool symmetricSplitting = false;
+    // It takes a splitting as its preconditioner (--precondition).
+    bool takesPreconditioner = false;
 };
 
 } // namespace itersolve

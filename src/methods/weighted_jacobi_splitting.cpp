@@ -25,10 +25,7 @@ class WeightedJacobiSplitting final : public Splitting {
         };
         return job;
     }
-    bool formsResiduals(const SystemOperator& A) const override
-    {
-        return A.formsJacobiResiduals();
-    }
+    bool formsResiduals(const SystemOperator& A) const override { return A.formsJacobiResiduals(); }
 
   private:
     double weight_;

@@ -125,10 +125,17 @@ std::string titleOf(const RunRecord& run)
     const double e = run.stop.precision;
     const int sweeps = sweepsOf(run);
     std::string title = std::string(namesOf(run.iteration.method).title);
-    for (const MethodParameter& parameter : namesOf(run.iteration.method).parameters)
-        title += " (" + std::string(parameter.symbol) + " = " +
-                 readableFactor(run.iteration.*parameter.value) +
-                 (run.iteration.parametersBest ? ", the best" : "") + ")";
+    const auto withParameters = [&](Method method) {
+        for (const MethodParameter& parameter : namesOf(method).parameters)
+            title += " (" + std::string(parameter.symbol) + " = " +
+                     readableFactor(run.iteration.*parameter.value) +
+                     (run.iteration.parametersBest ? ", the best" : "") + ")";
+    };
+    withParameters(run.iteration.method);
+    if (const std::optional<Method> preconditioner = run.iteration.preconditioner) {
+        title += ", preconditioned by " + std::string(namesOf(*preconditioner).title);
+        withParameters(*preconditioner);
+    }
     title += ", " + plural(run.history.front().n(), "equation", "equations") + ": ";
     if (run.reason == StopReason::SWEEP_LIMIT)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");

@@ -111,11 +111,17 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
     text.reserve(roomFor(history));
     text += "{\n";
     text += "  \"method\": \"" + std::string(namesOf(run.iteration.method).option) + "\",\n";
-    for (const MethodParameter& parameter : namesOf(run.iteration.method).parameters) {
-        text += "  \"" + std::string(parameter.reportKey) + "\": ";
-        appendJsonNumber(text, run.iteration.*parameter.value);
-        text += ",\n";
+    std::vector<Method> parametersOf{run.iteration.method};
+    if (const std::optional<Method> preconditioner = run.iteration.preconditioner) {
+        text += "  \"preconditioner\": \"" + std::string(namesOf(*preconditioner).option) + "\",\n";
+        parametersOf.push_back(*preconditioner);
     }
+    for (const Method method : parametersOf)
+        for (const MethodParameter& parameter : namesOf(method).parameters) {
+            text += "  \"" + std::string(parameter.reportKey) + "\": ";
+            appendJsonNumber(text, run.iteration.*parameter.value);
+            text += ",\n";
+        }
     if (run.iteration.parametersBest)
         text += "  \"parameters_chosen\": \"best\",\n";
     text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
