@@ -77,6 +77,103 @@ std::optional<std::pair<int, int>> firstAsymmetricEntry(const Matrix& A)
     return std::nullopt;
 }
 
+// Integers g with g(j) - g(i) = w for pairs (i, j) given one at a time, kept as a forest whose
+// nodes know their value less their root's: a pair that contradicts the earlier ones is found
+// when both ends are in one tree. Union by size keeps the trees shallow.
+class OrderingVector {
+  public:
+    explicit OrderingVector(int n)
+        : parent_(static_cast<std::size_t>(n)), offset_(static_cast<std::size_t>(n), 0),
+          size_(static_cast<std::size_t>(n), 1)
+    {
+        for (int i = 0; i < n; ++i)
+            parent_[static_cast<std::size_t>(i)] = i;
+    }
+
+    // Whether g(j) - g(i) = w can hold with every pair given before.
+    bool require(int i, int j, long long w)
+    {
+        const auto [rootI, valueI] = rootOf(i);
+        const auto [rootJ, valueJ] = rootOf(j);
+        if (rootI == rootJ)
+            return valueJ - valueI == w;
+        // g(rootJ) - g(rootI) = valueI + w - valueJ.
+        const long long rootOffset = valueI + w - valueJ;
+        if (size_[static_cast<std::size_t>(rootI)] < size_[static_cast<std::size_t>(rootJ)]) {
+            attach(rootI, rootJ, -rootOffset);
+        } else {
+            attach(rootJ, rootI, rootOffset);
+        }
+        return true;
+    }
+
+  private:
+    // The root of i's tree and g(i) - g(root), the path halved on the way.
+    std::pair<int, long long> rootOf(int i)
+    {
+        long long value = 0;
+        int node = i;
+        while (parent_[static_cast<std::size_t>(node)] != node) {
+            value += offset_[static_cast<std::size_t>(node)];
+            node = parent_[static_cast<std::size_t>(node)];
+        }
+        // Point every node of the path at the root directly.
+        long long left = value;
+        while (parent_[static_cast<std::size_t>(i)] != i) {
+            const int next = parent_[static_cast<std::size_t>(i)];
+            const long long own = offset_[static_cast<std::size_t>(i)];
+            parent_[static_cast<std::size_t>(i)] = node;
+            offset_[static_cast<std::size_t>(i)] = left;
+            left -= own;
+            i = next;
+        }
+        return {node, value};
+    }
+
+    // Hangs the tree of `child` under `root`, g(child) - g(root) = offset.
+    void attach(int child, int root, long long offset)
+    {
+        parent_[static_cast<std::size_t>(child)] = root;
+        offset_[static_cast<std::size_t>(child)] = offset;
+        size_[static_cast<std::size_t>(root)] += size_[static_cast<std::size_t>(child)];
+    }
+
+    std::vector<int> parent_;
+    std::vector<long long> offset_;
+    std::vector<int> size_;
+};
+
+// Whether the entries off the diagonal that are not zero, `forEachEntry(visit)` calling
+// visit(i, j) for each until it answers false, admit an ordering vector.
+template <typename Entries> bool consistentlyOrdered(int n, const Entries& forEachEntry)
+{
+    OrderingVector ordering(n);
+    return forEachEntry(
+        [&ordering](int i, int j) { return ordering.require(i, j, j > i ? 1 : -1); });
+}
+
+bool denseConsistentlyOrdered(const Matrix& A)
+{
+    return consistentlyOrdered(A.n(), [&A](const auto& visit) {
+        for (int i = 0; i < A.n(); ++i)
+            for (int j = 0; j < A.n(); ++j)
+                if (j != i && A.data[i][j] != 0 && !visit(i, j))
+                    return false;
+        return true;
+    });
+}
+
+bool sparseConsistentlyOrdered(const SparseMatrix& A)
+{
+    return consistentlyOrdered(A.n(), [&A](const auto& visit) {
+        for (int i = 0; i < A.n(); ++i)
+            for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e)
+                if (A.value[e] != 0 && !visit(i, static_cast<int>(A.column[e])))
+                    return false;
+        return true;
+    });
+}
+
 // The margin for a factorisation's rounding: 2 (n + 1) ε times the largest absolute row sum.
 double roundingMargin(int n, double largestRowSum)
 {
@@ -209,6 +306,7 @@ MatrixProperties sparsePropertiesOf(const LinearSystem& system)
     if (zero != A.diagonal.end())
         properties.zeroDiagonalRow = static_cast<int>(zero - A.diagonal.begin()) + 1;
     judgeSparseDominance(A, properties);
+    properties.consistentlyOrdered = sparseConsistentlyOrdered(A);
     properties.asymmetricEntry = firstSparseAsymmetricEntry(A);
     properties.symmetric = !properties.asymmetricEntry;
     if (properties.symmetric && A.n() <= LARGEST_CHOLESKY)
@@ -228,6 +326,7 @@ MatrixProperties propertiesOf(const LinearSystem& system)
         return properties;
     properties.zeroDiagonalRow = firstZeroOnTheDiagonal(system.A);
     judgeDenseDominance(system.A, properties);
+    properties.consistentlyOrdered = denseConsistentlyOrdered(system.A);
     properties.asymmetricEntry = firstAsymmetricEntry(system.A);
     properties.symmetric = !properties.asymmetricEntry;
     if (properties.symmetric)

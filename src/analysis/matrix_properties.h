@@ -37,6 +37,13 @@ struct MatrixProperties {
     // Known for a symmetric matrix only, and only up to LARGEST_CHOLESKY equations: a sparse
     // factorisation of more may take minutes and gigabytes.
     Definiteness definiteness = Definiteness::NOT_CHECKED;
+    // An ordering vector exists: integers g with g(j) - g(i) = 1 for every entry a(i, j) off the
+    // diagonal that is not zero and right of it, -1 for one left of it. Then the eigenvalues of
+    // a·L + U / a do not depend on a (L, U the parts below and above the diagonal), so
+    // Gauss-Seidel's eigenvalues are the squares of Jacobi's and Young's factor is the best one
+    // where Jacobi's are real. Tridiagonal matrices, and block tridiagonal ones whose diagonal
+    // blocks are diagonal (the 5-point stencil in natural or red-black order), have one.
+    bool consistentlyOrdered = false;
 };
 
 // Rows are counted from 1, as the analysis names them. Nothing past the finiteness is looked at
