@@ -226,9 +226,11 @@ TEST(Analysis, NoFactorToChoose)
               100);
 }
 
-// The model problem on a 12 x 12 grid: past the size decomposed whole, so Jacobi's and
-// Gauss-Seidel's radii come from Arnoldi, and every digit (which a counterpart build on another
-// processor must give as well).
+// The model problem on a 12 x 12 grid: past the size decomposed whole, so Jacobi's radius comes
+// from Lanczos, Gauss-Seidel's is its square (the matrix consistently ordered) and the best factor
+// Young's, and every digit (which a counterpart build on another processor must give as well).
+// Each is within 1e-14 of its closed form: cos(pi / 13) = 0.97094181742605203, its square
+// 0.94272801282660495, 2 / (1 + sin(pi / 13)) = 1.6137938522303233.
 std::string modelProblemFile(int m)
 {
     std::string text;
@@ -251,15 +253,15 @@ TEST(Analysis, EveryDigitPastTheWholeDecomposition)
     const TempFile json("", ".json");
     const RunResult run = runItersolve(
         {"--analyze", "--quiet", "--digits=17", "--report=" + json.path(), system.path()}, "");
-    EXPECT_NE(run.out.find("Jacobi: spectral radius 9.7094181742605135e-01, converges"),
+    EXPECT_NE(run.out.find("Jacobi: spectral radius 9.7094181742605379e-01, converges"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Gauss\u2013Seidel: spectral radius 9.4272801282660279e-01, converges"),
+    EXPECT_NE(run.out.find("Gauss\u2013Seidel: spectral radius 9.4272801282660834e-01, converges"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Best \u03c9: 1.6137938522303175e+00"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Best \u03c9: 1.6137938522303326e+00"), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(contentsOf(json.path()).find("\"best_omega\": 1.6137938522303175,"),
+    EXPECT_NE(contentsOf(json.path()).find("\"best_omega\": 1.6137938522303326,"),
               std::string::npos);
 }
 
@@ -478,6 +480,65 @@ INSTANTIATE_TEST_SUITE_P(
         BreakdownCase{"MarketSubnormalDiagonalOf502", marketSystem(502, subnormal), ".mtx",
                       MADE_UP_RIGHT_SIDE, subnormalAnalysis(false), nullptr, "", NO_FACTOR, 100}),
     case_names::byName);
+
+// The circulant tridiag(-1, 2, -1) with its corners, of 101 equations: singular, (1, ..., 1) in
+// its null space, so every method's radius is 1 (an eigenvalue of each matrix) and Young's
+// factor 2 / (1 + sqrt(1 - 1)) would be 2: none is offered, and --omega=auto has none to take.
+TEST(Analysis, NoYoungFactorWhereGaussSeidelIsNotClearlyBelowOne)
+{
+    const int n = 101;
+    const TempFile system(plainSystem(n,
+                                      [](int i, int j) {
+                                          return i == j ? std::string("2")
+                                                 : (j == (i + 1) % n || i == (j + 1) % n)
+                                                     ? std::string("-1")
+                                                     : std::string("0");
+                                      }),
+                          ".txt");
+    const RunResult run = runItersolve({"--analyze", "--quiet", system.path()}, "");
+    EXPECT_TRUE(run.out.ends_with(
+        "Jacobi: spectral radius 1.000000e+00, diverges\n"
+        "Gauss\u2013Seidel: spectral radius 1.000000e+00, diverges\n"
+        "Best \u03c9: none found, Gauss\u2013Seidel's spectral radius not clearly below 1 for "
+        "Young's formula\n"))
+        << run.out;
+    EXPECT_EQ(run.out.find("SOR"), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 0);
+    expectRun(
+        runItersolve({"--method=sor", "--omega=auto", "--precision=1e-6", "--quiet", system.path()},
+                     ""),
+        "",
+        "Failed to choose the factor \u03c9: the analysis finds none on this system "
+        "(--analyze says why)\n",
+        100);
+}
+
+// tridiag(-1, 4, -1) of 600 equations in Matrix Market rows: Gauss-Seidel's radius is
+// cos^2(pi / 601) / 4 = 0.2499932 (Arnoldi found none) and --omega=auto takes Young's
+// 2 / (1 + sqrt(1 - 0.2499932)) = 1.071795, whose radius is 0.071795.
+TEST(Analysis, YoungsFactorPastTheDenseSizeOnATridiagonal)
+{
+    const auto tridiagonal = [](int i, int j) {
+        return i == j ? std::string("4") : std::abs(i - j) == 1 ? std::string("-1") : "0";
+    };
+    const TempFile system(marketSystem(600, tridiagonal), ".mtx");
+    const RunResult run = runItersolve({"--analyze", "--quiet", system.path()}, "");
+    EXPECT_NE(run.out.find("Jacobi: spectral radius 4.999932e-01, converges"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Gauss\u2013Seidel: spectral radius 2.499932e-01, converges"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Best \u03c9: 1.071795e+00, spectral radius 7.179450e-02 (Young's "
+                           "\u03c9 from Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its "
+                           "radius: exact, the matrix consistently ordered)\n"),
+              std::string::npos)
+        << run.out;
+    const RunResult chosen = runItersolve(
+        {"--method=sor", "--omega=auto", "--precision=1e-6", "--quiet", system.path()}, "");
+    EXPECT_EQ(chosen.err, MADE_UP_RIGHT_SIDE + "SOR at \u03c9 = 1.071795e+00, chosen by the "
+                                               "analysis (spectral radius 7.179450e-02)\n");
+    EXPECT_EQ(chosen.status, 0);
+}
 
 TEST(Analysis, CommandLinesThatCannotRun)
 {

@@ -82,8 +82,8 @@ TEST(MarketFiles, TheAnalysisPastTheDenseSize)
         "Gauss\u2013Seidel: spectral radius 9.854709e-01, converges, 6.356192e-03 digits a "
         "sweep, 791 sweeps forecast, beyond the limit of 100\n"
         "Best \u03c9: 1.784859e+00, spectral radius 7.848590e-01 (Young's \u03c9 from "
-        "Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its radius: exact where the "
-        "matrix is consistently ordered)\n"
+        "Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its radius: exact, the matrix "
+        "consistently ordered)\n"
         "SOR at the best \u03c9: spectral radius 7.848590e-01, converges, 1.052083e-01 "
         "digits a sweep, 72 sweeps forecast, within the limit of 100\n");
     EXPECT_EQ(run.err, ONES_NOTICE);

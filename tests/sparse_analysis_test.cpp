@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace itersolve;
@@ -77,6 +79,7 @@ void expectSameProperties(const MatrixProperties& sparse, const MatrixProperties
     EXPECT_EQ(sparse.symmetric, dense.symmetric);
     EXPECT_EQ(sparse.asymmetricEntry, dense.asymmetricEntry);
     EXPECT_EQ(sparse.definiteness, dense.definiteness);
+    EXPECT_EQ(sparse.consistentlyOrdered, dense.consistentlyOrdered);
 }
 
 // Random sparse matrices past the dense size, each finding on both sides of its line: an entry
@@ -180,6 +183,170 @@ TEST(SparseAnalysis, PositiveDefiniteOnlyWhereTheFactorisationShowsIt)
             A.data[k][k] = 2.001;
         EXPECT_EQ(propertiesOf(sparseSystemOf(A)).definiteness, Definiteness::SHOWN) << n;
         EXPECT_EQ(propertiesOf(denseSystemOf(A)).definiteness, Definiteness::SHOWN) << n;
+    }
+}
+
+// A matrix of n rows with `d` on the diagonal and -1 at each (i, j) of `entries`.
+Matrix patternMatrix(int n, double d, const std::vector<std::pair<int, int>>& entries)
+{
+    Matrix A;
+    createMatrixRows(A, n);
+    for (int k = 0; k < n; ++k)
+        A.data[k][k] = d;
+    for (const auto& [i, j] : entries)
+        A.data[i][j] = -1;
+    return A;
+}
+
+// Both entries of each pair.
+std::vector<std::pair<int, int>> mirrored(const std::vector<std::pair<int, int>>& pairs)
+{
+    std::vector<std::pair<int, int>> entries;
+    for (const auto& [i, j] : pairs) {
+        entries.emplace_back(i, j);
+        entries.emplace_back(j, i);
+    }
+    return entries;
+}
+
+// The grid's neighbours on an m x m grid, its points numbered by `number(row, column)`; with
+// `diagonals`, the 9-point stencil's corners too.
+std::vector<std::pair<int, int>> gridPairs(int m, const std::function<int(int, int)>& number,
+                                           bool diagonals)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int r = 0; r < m; ++r)
+        for (int c = 0; c < m; ++c) {
+            if (c + 1 < m)
+                pairs.emplace_back(number(r, c), number(r, c + 1));
+            if (r + 1 < m)
+                pairs.emplace_back(number(r, c), number(r + 1, c));
+            if (diagonals && r + 1 < m && c + 1 < m)
+                pairs.emplace_back(number(r, c), number(r + 1, c + 1));
+            if (diagonals && r + 1 < m && c > 0)
+                pairs.emplace_back(number(r, c), number(r + 1, c - 1));
+        }
+    return pairs;
+}
+
+std::vector<std::pair<int, int>> chain(int n)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int k = 0; k + 1 < n; ++k)
+        pairs.emplace_back(k, k + 1);
+    return pairs;
+}
+
+struct OrderingCase {
+    const char* name;
+    int n;
+    std::vector<std::pair<int, int>> entries;
+    bool consistentlyOrdered;
+};
+
+// Whether an ordering vector exists, worked out by hand for each pattern: g(j) - g(i) must be 1
+// for an entry right of the diagonal and -1 left of it. A cycle whose steps up and down do not
+// cancel (the corners of a circulant, a triangle, 1-2-3-4-1, the 9-point stencil's diagonals)
+// has none; a chain, a grid in natural or red-black order, a star and one-sided entries have one.
+TEST(SparseAnalysis, ConsistentOrderingIsFoundFromThePattern)
+{
+    const int m = 5;
+    const auto natural = [](int r, int c) { return r * m + c; };
+    // Red points (r + c even) first, each colour in natural order.
+    const auto redBlack = [](int r, int c) {
+        const int index = r * m + c;
+        return (r + c) % 2 == 0 ? index / 2 : (m * m + 1) / 2 + index / 2;
+    };
+    std::vector<std::pair<int, int>> circulant = chain(8);
+    circulant.emplace_back(0, 7);
+    std::vector<std::pair<int, int>> star;
+    for (int k = 0; k < 9; ++k)
+        if (k != 4)
+            star.emplace_back(4, k);
+    std::vector<std::pair<int, int>> full;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (i != j)
+                full.emplace_back(i, j);
+    const OrderingCase cases[] = {
+        {"diagonal", 6, {}, true},
+        {"tridiagonal", 9, mirrored(chain(9)), true},
+        {"upper bidiagonal", 9, chain(9), true},
+        {"model problem, natural order", m * m, mirrored(gridPairs(m, natural, false)), true},
+        {"model problem, red-black order", m * m, mirrored(gridPairs(m, redBlack, false)), true},
+        {"star about its middle row", 9, mirrored(star), true},
+        {"square 0-1, 0-2, 1-3, 2-3", 4, mirrored({{0, 1}, {0, 2}, {1, 3}, {2, 3}}), true},
+        {"circulant with its corners", 8, mirrored(circulant), false},
+        {"triangle, above the diagonal alone", 3, {{0, 1}, {1, 2}, {0, 2}}, false},
+        {"triangle", 3, mirrored({{0, 1}, {1, 2}, {0, 2}}), false},
+        {"cycle 0-1-2-3-0", 4, mirrored({{0, 1}, {1, 2}, {2, 3}, {0, 3}}), false},
+        {"9-point stencil", m * m, mirrored(gridPairs(m, natural, true)), false},
+        {"full", 4, full, false},
+    };
+    for (const OrderingCase& c : cases) {
+        const Matrix A = patternMatrix(c.n, 8, c.entries);
+        EXPECT_EQ(propertiesOf(denseSystemOf(A)).consistentlyOrdered, c.consistentlyOrdered)
+            << c.name;
+        EXPECT_EQ(propertiesOf(sparseSystemOf(A)).consistentlyOrdered, c.consistentlyOrdered)
+            << c.name;
+    }
+}
+
+// tridiag(-1, d, -1) of n rows.
+Matrix tridiagonal(int n, double d) { return patternMatrix(n, d, mirrored(chain(n))); }
+
+struct RadiusCase {
+    int n;
+    bool sparse;
+};
+
+// tridiag(-1, 4, -1) is consistently ordered and its Jacobi matrix has the eigenvalues
+// cos(k pi / (n + 1)) / 2: Jacobi's radius is cos(pi / (n + 1)) / 2, Gauss-Seidel's its square,
+// and past the whole decomposition the best factor is Young's 2 / (1 + sqrt(1 - rho_GS)). Half of
+// Gauss-Seidel's eigenvalues are 0 in one long Jordan block, and Jacobi's come in pairs of one
+// modulus, neither of which may throw the radii off.
+TEST(SparseAnalysis, RadiiOfTridiagonalsMatchTheFormulas)
+{
+    const RadiusCase cases[] = {{100, false}, {101, false}, {120, false},
+                                {150, false}, {200, false}, {250, false},
+                                {501, false}, {600, true},  {1000, true}};
+    for (const RadiusCase& c : cases) {
+        const Matrix A = tridiagonal(c.n, 4);
+        const LinearSystem system = c.sparse ? sparseSystemOf(A) : denseSystemOf(A);
+        const SystemAnalysis analysis = analyzeSystem(system, 1e-6, 100);
+        const double jacobi = std::cos(std::numbers::pi / (c.n + 1)) / 2;
+        const double gaussSeidel = jacobi * jacobi;
+        ASSERT_EQ(analysis.methods.size(), 3u) << c.n;
+        ASSERT_TRUE(analysis.methods[0].radius && analysis.methods[1].radius && analysis.best)
+            << c.n;
+        EXPECT_TRUE(analysis.properties.consistentlyOrdered) << c.n;
+        EXPECT_NEAR(*analysis.methods[0].radius, jacobi, 1e-8) << c.n;
+        EXPECT_NEAR(*analysis.methods[1].radius, gaussSeidel, 1e-8) << c.n;
+        const double young = 2 / (1 + std::sqrt(1 - gaussSeidel));
+        if (c.n > WHOLE_DECOMPOSITION_LIMIT) {
+            EXPECT_NEAR(analysis.best->omega, young, 1e-8) << c.n;
+            EXPECT_NEAR(analysis.best->radius, young - 1, 1e-7) << c.n;
+        }
+        for (const MethodAnalysis& method : analysis.methods)
+            EXPECT_TRUE(method.converges() && method.forecast) << c.n;
+    }
+}
+
+// The model problem on m x m grids well past the dense size: Jacobi's radius is cos(pi h) and
+// Gauss-Seidel's its square, though Jacobi's eigenvalues crowd 1 (the next is
+// (cos(pi h) + cos(2 pi h)) / 2).
+TEST(SparseAnalysis, RadiiOfLargeModelProblemsMatchTheFormulas)
+{
+    for (const int m : {25, 50, 100}) {
+        const LinearSystem system = sparseSystemOf(modelProblem(m));
+        const SystemAnalysis analysis = analyzeSystem(system, 1e-6, 100);
+        const double c = std::cos(std::numbers::pi / (m + 1));
+        ASSERT_EQ(analysis.methods.size(), 3u) << m;
+        ASSERT_TRUE(analysis.methods[0].radius && analysis.methods[1].radius && analysis.best) << m;
+        EXPECT_NEAR(*analysis.methods[0].radius, c, 1e-9) << m;
+        EXPECT_NEAR(*analysis.methods[1].radius, c * c, 2e-9) << m;
+        EXPECT_NEAR(analysis.best->omega, 2 / (1 + std::sin(std::numbers::pi / (m + 1))), 1e-6)
+            << m;
     }
 }
 

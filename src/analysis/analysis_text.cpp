@@ -91,6 +91,58 @@ std::string methodLine(const MethodAnalysis& method, const SystemAnalysis& analy
            " digits a sweep, " + forecastText(method, analysis);
 }
 
+// How the best factor was found, where that is not plain: Young's factor past the dense size,
+// where its radius is taken as omega - 1, and Young's on a matrix not shown consistently ordered,
+// which may not be the best (nor where Jacobi's eigenvalues are not shown real). A factor searched,
+// or Young's on a consistently ordered matrix with its radius computed, or one of radius 0, is the
+// best factor, and its line says no more.
+std::string howFound(const BestOmega& best, int equations, bool ordered)
+{
+    if (best.radius == 0)
+        return "";
+    switch (best.from) {
+    case OmegaFrom::SEARCH:
+        break;
+    case OmegaFrom::YOUNG_ORDERED:
+        if (equations <= LARGEST_WHOLE_SOR)
+            break;
+        return " (Young's \u03c9 from Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its "
+               "radius: exact, the matrix consistently ordered)";
+    case OmegaFrom::YOUNG:
+        if (ordered)
+            return best.radiusByTheory
+                       ? " (Young's \u03c9 from Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 "
+                         "for its radius: exact only where Jacobi's eigenvalues are real, which "
+                         "they are not shown to be)"
+                       : " (Young's \u03c9 from Gauss\u2013Seidel's radius, its radius computed: "
+                         "the best factor only where Jacobi's eigenvalues are real, which they "
+                         "are not shown to be)";
+        return best.radiusByTheory
+                   ? " (Young's \u03c9 from Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for "
+                     "its radius: exact only where the matrix is consistently ordered, which it is "
+                     "not shown to be)"
+                   : " (Young's \u03c9 from Gauss\u2013Seidel's radius, its radius computed: the "
+                     "best factor only where the matrix is consistently ordered, which it is not "
+                     "shown to be)";
+    case OmegaFrom::NOT_YOUNG:
+        if (ordered)
+            return " (Young's \u03c9 from Gauss\u2013Seidel's radius does no better, Jacobi's "
+                   "eigenvalues not shown real)";
+        return " (Young's \u03c9 from Gauss\u2013Seidel's radius does no better, the matrix not "
+               "shown consistently ordered)";
+    }
+    return "";
+}
+
+// Past the search, Gauss-Seidel's radius found but not clearly below 1: Young's formula gives no
+// factor.
+bool noFactorPastTheSearch(const SystemAnalysis& analysis)
+{
+    return analysis.equations > WHOLE_DECOMPOSITION_LIMIT && !analysis.best &&
+           analysis.methods.size() == 2 && analysis.methods[1].radius &&
+           analysis.methods[1].iteration.method == Method::GAUSS_SEIDEL;
+}
+
 } // namespace
 
 std::string analysisNumber(double value, int digits)
@@ -127,14 +179,14 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
                 text += "Best " + std::string(best->symbol) + ": " +
                         analysisNumber(analysis.best->omega, digits) + ", spectral radius " +
                         analysisNumber(analysis.best->radius, digits) +
-                        (analysis.best->radiusByTheory
-                             ? " (Young's \u03c9 from Gauss\u2013Seidel's radius, and \u03c9 "
-                               "\u2212 1 for its radius: exact where the matrix is "
-                               "consistently ordered)"
-                             : "") +
+                        howFound(*analysis.best, analysis.equations,
+                                 analysis.properties.consistentlyOrdered) +
                         "\n";
             text += methodLine(method, analysis, digits) + "\n";
         }
+        if (noFactorPastTheSearch(analysis))
+            text += "Best \u03c9: none found, Gauss\u2013Seidel's spectral radius not clearly "
+                    "below 1 for Young's formula\n";
     }
     std::fputs(text.c_str(), out);
 }

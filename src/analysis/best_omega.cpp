@@ -40,16 +40,21 @@ BestOmega bestOnGrid(const LinearSystem& system)
 
 } // namespace
 
-std::optional<BestOmega> findBestOmega(const LinearSystem& system, double gaussSeidelRadius)
+std::optional<BestOmega> findBestOmega(const LinearSystem& system, double gaussSeidelRadius,
+                                       bool youngHolds)
 {
     if (system.n() > WHOLE_DECOMPOSITION_LIMIT) {
-        if (!(gaussSeidelRadius < 1))
+        if (!(gaussSeidelRadius < 1 - RADIUS_ROUNDING))
             return std::nullopt;
         const double omega = 2 / (1 + std::sqrt(1 - gaussSeidelRadius));
+        if (youngHolds)
+            return BestOmega{omega, omega - 1, true, OmegaFrom::YOUNG_ORDERED};
         if (system.n() > LARGEST_WHOLE_SOR)
-            return BestOmega{omega, omega - 1, true};
-        const BestOmega young{omega, radiusAt(system, omega)};
-        return young.radius < gaussSeidelRadius ? young : BestOmega{1, gaussSeidelRadius};
+            return BestOmega{omega, omega - 1, true, OmegaFrom::YOUNG};
+        const BestOmega young{omega, radiusAt(system, omega), false, OmegaFrom::YOUNG};
+        return young.radius < gaussSeidelRadius
+                   ? young
+                   : BestOmega{1, gaussSeidelRadius, false, OmegaFrom::NOT_YOUNG};
     }
     const BestOmega start = bestOnGrid(system);
     if (!std::isfinite(start.radius))

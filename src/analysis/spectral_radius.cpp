@@ -5,7 +5,9 @@
 
 #include <Eigen/Eigenvalues>
 #include <Spectra/GenEigsSolver.h>
+#include <Spectra/SymEigsSolver.h>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <span>
 #include <vector>
@@ -24,6 +26,25 @@ struct ArnoldiOperator {
     void perform_op(const double* x, double* y) const { M->apply(x, y); }
 };
 
+// Jacobi's matrix between the scalings by the roots of the diagonal's magnitudes.
+struct SymmetricJacobiOperator {
+    using Scalar = double;
+    const IterationOperator* M;
+    std::vector<double> roots;
+    mutable std::vector<double> scaled;
+
+    Eigen::Index rows() const { return M->n(); }
+    Eigen::Index cols() const { return M->n(); }
+    void perform_op(const double* x, double* y) const
+    {
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            scaled[i] = x[i] / roots[i];
+        M->apply(scaled.data(), y);
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            y[i] *= roots[i];
+    }
+};
+
 // How hard the Arnoldi solver tries: the eigenpairs wanted, the basis it keeps, its restarts.
 struct ArnoldiEffort {
     int wanted;
@@ -35,6 +56,9 @@ struct ArnoldiEffort {
 constexpr ArnoldiEffort EFFORTS[] = {{1, 20, 60}, {3, 40, 200}};
 constexpr ArnoldiEffort PAIRS_EFFORTS[] = {{8, 40, 100}, {8, 80, 200}};
 constexpr double ARNOLDI_TOLERANCE = 1e-12;
+// Lanczos wants the two ends of the spectrum; a quick try, then a basis wide enough for the
+// model problem's eigenvalues, which crowd both ends as the grid grows.
+constexpr ArnoldiEffort LANCZOS_EFFORTS[] = {{2, 30, 300}, {2, 120, 1000}};
 
 // Eigenpairs sorted by decreasing modulus; of equal moduli, the one of larger real part, then
 // of larger imaginary part first, so that the order does not depend on the solver's.
@@ -115,6 +139,36 @@ std::optional<EigenPairs> largestPairs(const IterationOperator& M,
 }
 
 } // namespace
+
+std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
+                                            std::span<const double> diagonal)
+{
+    const int n = M.n();
+    if (n < 3 || static_cast<int>(diagonal.size()) != n)
+        return std::nullopt;
+    SymmetricJacobiOperator op{&M, std::vector<double>(diagonal.size()),
+                               std::vector<double>(diagonal.size())};
+    for (std::size_t i = 0; i < diagonal.size(); ++i) {
+        op.roots[i] = std::sqrt(std::fabs(diagonal[i]));
+        if (!(op.roots[i] > 0) || !std::isfinite(op.roots[i]))
+            return std::nullopt;
+    }
+    for (const ArnoldiEffort& effort : LANCZOS_EFFORTS) {
+        const std::optional<double> radius = nothingIfItFails([&]() -> std::optional<double> {
+            const int basis = std::min(effort.basis, n);
+            Spectra::SymEigsSolver<SymmetricJacobiOperator> solver(
+                op, std::min(effort.wanted, basis - 1), basis);
+            solver.init();
+            solver.compute(Spectra::SortRule::BothEnds, effort.restarts, ARNOLDI_TOLERANCE);
+            if (solver.info() != Spectra::CompInfo::Successful || !solver.eigenvalues().allFinite())
+                return std::nullopt;
+            return solver.eigenvalues().cwiseAbs().maxCoeff();
+        });
+        if (radius)
+            return radius;
+    }
+    return std::nullopt;
+}
 
 double EigenPairs::radius() const { return values.size() == 0 ? 0 : modulus(values(0)); }
 

@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 #include <complex>
 #include <optional>
+#include <span>
 
 namespace itersolve {
 
@@ -25,6 +26,10 @@ inline constexpr int WHOLE_DECOMPOSITION_LIMIT = 100;
 inline constexpr int LARGEST_WHOLE_SOR = 501;
 inline constexpr int LARGE_SYSTEM = 100'000;
 
+// A computed spectral radius this close to 1 may be 1 itself, from the eigenvalues' rounding:
+// such an iteration is not called convergent (it would take over 10^12 sweeps a digit anyway).
+inline constexpr double RADIUS_ROUNDING = 1e-12;
+
 // Eigenvalues with their eigenvectors (a column each), the largest in modulus first.
 struct EigenPairs {
     Eigen::VectorXcd values;
@@ -35,6 +40,14 @@ struct EigenPairs {
 
 // The spectral radius of M; nothing when the eigen-method did not settle on it.
 std::optional<double> spectralRadius(const IterationOperator& M);
+
+// Jacobi's radius for a symmetric A whose diagonal D is of one sign, given as `diagonal`: then
+// D^(1/2) M D^(-1/2) = I - |D|^(-1/2) A |D|^(-1/2) (up to its sign) is symmetric, with M's
+// eigenvalues, so Lanczos finds its two ends surely where Arnoldi on M may not (Jacobi's
+// eigenvalues of a consistently ordered matrix come in pairs of one modulus). M is still applied
+// as a sweep, between the scalings. Nothing when Lanczos did not settle.
+std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
+                                            std::span<const double> diagonal);
 
 // Every eigenpair of a small M, or the few largest of a larger one; nothing when the
 // eigen-method did not settle on them, and for over-relaxation's larger matrices, whose

@@ -4,6 +4,9 @@
 #include "analysis/spectral_radius.h"
 #include "solver/stop_rule.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace itersolve {
 
 namespace {
@@ -11,11 +14,20 @@ namespace {
 // Forecasts reach as far as a run can go.
 constexpr long long FORECAST_HORIZON = MOST_SWEEPS;
 
+// A radius known otherwise than from the eigenpairs themselves, and how far the pairs' may be
+// from it: Arnoldi's pairs whose largest modulus is not the radius are not eigenpairs (Ritz
+// values of a long Jordan block at 0 pass for eigenvalues of moduli well above the radius).
+constexpr double PAIRS_AGREEMENT = 1e-6;
+
 MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iteration,
-                             std::optional<double> knownRadius, double precision)
+                             std::optional<double> knownRadius, double precision,
+                             bool pairsMustAgree = false)
 {
     const IterationOperator M(system, iteration);
-    const std::optional<EigenPairs> pairs = dominantEigenPairs(M);
+    std::optional<EigenPairs> pairs = dominantEigenPairs(M);
+    if (pairs && knownRadius && pairsMustAgree &&
+        !(std::fabs(pairs->radius() - *knownRadius) <= PAIRS_AGREEMENT * *knownRadius))
+        pairs.reset();
     MethodAnalysis analysis{iteration,
                             knownRadius ? knownRadius
                             : pairs     ? std::optional(pairs->radius())
@@ -29,17 +41,51 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
     return analysis;
 }
 
+// The diagonal's entries, if they are all of one sign.
+std::optional<std::vector<double>> diagonalOfOneSign(const LinearSystem& system)
+{
+    std::vector<double> diagonal(static_cast<std::size_t>(system.n()));
+    for (int i = 0; i < system.n(); ++i)
+        diagonal[static_cast<std::size_t>(i)] =
+            system.isSparse() ? system.sparse.diagonal[static_cast<std::size_t>(i)]
+                              : system.A.data[i][i];
+    const bool positive = std::ranges::all_of(diagonal, [](double d) { return d > 0; });
+    const bool negative = std::ranges::all_of(diagonal, [](double d) { return d < 0; });
+    return positive || negative ? std::optional(std::move(diagonal)) : std::nullopt;
+}
+
 } // namespace
+
+StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperties& properties)
+{
+    StructuredRadii radii;
+    const int n = system.n();
+    if (n <= WHOLE_DECOMPOSITION_LIMIT || n > LARGE_SYSTEM || !properties.symmetric ||
+        !methodsCanStart(properties))
+        return radii;
+    const std::optional<std::vector<double>> diagonal = diagonalOfOneSign(system);
+    if (!diagonal)
+        return radii;
+    radii.jacobi =
+        symmetricJacobiRadius(IterationOperator(system, Iteration{Method::JACOBI}), *diagonal);
+    if (radii.jacobi && properties.consistentlyOrdered)
+        radii.gaussSeidel = *radii.jacobi * *radii.jacobi;
+    return radii;
+}
 
 std::optional<BestOmega> bestOmegaFor(const LinearSystem& system)
 {
-    if (!methodsCanStart(propertiesOf(system)))
+    const MatrixProperties properties = propertiesOf(system);
+    if (!methodsCanStart(properties))
         return std::nullopt;
+    const StructuredRadii radii = structuredRadii(system, properties);
     const std::optional<double> gaussSeidel =
-        spectralRadius(IterationOperator(system, Iteration{Method::GAUSS_SEIDEL}));
+        radii.gaussSeidel
+            ? radii.gaussSeidel
+            : spectralRadius(IterationOperator(system, Iteration{Method::GAUSS_SEIDEL}));
     if (!gaussSeidel)
         return std::nullopt;
-    return findBestOmega(system, *gaussSeidel);
+    return findBestOmega(system, *gaussSeidel, radii.gaussSeidel.has_value());
 }
 
 std::optional<BestOmega> omegaForRun(const LinearSystem& system,
@@ -88,12 +134,13 @@ SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> p
         analysis.radiiComputed = false;
         return analysis;
     }
+    const StructuredRadii radii = structuredRadii(system, analysis.properties);
     analysis.methods.push_back(
-        analyzeMethod(system, Iteration{Method::JACOBI}, std::nullopt, analysis.precision));
-    analysis.methods.push_back(
-        analyzeMethod(system, Iteration{Method::GAUSS_SEIDEL}, std::nullopt, analysis.precision));
+        analyzeMethod(system, Iteration{Method::JACOBI}, radii.jacobi, analysis.precision, true));
+    analysis.methods.push_back(analyzeMethod(system, Iteration{Method::GAUSS_SEIDEL},
+                                             radii.gaussSeidel, analysis.precision, true));
     if (const std::optional<double> gaussSeidel = analysis.methods.back().radius)
-        analysis.best = findBestOmega(system, *gaussSeidel);
+        analysis.best = findBestOmega(system, *gaussSeidel, radii.gaussSeidel.has_value());
     if (analysis.best)
         analysis.methods.push_back(analyzeMethod(system,
                                                  Iteration{Method::SOR, analysis.best->omega},

@@ -17,10 +17,6 @@ namespace itersolve {
 // The precision the forecasts are made for when none is given.
 inline constexpr double ANALYSIS_PRECISION = 1e-6;
 
-// A computed spectral radius this close to 1 may be 1 itself, from the eigenvalues' rounding:
-// such an iteration is not called convergent (it would take over 10^12 sweeps a digit anyway).
-inline constexpr double RADIUS_ROUNDING = 1e-12;
-
 struct MethodAnalysis {
     Iteration iteration;
     std::optional<double> radius; // nothing: the eigen-method did not settle on it
@@ -54,6 +50,18 @@ inline constexpr double RUN_OMEGA_STEP = 0.01;
 inline constexpr int RUN_OMEGA_STEPS = 20;
 std::optional<BestOmega> omegaForRun(const LinearSystem& system,
                                      const std::optional<BestOmega>& best, double precision);
+
+// Jacobi's and Gauss-Seidel's radii past WHOLE_DECOMPOSITION_LIMIT equations where the matrix's
+// structure gives them more surely than Arnoldi on the sweeps: Jacobi's by Lanczos for a
+// symmetric matrix whose diagonal is of one sign, and Gauss-Seidel's as its square where the
+// matrix is also consistently ordered (its eigenvalues are then the squares of Jacobi's, and
+// half of them 0, in a Jordan block that Arnoldi takes for eigenvalues of larger moduli).
+// Nothing of either elsewhere.
+struct StructuredRadii {
+    std::optional<double> jacobi;
+    std::optional<double> gaussSeidel;
+};
+StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperties& properties);
 
 // The best factor alone, for a run that asks for it without the analysis: nothing where the
 // analysis would find none.
