@@ -190,9 +190,9 @@ template <typename Factorisation, typename Matrix> bool factors(const Matrix& ma
         .value_or(false);
 }
 
-// Whether A factors, and A less the margin on its diagonal too.
-template <typename Factorisation, typename Matrix>
-Definiteness definitenessOf(Matrix matrix, double margin)
+// Whether A factors, and A less the margin on its diagonal too (which is left so).
+template <typename Factorisation, typename EigenMatrix>
+Definiteness definitenessOf(EigenMatrix& matrix, double margin)
 {
     if (!factors<Factorisation>(matrix))
         return Definiteness::NOT_POSITIVE;
@@ -214,8 +214,7 @@ Definiteness denseDefiniteness(const Matrix& A)
         }
         largestRowSum = std::fmax(largestRowSum, rowSum);
     }
-    return definitenessOf<Eigen::LLT<Eigen::MatrixXd>>(std::move(dense),
-                                                       roundingMargin(n, largestRowSum));
+    return definitenessOf<Eigen::LLT<Eigen::MatrixXd>>(dense, roundingMargin(n, largestRowSum));
 }
 
 // The same of sparse rows: an entry the file left out is a zero.
@@ -292,7 +291,7 @@ Definiteness sparseDefiniteness(const SparseMatrix& A)
     Eigen::SparseMatrix<double> matrix(A.n(), A.n());
     matrix.setFromTriplets(entries.begin(), entries.end());
     return definitenessOf<Eigen::SimplicialLLT<Eigen::SparseMatrix<double>>>(
-        std::move(matrix), roundingMargin(A.n(), largestRowSum));
+        matrix, roundingMargin(A.n(), largestRowSum));
 }
 
 MatrixProperties sparsePropertiesOf(const LinearSystem& system)

@@ -92,8 +92,8 @@ void referenceSweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vec
     }
 }
 
-void referenceSweepWeightedJacobi(const Matrix& A, const Vector& b, const Vector& prev,
-                                  Vector& cur, double weight)
+void referenceSweepWeightedJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                                  double weight)
 {
     referenceSweepJacobi(A, b, prev, cur);
     for (int k = 0; k < cur.n(); ++k) {
@@ -267,9 +267,8 @@ std::string firstSweepDifference(const Matrix& A, const Vector& b, const Vector&
         const Sweep swept = [&](const Vector& prev, Vector& cur) {
             op.run(splitting->sweep(op, b, prev, cur, {}));
         };
-        if (std::string difference =
-                firstDifference(std::string(namesOf(iteration.method).option), swept, plain, x,
-                                sweeps);
+        if (std::string difference = firstDifference(std::string(namesOf(iteration.method).option),
+                                                     swept, plain, x, sweeps);
             !difference.empty())
             return difference;
     }

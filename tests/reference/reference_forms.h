@@ -29,8 +29,8 @@ void referenceSweepSor(const Matrix& A, const Vector& b, const Vector& prev, Vec
 
 // Weighted Jacobi as the formula reads: Jacobi's values, then (1 - weight) prev(k) + weight of
 // them, each product on its own.
-void referenceSweepWeightedJacobi(const Matrix& A, const Vector& b, const Vector& prev,
-                                  Vector& cur, double weight);
+void referenceSweepWeightedJacobi(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                                  double weight);
 // Symmetric SOR: the sweep above, then the rows from the last to the first, each from the first
 // half's values before its diagonal and its own after it.
 void referenceSweepSsor(const Matrix& A, const Vector& b, const Vector& prev, Vector& cur,
