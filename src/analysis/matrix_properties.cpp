@@ -1,6 +1,7 @@
 #include "analysis/matrix_properties.h"
 
 #include "analysis/library_failure.h"
+#include "operators/operator_of.h"
 
 #include <Eigen/Cholesky>
 #include <Eigen/SparseCholesky>
@@ -313,24 +314,29 @@ MatrixProperties sparsePropertiesOf(const LinearSystem& system)
     return properties;
 }
 
-} // namespace
-
-MatrixProperties propertiesOf(const LinearSystem& system)
+MatrixProperties densePropertiesOf(const LinearSystem& system, const Matrix& A)
 {
-    if (system.isSparse())
-        return sparsePropertiesOf(system);
     MatrixProperties properties;
     properties.notFiniteRow = firstRowNotFinite(system);
     if (properties.notFiniteRow)
         return properties;
-    properties.zeroDiagonalRow = firstZeroOnTheDiagonal(system.A);
-    judgeDenseDominance(system.A, properties);
-    properties.consistentlyOrdered = denseConsistentlyOrdered(system.A);
-    properties.asymmetricEntry = firstAsymmetricEntry(system.A);
+    properties.zeroDiagonalRow = firstZeroOnTheDiagonal(A);
+    judgeDenseDominance(A, properties);
+    properties.consistentlyOrdered = denseConsistentlyOrdered(A);
+    properties.asymmetricEntry = firstAsymmetricEntry(A);
     properties.symmetric = !properties.asymmetricEntry;
     if (properties.symmetric)
-        properties.definiteness = denseDefiniteness(system.A);
+        properties.definiteness = denseDefiniteness(A);
     return properties;
+}
+
+} // namespace
+
+MatrixProperties propertiesOf(const LinearSystem& system)
+{
+    return onStoredMatrix(
+        system, [&](const Matrix& A) { return densePropertiesOf(system, A); },
+        [&](const SparseMatrix&) { return sparsePropertiesOf(system); });
 }
 
 } // namespace itersolve

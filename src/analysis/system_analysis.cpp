@@ -2,6 +2,7 @@
 
 #include "analysis/iteration_operator.h"
 #include "analysis/spectral_radius.h"
+#include "operators/operator_of.h"
 #include "solver/stop_rule.h"
 
 #include <algorithm>
@@ -44,11 +45,15 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
 // The diagonal's entries, if they are all of one sign.
 std::optional<std::vector<double>> diagonalOfOneSign(const LinearSystem& system)
 {
-    std::vector<double> diagonal(static_cast<std::size_t>(system.n()));
-    for (int i = 0; i < system.n(); ++i)
-        diagonal[static_cast<std::size_t>(i)] =
-            system.isSparse() ? system.sparse.diagonal[static_cast<std::size_t>(i)]
-                              : system.A.data[i][i];
+    std::vector<double> diagonal = onStoredMatrix(
+        system,
+        [](const Matrix& A) {
+            std::vector<double> entries(static_cast<std::size_t>(A.n()));
+            for (int i = 0; i < A.n(); ++i)
+                entries[static_cast<std::size_t>(i)] = A.data[i][i];
+            return entries;
+        },
+        [](const SparseMatrix& A) { return A.diagonal; });
     const bool positive = std::ranges::all_of(diagonal, [](double d) { return d > 0; });
     const bool negative = std::ranges::all_of(diagonal, [](double d) { return d < 0; });
     return positive || negative ? std::optional(std::move(diagonal)) : std::nullopt;

@@ -65,21 +65,25 @@ std::optional<std::string> readPathLine(const Console& console)
     return std::string(filePath.data());
 }
 
+// The rows as they are, with b and x; compressed rows, past what is shown, by their size alone.
 void showSystem(const LinearSystem& system, int digits, Engine& threads, std::FILE* out)
 {
-    if (system.isSparse()) {
-        std::fprintf(out,
-                     "Data successfully loaded\nMatrix A: %d equations, %zu nonzeros (shown "
-                     "up to %d equations)\n",
-                     system.n(), system.sparse.nonzeros(), LARGEST_DENSE_SYSTEM);
-        return;
-    }
-    std::fputs("Data successfully loaded\nMatrix A:\n", out);
-    printMatrix(system.A, out, digits, threads);
-    std::fputs("Vector b:\n", out);
-    printVector(system.b, out, digits);
-    std::fputs("Vector x:\n", out);
-    printVector(system.x, out, digits);
+    onStoredMatrix(
+        system,
+        [&](const Matrix& A) {
+            std::fputs("Data successfully loaded\nMatrix A:\n", out);
+            printMatrix(A, out, digits, threads);
+            std::fputs("Vector b:\n", out);
+            printVector(system.b, out, digits);
+            std::fputs("Vector x:\n", out);
+            printVector(system.x, out, digits);
+        },
+        [&](const SparseMatrix& A) {
+            std::fprintf(out,
+                         "Data successfully loaded\nMatrix A: %d equations, %zu nonzeros (shown "
+                         "up to %d equations)\n",
+                         system.n(), A.nonzeros(), LARGEST_DENSE_SYSTEM);
+        });
 }
 
 // Nothing at the end of input. A line feed or NUL chooses Jacobi; any other character but a

@@ -11,4 +11,13 @@ namespace itersolve {
 // The system must outlive the operator.
 std::unique_ptr<SystemOperator> operatorOf(const LinearSystem& system, Engine* threads = nullptr);
 
+// The one place besides operatorOf that tells how a loaded system's matrix is kept, for what
+// reads its entries in their stored form (the shown system, the entries' findings): calls
+// dense(A) with its rows or sparse(A) with its compressed rows, and answers what that answers.
+template <typename Dense, typename Sparse>
+auto onStoredMatrix(const LinearSystem& system, const Dense& dense, const Sparse& sparse)
+{
+    return system.isSparse() ? sparse(system.sparse) : dense(system.A);
+}
+
 } // namespace itersolve
