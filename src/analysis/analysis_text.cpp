@@ -134,13 +134,12 @@ std::string howFound(const BestOmega& best, int equations, bool ordered)
     return "";
 }
 
-// Past the search, Gauss-Seidel's radius found but not clearly below 1: Young's formula gives no
-// factor.
+// Past the search, Gauss-Seidel's radius (the second method's, after Jacobi's) found but not
+// clearly below 1: Young's formula gives no factor.
 bool noFactorPastTheSearch(const SystemAnalysis& analysis)
 {
     return analysis.equations > WHOLE_DECOMPOSITION_LIMIT && !analysis.best &&
-           analysis.methods.size() == 2 && analysis.methods[1].radius &&
-           analysis.methods[1].iteration.method == Method::GAUSS_SEIDEL;
+           analysis.methods.size() == 2 && analysis.methods[1].radius;
 }
 
 } // namespace
