@@ -331,18 +331,19 @@ struct EndingSignal {
 // Every signal whose default action ends the program, the real-time ones from SIGRTMIN to
 // SIGRTMAX among them; but SIGXFSZ, which the program ignores so that a write over a file-size
 // limit fails with a message instead. Valgrind keeps SIGRTMAX and SIGSTKFLT for itself, qemu the
-// first two real-time signals; and valgrind, sent SIGFPE or SIGILL by another process, waits
-// for ever, and SIGSYS does not reach the program.
+// first two real-time signals; and the signals of a fault (SIGILL, SIGTRAP, SIGBUS, SIGFPE,
+// SIGSEGV, SIGSYS), sent by another process, valgrind at times never passes on, waiting for
+// ever.
 std::vector<EndingSignal> endingSignals()
 {
     std::vector<EndingSignal> signals = {
-        {"Sighup", SIGHUP},       {"Sigint", SIGINT},       {"Sigquit", SIGQUIT},
-        {"Sigill", SIGILL, true}, {"Sigtrap", SIGTRAP},     {"Sigabrt", SIGABRT},
-        {"Sigbus", SIGBUS},       {"Sigfpe", SIGFPE, true}, {"Sigusr1", SIGUSR1},
-        {"Sigsegv", SIGSEGV},     {"Sigusr2", SIGUSR2},     {"Sigpipe", SIGPIPE},
-        {"Sigalrm", SIGALRM},     {"Sigterm", SIGTERM},     {"Sigxcpu", SIGXCPU},
-        {"Sigvtalrm", SIGVTALRM}, {"Sigprof", SIGPROF},     {"Sigio", SIGIO},
-        {"Sigsys", SIGSYS, true}, {"Sigpwr", SIGPWR},
+        {"Sighup", SIGHUP},         {"Sigint", SIGINT},         {"Sigquit", SIGQUIT},
+        {"Sigill", SIGILL, true},   {"Sigtrap", SIGTRAP, true}, {"Sigabrt", SIGABRT},
+        {"Sigbus", SIGBUS, true},   {"Sigfpe", SIGFPE, true},   {"Sigusr1", SIGUSR1},
+        {"Sigsegv", SIGSEGV, true}, {"Sigusr2", SIGUSR2},       {"Sigpipe", SIGPIPE},
+        {"Sigalrm", SIGALRM},       {"Sigterm", SIGTERM},       {"Sigxcpu", SIGXCPU},
+        {"Sigvtalrm", SIGVTALRM},   {"Sigprof", SIGPROF},       {"Sigio", SIGIO},
+        {"Sigsys", SIGSYS, true},   {"Sigpwr", SIGPWR},
     };
 #if defined(SIGSTKFLT)
     signals.push_back({"Sigstkflt", SIGSTKFLT, true});
