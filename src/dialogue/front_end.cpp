@@ -267,7 +267,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     if (!hasResult(outcome.reason)) {
         reportSolveFailure(outcome, stop.maxSweeps, console);
         returnCode = ExitStatus::NO_RESULT;
-    } else if (anyNeeds(files, shown, OutputNeed::RESULT)) {
+    } else {
         if (shown)
             std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);

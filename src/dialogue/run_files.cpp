@@ -112,10 +112,10 @@ OutputNeed needOf(RunFile::Kind kind)
     return OutputNeed::RECORD;
 }
 
-// The result's line is always written; the iterates' text unless the run is quiet.
+// The iterates' text is written unless the run is quiet.
 bool anyNeeds(const std::vector<RunFile>& files, bool iteratesShown, OutputNeed need)
 {
-    if (need == OutputNeed::RESULT || (need == OutputNeed::ITERATES && iteratesShown))
+    if (need == OutputNeed::ITERATES && iteratesShown)
         return true;
     return std::any_of(files.begin(), files.end(),
                        [need](const RunFile& file) { return needOf(file.kind) == need; });

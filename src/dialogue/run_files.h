@@ -30,7 +30,8 @@ enum class OutputNeed { ITERATES, RECORD, RESULT };
 
 OutputNeed needOf(RunFile::Kind kind);
 
-// Whether an output of the run needs what `need` names: the run keeps only that.
+// Whether an output of the run needs what `need` names: the run keeps only that. (The result's
+// line, which needs the result alone, is always written.)
 bool anyNeeds(const std::vector<RunFile>& files, bool iteratesShown, OutputNeed need);
 
 // The files the command line asks for, the picture first and the result last, each ready to be
