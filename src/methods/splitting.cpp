@@ -6,9 +6,10 @@ namespace itersolve {
 
 void Splitting::applyInverse(const SystemOperator& A, const Vector& r, Vector& z) const
 {
-    const Vector zero{std::vector<double>(r.data.size())};
+    if (zero_.data.size() != r.data.size())
+        zero_.data.assign(r.data.size(), 0.0);
     z.data.resize(r.data.size());
-    A.run(sweep(A, r, zero, z, {}));
+    A.run(sweep(A, r, zero_, z, {}));
 }
 
 } // namespace itersolve

@@ -23,6 +23,9 @@ class Splitting {
 
     // z = P^-1 r: the sweep from zero towards r.
     void applyInverse(const SystemOperator& A, const Vector& r, Vector& z) const;
+
+  private:
+    mutable Vector zero_; // what the inverse sweeps from, made once for the size asked
 };
 
 } // namespace itersolve
