@@ -446,6 +446,39 @@ TEST(Options, CountInAnyPosition)
     expectRun(runItersolve({"-x", "--version"}, ""), version.out, "", 0);
 }
 
+// -h and -V are --help and --version, as GNU tools have them; after "--" they are paths.
+TEST(Options, ShortHelpAndVersion)
+{
+    const RunResult help = runItersolve({"--help"}, "");
+    expectRun(runItersolve({"-h"}, PLAIN_2X2 + "\n"), help.out, "", 0);
+    expectRun(runItersolve({PLAIN_2X2, "-h"}, ""), help.out, "", 0);
+    const RunResult version = runItersolve({"--version"}, "");
+    expectRun(runItersolve({"-V"}, ""), version.out, "", 0);
+    expectRun(runItersolve({"--", "-h"}, ""), CLOSING_1, failedToOpen("-h"), 1);
+}
+
+// "-" reads the system from standard input, which then cannot hold the answers too; a file
+// written never replaces the file behind standard input.
+TEST(Options, TheSystemFromStandardInput)
+{
+    expectRun(runItersolve({"--method=1", "--precision=1e-3", "-"}, "4 1 1\n1 3 2\n"),
+              SHOWN_2X2 + GAUSS_SEIDEL_2X2 + CLOSING_0, "", 0);
+    const std::string hint = "Try 'itersolve --help' for more information.\n";
+    const std::string needsAnswers = "itersolve: the system comes from standard input (-): give "
+                                     "--method and --precision, or --analyze alone\n" +
+                                     hint;
+    expectRun(runItersolve({"-"}, "4 1 1\n1 3 2\n"), "", needsAnswers, 2);
+    expectRun(runItersolve({"--method=1", "-"}, "4 1 1\n1 3 2\n"), "", needsAnswers, 2);
+    const TempFile system("4 1 1\n1 3 2\n");
+    const RunResult run =
+        runItersolveWith(RunSetting{system.path()},
+                         {"--method=1", "--precision=1e-3", "--output", system.path(), "-"}, "");
+    EXPECT_EQ(run.err,
+              "Failed to write the result file \"" + system.path() + "\": it is the system file\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(contentsOf(system.path()), "4 1 1\n1 3 2\n");
+}
+
 TEST(Options, PlotWithoutItsFileIsAUsageError)
 {
     expectRun(runItersolve({"--plot"}, ""), "",

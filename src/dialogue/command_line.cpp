@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -356,9 +357,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (!optionsEnded && (argument == "--help" || argument == "--version")) {
-            commandLine.action =
-                argument == "--help" ? CommandLine::Action::HELP : CommandLine::Action::VERSION;
+        if (!optionsEnded && (argument == "--help" || argument == "-h" || argument == "--version" ||
+                              argument == "-V")) {
+            commandLine.action = argument == "--help" || argument == "-h"
+                                     ? CommandLine::Action::HELP
+                                     : CommandLine::Action::VERSION;
             return commandLine;
         }
         bool isOption = !optionsEnded && argument == "--";
@@ -399,6 +402,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         return usageError(*wrong);
     if (const std::optional<std::string> wrong = analysisConflict(commandLine))
         return usageError(*wrong);
+    // Standard input holds the system then, and no answer can follow it.
+    if (commandLine.path == STANDARD_INPUT_PATH &&
+        !(commandLine.iteration ? commandLine.precision.has_value() : commandLine.analyze))
+        return usageError("the system comes from standard input (-): give --method and "
+                          "--precision, or --analyze alone");
     return commandLine;
 }
 
@@ -408,19 +416,18 @@ namespace {
 constexpr std::size_t OPTION_INDENT = 6;
 constexpr std::size_t TEXT_COLUMN = 26;
 
-// A list ("a, b, c") broken after its commas so that no line of --help passes 80 columns, each
-// line after the first indented to the text column.
-std::string wrappedAtTheTextColumn(const std::string& list)
+// A list ("a, b, c") broken after its commas so that no line of --help passes 80 columns, its
+// first line going on from `column`, each one after it indented to the text column.
+std::string wrappedAtTheTextColumn(const std::string& list, std::size_t column = TEXT_COLUMN)
 {
     constexpr std::size_t WIDTH = 80;
     std::string wrapped;
-    std::size_t column = TEXT_COLUMN;
     std::size_t start = 0;
     while (start < list.size()) {
         std::size_t end = list.find(", ", start);
         end = end == std::string::npos ? list.size() : end + 1;
         const std::string item = list.substr(start, end - start);
-        if (column + item.size() > WIDTH && column > TEXT_COLUMN) {
+        if (column + item.size() > WIDTH && !wrapped.empty()) {
             wrapped.back() = '\n'; // the blank after the comma
             wrapped += std::string(TEXT_COLUMN, ' ');
             column = TEXT_COLUMN;
@@ -470,7 +477,8 @@ void writeUsage(std::FILE* out)
                "value of b, and optionally one more column, the initial guess (otherwise zero);\n"
                "for example the lines \"4 1 1\" and \"1 3 2\". Or FILE is a Matrix Market\n"
                "matrix (its first line begins with %%MatrixMarket), of any size: coordinate or\n"
-               "array, real or integer, general, symmetric or skew-symmetric.\n"
+               "array, real or integer, general, symmetric or skew-symmetric. FILE - is standard\n"
+               "input, and then --method and --precision (or --analyze alone) must be given.\n"
                "\n"
                "Options count in any position; the first other argument is FILE, and any\n"
                "further ones are ignored. An option's value may also follow an '=' sign. Each\n"
@@ -482,11 +490,14 @@ void writeUsage(std::FILE* out)
     std::fputs(wrappedAtTheTextColumn(methodOptionNames()).c_str(), out);
     std::fputs("\n", out);
     std::fputs(parameterUsage().c_str(), out);
-    std::fputs("      --precondition P    the preconditioner of cg: ", out);
-    std::fputs(wrappedAtTheTextColumn(preconditionerNames()).c_str(), out);
-    std::fputs("\n"
-               "                          (default none), with its parameters as above\n",
+    std::fputs("      --precondition P    the preconditioner of cg, with its parameters as\n"
+               "                          above: ",
                out);
+    std::fputs(wrappedAtTheTextColumn(preconditionerNames() + " (default none)",
+                                      TEXT_COLUMN + std::strlen("above: "))
+                   .c_str(),
+               out);
+    std::fputs("\n", out);
     std::fputs("      --analyze           after showing the system, write its analysis: zeros\n"
                "                          on the diagonal, dominance, symmetry, and for each\n"
                "                          method the spectral radius, whether it converges and\n"
@@ -522,8 +533,8 @@ void writeUsage(std::FILE* out)
                "                          a Matrix Market n x 1 array that --guess and --rhs\n"
                "                          read back, with the same care; no result: the old\n"
                "                          file stays\n"
-               "      --help              display this help and exit\n"
-               "      --version           output version information and exit\n"
+               "  -h, --help              display this help and exit\n"
+               "  -V, --version           output version information and exit\n"
                "\n"
                "With FILE, --method and --precision, nothing is read from standard input:\n"
                "  itersolve --method=gauss-seidel --precision=1e-10 --digits=17 \\\n"

@@ -146,9 +146,13 @@ std::optional<std::vector<RunFile>> openRunFiles(const CommandLine& commandLine,
 bool checkRunFilesSpare(const std::vector<RunFile>& files, const std::string& systemFile,
                         const Console& console)
 {
+    // The system read from standard input is the file behind it, if any.
+    const std::optional<FileIdentity> system = systemFile == STANDARD_INPUT_PATH
+                                                   ? identityOfDescriptor(STDIN_FILENO)
+                                                   : identityOfPath(systemFile);
     for (const RunFile& file : files) {
         const std::optional<FileIdentity> identity = identityOfPath(file.path);
-        if (identity && identity == identityOfPath(systemFile)) {
+        if (identity && identity == system) {
             reportFileProblem(file, "it is the system file", console);
             return false;
         }

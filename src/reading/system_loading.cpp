@@ -80,12 +80,14 @@ bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& o
                 const Console& console, Engine* threads)
 {
     system = LinearSystem{};
-    const FileHandle file(std::fopen(filePath, "r"), &std::fclose);
-    if (!file) {
+    const bool fromStandardInput = filePath == STANDARD_INPUT_PATH;
+    const FileHandle opened(fromStandardInput ? nullptr : std::fopen(filePath, "r"), &std::fclose);
+    std::FILE* const file = fromStandardInput ? console.in : opened.get();
+    if (file == nullptr) {
         reportError(console, "Failed to open file \"%s\"\n", filePath);
         return false;
     }
-    FileText text{file.get()};
+    FileText text{file};
     if (!looksLikeMatrixMarket(text)) {
         if (options.rhsPath || options.guessPath) {
             reportError(console, "A plain system file holds its right side and its guess: "

@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace itersolve {
 
 // Systems up to this size run on dense rows, whatever file they come from, so that a system
 // gives the same bytes in either kind of file.
 inline constexpr int LARGEST_DENSE_SYSTEM = 501;
+
+// The path that stands for standard input, as the system file.
+inline constexpr std::string_view STANDARD_INPUT_PATH = "-";
 
 struct LoadOptions {
     std::optional<std::string> rhsPath;   // b, for a Matrix Market matrix
