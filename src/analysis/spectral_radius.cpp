@@ -160,9 +160,15 @@ std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
                 op, std::min(effort.wanted, basis - 1), basis);
             solver.init();
             solver.compute(Spectra::SortRule::BothEnds, effort.restarts, ARNOLDI_TOLERANCE);
-            if (solver.info() != Spectra::CompInfo::Successful || !solver.eigenvalues().allFinite())
+            const Eigen::VectorXd values = solver.info() == Spectra::CompInfo::Successful
+                                               ? solver.eigenvalues()
+                                               : Eigen::VectorXd();
+            if (values.size() == 0 || !values.allFinite())
                 return std::nullopt;
-            return solver.eigenvalues().cwiseAbs().maxCoeff();
+            double largest = 0;
+            for (Eigen::Index i = 0; i < values.size(); ++i)
+                largest = std::fmax(largest, std::fabs(values(i)));
+            return largest;
         });
         if (radius)
             return radius;
