@@ -481,6 +481,69 @@ INSTANTIATE_TEST_SUITE_P(
                       MADE_UP_RIGHT_SIDE, subnormalAnalysis(false), nullptr, "", NO_FACTOR, 100}),
     case_names::byName);
 
+// The plain system file of the tridiagonal (lower, diagonal, upper) of n equations, b all ones.
+std::string tridiagonalSystem(int n, double lower, double diagonal, double upper)
+{
+    std::string text;
+    char number[32];
+    for (int k = 0; k < n; ++k) {
+        for (int j = 0; j < n; ++j) {
+            const double a = j == k ? diagonal : j == k - 1 ? lower : j == k + 1 ? upper : 0.0;
+            std::snprintf(number, sizeof number, "%.17g ", a);
+            text += number;
+        }
+        text += "1\n";
+    }
+    return text;
+}
+
+// The line of the analysis that begins with `title`, or "".
+std::string lineOf(const std::string& out, const std::string& title)
+{
+    const std::size_t start = out.find("\n" + title);
+    return start == std::string::npos
+               ? ""
+               : out.substr(start + 1, out.find('\n', start + 1) - start - 1);
+}
+
+// Matrices far from normal, whose rounded matrix's eigenvalues say Jacobi diverges (radii of
+// 1e1 to 1e6) while its iterates converge: upwind convection-diffusion (true radius
+// sqrt(1 - 0.95^2) cos(pi/201) = 0.31), a nilpotent I - 0.5 S and I - 0.9 S - 1e-3 S' (true
+// radius 0.06). The analysis says the radius does not decide, and the run converges; a
+// tridiagonal whose Jacobi truly diverges (radius 2 cos(pi/151)) is still called divergent.
+TEST(Analysis, FarFromNormalTheSweepsDecide)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool converges;
+    } cases[] = {
+        {"upwind", tridiagonalSystem(200, -1.95, 2, -0.05), true},
+        {"nilpotent", tridiagonalSystem(150, 0, 1, -0.5), true},
+        {"shifted", tridiagonalSystem(101, -1e-3, 1, -0.9), true},
+        {"diverging", tridiagonalSystem(150, -1, 1, -1), false},
+    };
+    for (const auto& c : cases) {
+        const TempFile system(c.text);
+        const RunResult analysis = runItersolve({"--analyze", "--quiet", system.path()}, "");
+        ASSERT_EQ(analysis.status, 0) << c.name;
+        const std::string jacobi = lineOf(analysis.out, "Jacobi: spectral radius ");
+        if (c.converges) {
+            EXPECT_NE(jacobi.find(" by its eigenvalues, but the matrix is far from normal: over "),
+                      std::string::npos)
+                << c.name << ": " << jacobi;
+            EXPECT_TRUE(jacobi.ends_with(" of itself, so the radius does not decide: it converges"))
+                << c.name << ": " << jacobi;
+        } else {
+            EXPECT_TRUE(jacobi.ends_with(", diverges")) << c.name << ": " << jacobi;
+        }
+        const RunResult run = runItersolve(
+            {"--method=jacobi", "--precision=1e-6", "--max-sweeps=2000", "--quiet", system.path()},
+            "");
+        EXPECT_EQ(run.status, c.converges ? 0 : 100) << c.name;
+    }
+}
+
 // The circulant tridiag(-1, 2, -1) with its corners, of 101 equations: singular, (1, ..., 1) in
 // its null space, so every method's radius is 1 (an eigenvalue of each matrix) and Young's
 // factor 2 / (1 + sqrt(1 - 1)) would be 2: none is offered, and --omega=auto has none to take.

@@ -98,7 +98,9 @@ std::vector<Member> methodMembers(const MethodAnalysis& method, int maxSweeps)
     members.insert(
         members.end(),
         {{"spectral_radius", number(method.radius)},
-         {"converges", truth(method.radius ? std::optional(method.converges()) : std::nullopt)},
+         {"converges", truth(method.swept    ? std::optional(true)
+                             : method.radius ? std::optional(method.converges())
+                                             : std::nullopt)},
          {"digits_per_sweep",
           number(method.converges() ? std::optional(digitsPerSweep(*method.radius))
                                     : std::nullopt)},
@@ -107,6 +109,11 @@ std::vector<Member> methodMembers(const MethodAnalysis& method, int maxSweeps)
          {"within_limit",
           truth(forecast ? std::optional(!forecast->more && forecast->sweeps <= maxSweeps)
                          : std::nullopt)}});
+    if (const std::optional<SweptChanges>& swept = method.swept)
+        members.insert(members.end(), {{"radius_decides", truth(false)},
+                                       {"swept_sweeps", count(std::optional(swept->sweeps))},
+                                       {"swept_growth", number(swept->largestGrowth)},
+                                       {"swept_shrink", number(swept->shrink)}});
     return members;
 }
 

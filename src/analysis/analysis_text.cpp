@@ -85,6 +85,15 @@ std::string methodLine(const MethodAnalysis& method, const SystemAnalysis& analy
     if (!method.radius)
         return line + "not found (the eigenvalues did not settle)";
     line += analysisNumber(*method.radius, digits);
+    if (const std::optional<SweptChanges>& swept = method.swept)
+        return line + " by its eigenvalues, but the matrix is far from normal: over " +
+               std::to_string(swept->sweeps) + " sweeps with b = 0 the first change " +
+               (swept->largestGrowth > 1
+                    ? "grew to " + analysisNumber(swept->largestGrowth, digits) +
+                          " times itself, then "
+                    : std::string()) +
+               "shrank to " + analysisNumber(swept->shrink, digits) +
+               " of itself, so the radius does not decide: it converges";
     if (!method.converges())
         return line + ", diverges";
     return line + ", converges, " + analysisNumber(digitsPerSweep(*method.radius), digits) +

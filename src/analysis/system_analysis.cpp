@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace itersolve {
 
@@ -19,6 +20,52 @@ constexpr long long FORECAST_HORIZON = MOST_SWEEPS;
 // from it: Arnoldi's pairs whose largest modulus is not the radius are not eigenpairs (Ritz
 // values of a long Jordan block at 0 pass for eigenvalues of moduli well above the radius).
 constexpr double PAIRS_AGREEMENT = 1e-6;
+
+// The largest magnitude of a vector's values; infinite where one is not finite.
+double largestMagnitude(const std::vector<double>& values)
+{
+    double largest = 0;
+    for (const double value : values) {
+        if (!std::isfinite(value))
+            return std::numeric_limits<double>::infinity();
+        largest = std::fmax(largest, std::fabs(value));
+    }
+    return largest;
+}
+
+// The first change swept by M with b = 0: nothing where it does not shrink below a millionth of
+// itself (or is zero to start with), so that only iterates that surely shrink overrule the
+// eigenvalues.
+constexpr double SURE_SHRINK = 1e-6;
+
+std::optional<SweptChanges> sweptChanges(const IterationOperator& M, const Vector& firstChange)
+{
+    std::vector<double> d = firstChange.data;
+    const double start = largestMagnitude(d);
+    if (!(start > 0) || !std::isfinite(start))
+        return std::nullopt;
+    SweptChanges swept;
+    std::vector<double> next(d.size());
+    for (swept.sweeps = 1; swept.sweeps <= sweepsOfTheCheck(M.n()); ++swept.sweeps) {
+        M.apply(d.data(), next.data());
+        d.swap(next);
+        const double now = largestMagnitude(d);
+        if (!std::isfinite(now))
+            return std::nullopt;
+        swept.largestGrowth = std::fmax(swept.largestGrowth, now / start);
+        swept.shrink = now / start;
+        if (now == 0)
+            break;
+    }
+    swept.sweeps = std::min(swept.sweeps, sweepsOfTheCheck(M.n()));
+    return swept.shrink < SURE_SHRINK ? std::optional(swept) : std::nullopt;
+}
+
+} // namespace
+
+int sweepsOfTheCheck(int equations) { return std::min(4 * equations + 100, 2000); }
+
+namespace {
 
 MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iteration,
                              std::optional<double> knownRadius, double precision,
@@ -39,6 +86,8 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
             forecastSweeps(M, pairs, *analysis.radius,
                            M.traits().dominantPairsMeet ? Dominant::MET : Dominant::APART,
                            firstChange(system, iteration), precision, FORECAST_HORIZON);
+    else if (analysis.radius)
+        analysis.swept = sweptChanges(M, firstChange(system, iteration));
     return analysis;
 }
 

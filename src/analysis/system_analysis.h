@@ -17,10 +17,26 @@ namespace itersolve {
 // The precision the forecasts are made for when none is given.
 inline constexpr double ANALYSIS_PRECISION = 1e-6;
 
+// Where the eigenvalues say a method diverges, what its sweeps with b = 0 do to its first change
+// over a few times n sweeps. A matrix far from normal has eigenvalues so ill-conditioned that
+// the rounded matrix's say nothing of its iterates, which then shrink after a long transient.
+struct SweptChanges {
+    int sweeps = 0;           // how many were swept
+    double largestGrowth = 1; // the most the change's largest magnitude grew by on the way
+    double shrink = 1;        // what it was multiplied by over all of them
+};
+
+// How many sweeps the check takes: a few times the transient of a matrix far from normal, which
+// lasts about n sweeps, within a bound on its cost.
+int sweepsOfTheCheck(int equations);
+
 struct MethodAnalysis {
     Iteration iteration;
     std::optional<double> radius; // nothing: the eigen-method did not settle on it
     std::optional<SweepForecast> forecast;
+    // Only where the eigenvalues say it diverges and the sweeps shrink the change all the same:
+    // the radius does not decide then.
+    std::optional<SweptChanges> swept = std::nullopt;
 
     bool converges() const { return radius && *radius < 1 - RADIUS_ROUNDING; }
 };
