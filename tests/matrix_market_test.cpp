@@ -178,6 +178,7 @@ const std::string FAILED_RHS = "Failed to load the right side from \"";
 // clang-format off
 const std::vector<VectorCase> VECTOR_CASES = {
     {"OneNumberALine", "1\n-2.5\n% a comment\n\n3e1\n", {1, -2.5, 30}},
+    {"OneNumberALineAfterAComment", "% the right side\n1\n-2.5\n3e1\n", {1, -2.5, 30}},
     {"MarketArray", "%%MatrixMarket matrix array real general\n3 1\n1\n2\n3\n", {1, 2, 3}},
     {"MarketCoordinate", "%%MatrixMarket matrix coordinate real general\n3 1 2\n3 1 7\n1 1 5\n", {5, 0, 7}},
     {"ListShort", "1\n2\n", {}, "Vector file line 3: the file ends after 2 of the system's 3 values\n"},

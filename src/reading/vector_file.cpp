@@ -91,13 +91,22 @@ std::optional<Vector> readNumberList(MarketLines& lines, int n, const Console& c
     return vector;
 }
 
+// A Matrix Market vector begins with its banner, "%%"; a list of numbers may begin with a
+// comment, one '%'. Where the second character is not at hand yet, the first decides.
+bool beginsAsMarketFile(FileText& text)
+{
+    if (peekChar(text) != '%')
+        return false;
+    return text.end - text.pos < 2 || text.bytes[text.pos + 1] == '%';
+}
+
 } // namespace
 
 std::optional<Vector> readVectorFile(FileText& text, int n, const Console& console)
 {
     MarketLines lines{text};
-    return peekChar(text) == '%' ? readMarketVector(lines, n, console)
-                                 : readNumberList(lines, n, console);
+    return beginsAsMarketFile(text) ? readMarketVector(lines, n, console)
+                                    : readNumberList(lines, n, console);
 }
 
 } // namespace itersolve
