@@ -46,18 +46,19 @@ std::optional<SweptChanges> sweptChanges(const IterationOperator& M, const Vecto
         return std::nullopt;
     SweptChanges swept;
     std::vector<double> next(d.size());
-    for (swept.sweeps = 1; swept.sweeps <= sweepsOfTheCheck(M.n()); ++swept.sweeps) {
+    const int most = sweepsOfTheCheck(M.n());
+    for (int sweep = 1; sweep <= most; ++sweep) {
         M.apply(d.data(), next.data());
         d.swap(next);
         const double now = largestMagnitude(d);
         if (!std::isfinite(now))
             return std::nullopt;
+        swept.sweeps = sweep;
         swept.largestGrowth = std::fmax(swept.largestGrowth, now / start);
         swept.shrink = now / start;
         if (now == 0)
             break;
     }
-    swept.sweeps = std::min(swept.sweeps, sweepsOfTheCheck(M.n()));
     return swept.shrink < SURE_SHRINK ? std::optional(swept) : std::nullopt;
 }
 
