@@ -127,6 +127,8 @@ def check_run(itersolve, work, system, method, precision, via_prompt=False):
         assert all(same(float(a), strict_number(b)) for a, b in zip(line[first_x:], sweep["x"]))
 
     svg = open(picture).read()
+    # The picture and the report of one run carry the same identifier.
+    assert re.search(r"<metadata>run ([0-9a-f]{16})</metadata>", svg).group(1) == data["run"], where
     counted = re.search(r"(?:after|within) (\d+) sweeps?", svg)
     if counted:
         assert int(counted.group(1)) == data["sweeps"], where
@@ -134,6 +136,15 @@ def check_run(itersolve, work, system, method, precision, via_prompt=False):
     assert (shrinks is not None) == (data["rate"] is not None and data["rate"] < 1), where
     if shrinks:
         assert shrinks.group(1) == f"{data['rate']:.3f}", (where, shrinks.group(1))
+    return data.pop("run"), json.dumps(data, sort_keys=True), where
+
+
+def check_identifiers(runs):
+    """Two runs share an identifier exactly where their reports say the same."""
+    by_identifier, by_report = {}, {}
+    for identifier, report, where in runs:
+        assert by_identifier.setdefault(identifier, report) == report, (where, identifier)
+        assert by_report.setdefault(report, identifier) == identifier, (where, identifier)
 
 
 def main():
@@ -146,16 +157,15 @@ def main():
             with open(path, "w") as handle:
                 handle.write(text)
             systems.append(path)
-        checked = 0
+        runs = []
         for system in systems:
             for method in ("0", "1", "sor0.8", "sor1.6"):
                 for precision in ("1e-3", "1e-12", "0"):
-                    check_run(itersolve, work, system, method, precision)
-                    checked += 1
-            check_run(itersolve, work, system, "1", "nan", via_prompt=True)
-            check_run(itersolve, work, system, "0", "-1", via_prompt=True)
-            checked += 2
-        print(f"{checked} runs: every report agrees with its run")
+                    runs.append(check_run(itersolve, work, system, method, precision))
+            runs.append(check_run(itersolve, work, system, "1", "nan", via_prompt=True))
+            runs.append(check_run(itersolve, work, system, "0", "-1", via_prompt=True))
+        check_identifiers(runs)
+        print(f"{len(runs)} runs: every report agrees with its run, and its identifier with both")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "run/convergence_plot.h"
 
+#include "run/run_identifier.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -298,6 +300,7 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run)
     plot.trueErrors = run.trueErrors;
     if (run.stop.precision > 0 && std::isfinite(run.stop.precision))
         plot.precision = run.stop.precision;
+    plot.run = runIdentifier(run);
     plot.title = titleOf(run);
     plot.rateText = rateText(run);
     plot.sweeps = detail::sweepAxisFor(sweepsOf(run));

@@ -51,6 +51,7 @@ struct SweepAxis {
 };
 
 struct ConvergencePlot {
+    std::string run; // the run's identifier, as its report has it
     std::string title;
     // The largest change of each sweep (1 to the last), the value compared with the precision.
     std::vector<LogPoint> changes;

@@ -1,6 +1,7 @@
 #include "run/run_report.h"
 
 #include "records/shortest_text.h"
+#include "run/run_identifier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +165,8 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         appendJsonArray(lines, history[s]);
         lines += s + 1 < history.size() ? "},\n" : "}\n";
     });
-    text += "  ]\n}\n";
+    // Last, so that the members before it stand where they always have.
+    text += "  ],\n  \"run\": \"" + runIdentifier(run) + "\"\n}\n";
     return text;
 }
 

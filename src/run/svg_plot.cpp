@@ -602,6 +602,7 @@ std::string drawSvg(const ConvergencePlot& plot)
     svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(WIDTH) +
             "\" height=\"" + coordinate(HEIGHT) + "\" viewBox=\"0 0 " + coordinate(WIDTH) + " " +
             coordinate(HEIGHT) + "\" font-family=\"sans-serif\">");
+    svg.add("<metadata>run " + plot.run + "</metadata>");
     svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
     svg.text(WIDTH / 2, 32, plot.title, "font-size=\"13\" text-anchor=\"middle\" fill=\"#000000\"");
     const bool withValues = !plot.values.empty();
