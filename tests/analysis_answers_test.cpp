@@ -229,8 +229,9 @@ TEST(Analysis, NoFactorToChoose)
 // The model problem on a 12 x 12 grid: past the size decomposed whole, so Jacobi's radius comes
 // from Lanczos, Gauss-Seidel's is its square (the matrix consistently ordered) and the best factor
 // Young's, and every digit (which a counterpart build on another processor must give as well).
-// Each is within 1e-14 of its closed form: cos(pi / 13) = 0.97094181742605203, its square
-// 0.94272801282660495, 2 / (1 + sin(pi / 13)) = 1.6137938522303233.
+// The radii are within 1e-15 of their closed forms, cos(pi / 13) = 0.97094181742605203 and its
+// square 0.94272801282660495, and the factor, which magnifies the radius's error five times,
+// within 2e-15 of 2 / (1 + sin(pi / 13)) = 1.6137938522303233.
 std::string modelProblemFile(int m)
 {
     std::string text;
@@ -253,15 +254,15 @@ TEST(Analysis, EveryDigitPastTheWholeDecomposition)
     const TempFile json("", ".json");
     const RunResult run = runItersolve(
         {"--analyze", "--quiet", "--digits=17", "--report=" + json.path(), system.path()}, "");
-    EXPECT_NE(run.out.find("Jacobi: spectral radius 9.7094181742605379e-01, converges"),
+    EXPECT_NE(run.out.find("Jacobi: spectral radius 9.7094181742605223e-01, converges"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Gauss\u2013Seidel: spectral radius 9.4272801282660834e-01, converges"),
+    EXPECT_NE(run.out.find("Gauss\u2013Seidel: spectral radius 9.4272801282660534e-01, converges"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Best \u03c9: 1.6137938522303326e+00"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Best \u03c9: 1.6137938522303243e+00"), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(contentsOf(json.path()).find("\"best_omega\": 1.6137938522303326,"),
+    EXPECT_NE(contentsOf(json.path()).find("\"best_omega\": 1.6137938522303243,"),
               std::string::npos);
 }
 

@@ -139,23 +139,69 @@ TEST(SparseAnalysis, RadiiOfTheModelProblemMatchTheFormulas)
         EXPECT_TRUE(method.converges() && method.forecast);
 }
 
-// Past LARGE_SYSTEM equations no radius is computed and no factorisation made: the analysis
-// says so at once instead of taking minutes.
-TEST(SparseAnalysis, PastTheLargeSizeNothingIsDecomposed)
+// tridiag(-1, 2, -1) of 1000 equations, whose eigenvalues crowd both ends of Jacobi's spectrum:
+// its radius cos(pi / 1001) and Gauss-Seidel's its square (the matrix consistently ordered).
+TEST(SparseAnalysis, BothRadiiOfALongTridiagonal)
 {
-    const int n = LARGE_SYSTEM + 1;
+    const int n = 1000;
+    Matrix A;
+    createMatrixRows(A, n);
+    for (int k = 0; k < n; ++k) {
+        A.data[k][k] = 2;
+        if (k > 0)
+            A.data[k][k - 1] = -1;
+        if (k + 1 < n)
+            A.data[k][k + 1] = -1;
+    }
+    const SystemAnalysis analysis = analyzeSystem(sparseSystemOf(A), 1e-6, 100);
+    ASSERT_GE(analysis.methods.size(), 2u);
+    ASSERT_TRUE(analysis.methods[0].radius && analysis.methods[1].radius);
+    const double c = std::cos(std::numbers::pi / (n + 1));
+    EXPECT_NEAR(*analysis.methods[0].radius, c, 1e-14);
+    EXPECT_NEAR(*analysis.methods[1].radius, c * c, 1e-14);
+}
+
+// A diagonal system of n equations, its diagonal 2 but for a -2 in the last row where
+// `mixedSigns`.
+LinearSystem diagonalSystem(int n, bool mixedSigns)
+{
     LinearSystem system;
     system.sparse.diagonal.assign(static_cast<std::size_t>(n), 2.0);
+    if (mixedSigns)
+        system.sparse.diagonal.back() = -2.0;
     system.sparse.rowStart.assign(static_cast<std::size_t>(n) + 1, 0);
     system.sparse.upperStart.assign(static_cast<std::size_t>(n), 0);
     system.b.data.assign(static_cast<std::size_t>(n), 1.0);
     system.x.data.assign(static_cast<std::size_t>(n), 0.0);
-    const SystemAnalysis analysis = analyzeSystem(system, std::nullopt, 100);
-    EXPECT_FALSE(analysis.radiiComputed);
-    EXPECT_TRUE(analysis.methods.empty());
-    EXPECT_TRUE(analysis.properties.symmetric);
-    EXPECT_EQ(analysis.properties.definiteness, Definiteness::NOT_CHECKED);
-    EXPECT_FALSE(bestOmegaFor(system));
+    return system;
+}
+
+// Past LARGE_SYSTEM equations Arnoldi is not tried and no factorisation made: only a symmetric
+// matrix with a diagonal of one sign gets Jacobi's radius (by Lanczos, up to LARGEST_LANCZOS
+// equations), and every other says at once that no radius is computed instead of taking minutes.
+TEST(SparseAnalysis, PastTheLargeSizeOnlyLanczosRuns)
+{
+    const struct {
+        int n;
+        bool mixedSigns;
+        bool radiiComputed;
+    } cases[] = {{LARGE_SYSTEM + 1, false, true},
+                 {LARGE_SYSTEM + 1, true, false},
+                 {LARGEST_LANCZOS + 1, false, false}};
+    for (const auto& c : cases) {
+        const LinearSystem system = diagonalSystem(c.n, c.mixedSigns);
+        const SystemAnalysis analysis = analyzeSystem(system, std::nullopt, 100);
+        EXPECT_EQ(analysis.radiiComputed, c.radiiComputed) << c.n;
+        EXPECT_TRUE(analysis.properties.symmetric);
+        EXPECT_EQ(analysis.properties.definiteness, Definiteness::NOT_CHECKED);
+        if (!c.radiiComputed) {
+            EXPECT_TRUE(analysis.methods.empty());
+            EXPECT_FALSE(bestOmegaFor(system));
+            continue;
+        }
+        ASSERT_FALSE(analysis.methods.empty());
+        EXPECT_EQ(analysis.methods[0].radius, 0.0); // the diagonal is Jacobi's whole matrix
+    }
 }
 
 // The circulant tridiag(-1, 2, -1) with its corners is singular, (1, ..., 1) in its null space:

@@ -180,8 +180,11 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
                 (analysis.precisionGiven ? "" : " (none given)") +
                 ", the largest change of a sweep\n";
         if (!analysis.radiiComputed)
-            text += "Spectral radii: not computed past " + std::to_string(LARGE_SYSTEM) +
-                    " equations\n";
+            text += analysis.equations > LARGEST_LANCZOS
+                        ? "Spectral radii: not computed past " + std::to_string(LARGEST_LANCZOS) +
+                              " equations\n"
+                        : "Spectral radii: not computed past " + std::to_string(LARGE_SYSTEM) +
+                              " equations but for a symmetric matrix with a diagonal of one sign\n";
         for (const MethodAnalysis& method : analysis.methods) {
             if (const MethodParameter* best = bestParameterOf(method.iteration))
                 text += "Best " + std::string(best->symbol) + ": " +

@@ -1,11 +1,11 @@
 #include "analysis/spectral_radius.h"
 
+#include "analysis/lanczos_ends.h"
 #include "analysis/library_failure.h"
 #include "analysis/portable_math.h"
 
 #include <Eigen/Eigenvalues>
 #include <Spectra/GenEigsSolver.h>
-#include <Spectra/SymEigsSolver.h>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -56,9 +56,6 @@ struct ArnoldiEffort {
 constexpr ArnoldiEffort EFFORTS[] = {{1, 20, 60}, {3, 40, 200}};
 constexpr ArnoldiEffort PAIRS_EFFORTS[] = {{8, 40, 100}, {8, 80, 200}};
 constexpr double ARNOLDI_TOLERANCE = 1e-12;
-// Lanczos wants the two ends of the spectrum; a quick try, then a basis wide enough for the
-// model problem's eigenvalues, which crowd both ends as the grid grows.
-constexpr ArnoldiEffort LANCZOS_EFFORTS[] = {{2, 30, 300}, {2, 120, 1000}};
 
 // Eigenpairs sorted by decreasing modulus; of equal moduli, the one of larger real part, then
 // of larger imaginary part first, so that the order does not depend on the solver's.
@@ -153,27 +150,10 @@ std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
         if (!(op.roots[i] > 0) || !std::isfinite(op.roots[i]))
             return std::nullopt;
     }
-    for (const ArnoldiEffort& effort : LANCZOS_EFFORTS) {
-        const std::optional<double> radius = nothingIfItFails([&]() -> std::optional<double> {
-            const int basis = std::min(effort.basis, n);
-            Spectra::SymEigsSolver<SymmetricJacobiOperator> solver(
-                op, std::min(effort.wanted, basis - 1), basis);
-            solver.init();
-            solver.compute(Spectra::SortRule::BothEnds, effort.restarts, ARNOLDI_TOLERANCE);
-            const Eigen::VectorXd values = solver.info() == Spectra::CompInfo::Successful
-                                               ? solver.eigenvalues()
-                                               : Eigen::VectorXd();
-            if (values.size() == 0 || !values.allFinite())
-                return std::nullopt;
-            double largest = 0;
-            for (Eigen::Index i = 0; i < values.size(); ++i)
-                largest = std::fmax(largest, std::fabs(values(i)));
-            return largest;
-        });
-        if (radius)
-            return radius;
-    }
-    return std::nullopt;
+    const std::optional<SpectrumEnds> ends =
+        lanczosEnds(n, [&op](const double* x, double* y) { op.perform_op(x, y); });
+    return ends ? std::optional(std::fmax(std::fabs(ends->lowest), std::fabs(ends->highest)))
+                : std::nullopt;
 }
 
 double EigenPairs::radius() const { return values.size() == 0 ? 0 : modulus(values(0)); }

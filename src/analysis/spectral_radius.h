@@ -20,11 +20,15 @@ inline constexpr int WHOLE_DECOMPOSITION_LIMIT = 100;
 // Over-relaxation's matrix is decomposed whole up to this many equations, the plain layout's
 // largest system; past it (sparse rows, of any size) no matrix is ever formed: Jacobi's and
 // Gauss-Seidel's radii come from Arnoldi alone, without eigenvectors, and over-relaxation's
-// radius is not computed. Past LARGE_SYSTEM equations no radius is: a sweep takes milliseconds,
-// the Arnoldi basis hundreds of megabytes, and on the 2-D model problem of a million equations,
-// whose eigenvalues crowd 1, a minute of restarts settled on none.
+// radius is not computed. Past LARGE_SYSTEM equations Arnoldi is not tried: a sweep takes
+// milliseconds, the Arnoldi basis hundreds of megabytes, and on the 2-D model problem of a
+// million equations, whose eigenvalues crowd 1, a minute of restarts settled on none.
 inline constexpr int LARGEST_WHOLE_SOR = 501;
 inline constexpr int LARGE_SYSTEM = 100'000;
+// Jacobi's radius of a symmetric matrix with a diagonal of one sign costs Lanczos a few vectors
+// and a few thousand sweeps: it is found up to this size (the 2-D model problem of a million
+// equations in well under a minute).
+inline constexpr int LARGEST_LANCZOS = 1'000'000;
 
 // A computed spectral radius this close to 1 may be 1 itself, from the eigenvalues' rounding:
 // such an iteration is not called convergent (it would take over 10^12 sweeps a digit anyway).

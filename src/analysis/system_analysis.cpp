@@ -115,7 +115,7 @@ StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperti
 {
     StructuredRadii radii;
     const int n = system.n();
-    if (n <= WHOLE_DECOMPOSITION_LIMIT || n > LARGE_SYSTEM || !properties.symmetric ||
+    if (n <= WHOLE_DECOMPOSITION_LIMIT || n > LARGEST_LANCZOS || !properties.symmetric ||
         !methodsCanStart(properties))
         return radii;
     const std::optional<std::vector<double>> diagonal = diagonalOfOneSign(system);
@@ -185,11 +185,11 @@ SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> p
     analysis.maxSweeps = maxSweeps;
     if (!methodsCanStart(analysis.properties))
         return analysis;
-    if (system.n() > LARGE_SYSTEM) {
+    const StructuredRadii radii = structuredRadii(system, analysis.properties);
+    if (system.n() > LARGE_SYSTEM && !radii.jacobi) {
         analysis.radiiComputed = false;
         return analysis;
     }
-    const StructuredRadii radii = structuredRadii(system, analysis.properties);
     analysis.methods.push_back(
         analyzeMethod(system, Iteration{Method::JACOBI}, radii.jacobi, analysis.precision, true));
     analysis.methods.push_back(analyzeMethod(system, Iteration{Method::GAUSS_SEIDEL},

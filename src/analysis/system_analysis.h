@@ -51,7 +51,8 @@ struct SystemAnalysis {
     // cannot start (an entry not finite, a zero on the diagonal).
     std::vector<MethodAnalysis> methods;
     std::optional<BestOmega> best;
-    bool radiiComputed = true; // false past LARGE_SYSTEM equations: `methods` is then empty
+    // False past LARGE_SYSTEM equations where Lanczos does not apply: `methods` is then empty.
+    bool radiiComputed = true;
 };
 
 SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> precision,

@@ -1,0 +1,159 @@
+#include "analysis/lanczos_ends.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace itersolve {
+
+namespace {
+
+// The ends are taken as settled once their larger magnitude moves by less than this share of
+// itself between two looks, the moves shrinking so that what remains is smaller still.
+constexpr double SETTLED = 1e-13;
+// A move of a few units in the last place is the rounding's, not the recurrence's.
+constexpr double ROUNDING_MOVE = 8 * 0x1p-52;
+// The steps a size affords: about 40 s of a sparse sweep's time at any size, and at most this.
+constexpr double STEP_WORK = 5e9;
+constexpr int MOST_STEPS = 20000;
+constexpr int FEWEST_STEPS = 300;
+
+double dot(const std::vector<double>& x, const std::vector<double>& y)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        sum += x[i] * y[i];
+    return sum;
+}
+
+// Values in [-1, 1) from splitmix64 of their index: no value, and no eigenvector, is missed.
+std::vector<double> startVector(int n)
+{
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        std::uint64_t z = (i + 1) * 0x9e3779b97f4a7c15U;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9U;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebU;
+        z ^= z >> 31;
+        v[i] = static_cast<double>(z >> 11) * 0x1p-52 - 1;
+    }
+    const double norm = std::sqrt(dot(v, v));
+    for (double& value : v)
+        value /= norm;
+    return v;
+}
+
+// How many eigenvalues of the tridiagonal matrix T (`alpha` on its diagonal, `beta` beside it)
+// lie below x: the negative pivots of T - x I factored as L D L^T (Sylvester's law of inertia).
+// A zero pivot is moved off zero by the least amount that keeps the count right.
+int eigenvaluesBelow(const std::vector<double>& alpha, const std::vector<double>& beta, double x)
+{
+    int below = 0;
+    double pivot = 1;
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const double coupling = i == 0 ? 0 : beta[i - 1] * beta[i - 1] / pivot;
+        pivot = alpha[i] - x - coupling;
+        if (pivot == 0)
+            pivot = -std::numeric_limits<double>::min();
+        below += pivot < 0;
+    }
+    return below;
+}
+
+// The k-th least eigenvalue of T (from 0), by bisection between Gershgorin's bounds until the
+// interval is a few units in the last place of its ends.
+double tridiagonalEigenvalue(const std::vector<double>& alpha, const std::vector<double>& beta,
+                             int k, double low, double high)
+{
+    while (true) {
+        const double middle = low + (high - low) / 2;
+        if (!(middle > low && middle < high) ||
+            high - low <= 4 * std::numeric_limits<double>::epsilon() *
+                              std::fmax(std::fabs(low), std::fabs(high)))
+            return middle;
+        (eigenvaluesBelow(alpha, beta, middle) > k ? high : low) = middle;
+    }
+}
+
+SpectrumEnds tridiagonalEnds(const std::vector<double>& alpha, const std::vector<double>& beta)
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const double radius =
+            (i == 0 ? 0 : std::fabs(beta[i - 1])) + (i + 1 < alpha.size() ? std::fabs(beta[i]) : 0);
+        low = std::fmin(low, alpha[i] - radius);
+        high = std::fmax(high, alpha[i] + radius);
+    }
+    const int last = static_cast<int>(alpha.size()) - 1;
+    return {tridiagonalEigenvalue(alpha, beta, 0, low, high),
+            tridiagonalEigenvalue(alpha, beta, last, low, high)};
+}
+
+double magnitude(const SpectrumEnds& ends)
+{
+    return std::fmax(std::fabs(ends.lowest), std::fabs(ends.highest));
+}
+
+// Whether the ends have settled, from the magnitudes at the last three looks: the last move small
+// and, extrapolated as the moves shrink, all the moves to come smaller still.
+bool settled(double before, double last, double now)
+{
+    const double move = std::fabs(now - last);
+    const double earlier = std::fabs(last - before);
+    if (move <= ROUNDING_MOVE * now)
+        return true;
+    if (!(move < earlier))
+        return false;
+    const double ratio = move / earlier;
+    return move * (1 + ratio / (1 - ratio)) <= SETTLED * now;
+}
+
+} // namespace
+
+std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S)
+{
+    if (n < 1)
+        return std::nullopt;
+    const int steps = std::clamp(static_cast<int>(STEP_WORK / n), FEWEST_STEPS, MOST_STEPS);
+    std::vector<double> previous(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> v = startVector(n);
+    std::vector<double> w(v.size());
+    std::vector<double> alpha;
+    std::vector<double> beta;
+    std::vector<double> looks; // the ends' magnitude at each look
+    int nextLook = 10;
+    for (int step = 1; step <= steps; ++step) {
+        S(v.data(), w.data());
+        const double before = beta.empty() ? 0 : beta.back();
+        for (std::size_t i = 0; i < w.size(); ++i)
+            w[i] -= before * previous[i];
+        alpha.push_back(dot(w, v));
+        for (std::size_t i = 0; i < w.size(); ++i)
+            w[i] -= alpha.back() * v[i];
+        const double norm = std::sqrt(dot(w, w));
+        if (!std::isfinite(norm) || !std::isfinite(alpha.back()))
+            return std::nullopt;
+        // The Krylov space is whole (or, with a start that misses nothing, the space of S).
+        const bool exhausted = norm <= 1e-14 * std::fmax(std::fabs(alpha.back()), before);
+        if (exhausted || step == nextLook || step == steps) {
+            const SpectrumEnds ends = tridiagonalEnds(alpha, beta);
+            if (exhausted)
+                return ends;
+            looks.push_back(magnitude(ends));
+            const std::size_t m = looks.size();
+            if (m >= 3 && settled(looks[m - 3], looks[m - 2], looks[m - 1]))
+                return ends;
+            nextLook = step + std::max(10, step / 5);
+        }
+        beta.push_back(norm);
+        previous.swap(v);
+        for (std::size_t i = 0; i < w.size(); ++i)
+            v[i] = w[i] / norm;
+    }
+    return std::nullopt;
+}
+
+} // namespace itersolve

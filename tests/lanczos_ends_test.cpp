@@ -1,0 +1,64 @@
+// The ends of symmetric spectra known in closed form, found by the plain Lanczos recurrence.
+#include "analysis/lanczos_ends.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+using namespace itersolve;
+
+namespace {
+
+// tridiag(-1, 2, -1), whose eigenvalues 2 - 2 cos(k pi / (n + 1)) crowd both ends as n grows.
+void secondDifference(int n, const double* x, double* y)
+{
+    for (int i = 0; i < n; ++i)
+        y[i] = 2 * x[i] - (i > 0 ? x[i - 1] : 0) - (i + 1 < n ? x[i + 1] : 0);
+}
+
+TEST(LanczosEnds, TheSecondDifferenceEndsAsTheirFormula)
+{
+    for (const int n : {5, 150, 1000, 5000}) {
+        const std::optional<SpectrumEnds> ends =
+            lanczosEnds(n, [n](const double* x, double* y) { secondDifference(n, x, y); });
+        ASSERT_TRUE(ends) << n;
+        const double c = std::cos(std::numbers::pi / (n + 1));
+        EXPECT_NEAR(ends->lowest, 2 - 2 * c, 1e-12) << n;
+        EXPECT_NEAR(ends->highest, 2 + 2 * c, 1e-12) << n;
+    }
+}
+
+// A space of S spanned in a few steps ends the recurrence there, with the ends exact: u u^T has
+// the eigenvalues 0 and |u|^2 only.
+TEST(LanczosEnds, AFewDimensionalSpectrumEndsAtOnce)
+{
+    const int n = 400;
+    const auto rankOne = [n](const double* x, double* y) {
+        double dot = 0;
+        for (int i = 0; i < n; ++i)
+            dot += (i % 3) * x[i];
+        for (int i = 0; i < n; ++i)
+            y[i] = (i % 3) * dot;
+    };
+    const std::optional<SpectrumEnds> ends = lanczosEnds(n, rankOne);
+    ASSERT_TRUE(ends);
+    double squares = 0;
+    for (int i = 0; i < n; ++i)
+        squares += (i % 3) * (i % 3);
+    EXPECT_NEAR(ends->lowest, 0, 1e-12 * squares);
+    EXPECT_NEAR(ends->highest, squares, 1e-12 * squares);
+}
+
+TEST(LanczosEnds, NothingWhereAValueIsNotFinite)
+{
+    for (const double value :
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e300})
+        EXPECT_FALSE(lanczosEnds(50, [value](const double* x, double* y) {
+            for (int i = 0; i < 50; ++i)
+                y[i] = value * value * x[i] * (i + 1);
+        })) << value;
+}
+
+} // namespace
