@@ -109,6 +109,18 @@ std::optional<std::vector<double>> diagonalOfOneSign(const LinearSystem& system)
     return positive || negative ? std::optional(std::move(diagonal)) : std::nullopt;
 }
 
+// Over-relaxation at the best factor; at a factor of 1 it is Gauss-Seidel's very iteration,
+// which has one radius and one forecast, however each was found.
+MethodAnalysis sorAtTheBest(const LinearSystem& system, const SystemAnalysis& analysis)
+{
+    const Iteration sor{Method::SOR, analysis.best->omega};
+    if (analysis.best->omega != 1)
+        return analyzeMethod(system, sor, analysis.best->radius, analysis.precision);
+    MethodAnalysis gaussSeidel = analysis.methods.back();
+    gaussSeidel.iteration = sor;
+    return gaussSeidel;
+}
+
 } // namespace
 
 StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperties& properties)
@@ -197,9 +209,7 @@ SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> p
     if (const std::optional<double> gaussSeidel = analysis.methods.back().radius)
         analysis.best = findBestOmega(system, *gaussSeidel, radii.gaussSeidel.has_value());
     if (analysis.best)
-        analysis.methods.push_back(analyzeMethod(system,
-                                                 Iteration{Method::SOR, analysis.best->omega},
-                                                 analysis.best->radius, analysis.precision));
+        analysis.methods.push_back(sorAtTheBest(system, analysis));
     return analysis;
 }
 
