@@ -344,3 +344,45 @@ TEST(Analysis, ForecastsAndTheRunsFactorHoldOnGeneratedSystems)
 }
 
 } // namespace
+
+namespace {
+
+// Past the 100 equations decomposed whole, a banded system that is not consistently ordered
+// (nor quite dominant), on which Young's factor does no better than 1: over-relaxation at the
+// best factor is then Gauss-Seidel's iteration, and gets its one radius and forecast, which the
+// run bears out (Arnoldi's pairs and the whole decomposition had forecast it differently).
+TEST(Analysis, AtAFactorOf1OverRelaxationIsGaussSeidel)
+{
+    const int n = 200;
+    std::mt19937_64 random(1);
+    ;
+    ;
+    ;
+    ;
+    ;
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+    for (int i = 0; i < n; ++i) {
+        double others = 0;
+        for (int j = std::max(0, i - 3); j < std::min(n, i + 4); ++j)
+            if (j != i)
+                others += std::fabs(rows[i][j] = u(random));
+        rows[i][i] = 0.9 * others + 1e-3;
+    }
+    const LinearSystem system = systemOf(rows, std::vector<double>(n, 1));
+    const SystemAnalysis analysis = analyzeSystem(system, 1e-10, 100);
+    ASSERT_EQ(analysis.methods.size(), 3u);
+    ASSERT_TRUE(analysis.best);
+    ASSERT_EQ(analysis.best->omega, 1);
+    const MethodAnalysis& gaussSeidel = analysis.methods[1];
+    const MethodAnalysis& sor = analysis.methods[2];
+    EXPECT_EQ(sor.iteration.method, Method::SOR);
+    EXPECT_EQ(sor.radius, gaussSeidel.radius);
+    ASSERT_TRUE(sor.forecast && gaussSeidel.forecast);
+    EXPECT_EQ(sor.forecast->sweeps, gaussSeidel.forecast->sweeps);
+    const std::optional<int> sweeps = sweepsOfRun(system, sor.iteration, 1e-10);
+    ASSERT_TRUE(sweeps);
+    EXPECT_LE(std::llabs(sor.forecast->sweeps - *sweeps), std::max(2.0, 0.1 * *sweeps));
+}
+
+} // namespace
