@@ -115,8 +115,10 @@ def check_run(itersolve, work, system, method, precision, via_prompt=False):
     quantities = ["change", "residual", "estimated_error"] + (["true_error"] if known else [])
     header = ["sweep"] + quantities + [f"x{k + 1}" for k in range(data["equations"])]
     assert lines[0] == header, (where, lines[0])
-    assert len(lines) == len(iterations) + 1, where
-    for line, sweep in zip(lines[1:], iterations):
+    # The last row names why the run ended, as wide as the others.
+    assert lines[-1] == ["reason", data["reason"]] + [""] * (len(header) - 2), (where, lines[-1])
+    assert len(lines) == len(iterations) + 2, where
+    for line, sweep in zip(lines[1:-1], iterations):
         assert int(line[0]) == sweep["sweep"], where
         for field, key in zip(line[1:], quantities):
             if sweep[key] is None:

@@ -184,7 +184,9 @@ TEST(PlotModel, DivergingRunSaysSo)
     const ConvergencePlot plot =
         makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, run.A, run.b, run.result, 1e-7));
     EXPECT_EQ(plot.title, "Jacobi, 3 equations: no result within 100 sweeps");
-    EXPECT_EQ(plot.rateText, "the change does not shrink: the method diverges on this system");
+    // Its residual grows by Jacobi's spectral radius, sqrt(5)/2 = 1.118, a sweep.
+    EXPECT_EQ(plot.rateText, "the residual grows \u00d71.1 a sweep: the method diverges on this "
+                             "system");
     EXPECT_TRUE(plot.estimatedErrors.size() < plot.changes.size());
     // The values grow to ±1e5 from about 1: on a linear axis the first 60 sweeps would be flat.
     ASSERT_TRUE(plot.symlogAxis.has_value());
@@ -345,7 +347,7 @@ TEST(ConvergencePlot, ADivergingRunSaysByHowMuchItGrows)
     iterates.push_back(inf);
     const ConvergencePlot plot = makeConvergencePlot(recordDense(
         Iteration{Method::JACOBI}, ONE, ZERO, runOf(iterates, StopReason::NOT_FINITE), 1e-6));
-    EXPECT_EQ(plot.rateText, "the change grows \u00d71e4 a sweep: the method diverges on this "
+    EXPECT_EQ(plot.rateText, "the residual grows \u00d71e4 a sweep: the method diverges on this "
                              "system");
     // Not finite from the first sweep on, nothing tells a rate: no text rather than one that
     // waits for a rate to settle.

@@ -159,7 +159,7 @@ TEST(Solver, ABreakdownEndsTheRunWithoutAResult)
     EXPECT_EQ(outcome.reason, StopReason::BREAKDOWN);
     EXPECT_EQ(outcome.sweeps, 2);
     EXPECT_EQ(outcome.last.data, std::vector<double>{2});
-    EXPECT_FALSE(hasResult(outcome.reason));
+    EXPECT_FALSE(hasResult(outcome.reason, StopTest::CHANGE));
 }
 
 } // namespace

@@ -32,6 +32,23 @@ LinearSystem systemOf(const std::vector<std::vector<double>>& rows)
     return system;
 }
 
+// ||b - A x||_2 as a plain loop: each row's residual b(k) minus its products in column order,
+// the squares added in row order, then the square root.
+double plainResidualNorm(const LinearSystem& system, const Vector& x)
+{
+    double squares = 0;
+    for (int k = 0; k < x.n(); ++k) {
+        double r = system.b.data[k];
+        for (int j = 0; j < x.n(); ++j) {
+            const double product = system.A.data[k][j] * x.data[j];
+            r -= product;
+        }
+        const double square = r * r;
+        squares += square;
+    }
+    return std::sqrt(squares);
+}
+
 // The first sweep of the history at which the test holds, or none within it.
 std::optional<std::size_t> firstSweepHolding(const LinearSystem& system, const History& history,
                                              StopTest test, double e)
@@ -53,10 +70,22 @@ std::optional<std::size_t> firstSweepHolding(const LinearSystem& system, const H
                                               now->error && !(*now->error > e));
             break;
         }
+        case StopTest::RESIDUAL_NORM:
+            holds = plainResidualNorm(system, history[s]) <= e;
+            break;
         }
         if (holds)
             return s;
     }
+    return std::nullopt;
+}
+
+// The first sweep that changed no value, or none.
+std::optional<std::size_t> firstUnchanged(const History& history)
+{
+    for (std::size_t s = 1; s < history.size(); ++s)
+        if (history[s].data == history[s - 1].data)
+            return s;
     return std::nullopt;
 }
 
@@ -76,18 +105,29 @@ TEST_P(StopRules, EachEndsAtTheFirstSweepWhereItHolds)
     const SolvedRun whole = solveKept(c.iteration, system.A, system.b, system.x,
                                       StopRule{-1, LIMIT, StopTest::CHANGE}, nowhere());
     ASSERT_EQ(whole.history.size(), static_cast<std::size_t>(LIMIT + 1));
-    for (const StopTest test : {StopTest::CHANGE, StopTest::RESIDUAL, StopTest::ERROR})
+    for (const StopTest test :
+         {StopTest::CHANGE, StopTest::RESIDUAL, StopTest::ERROR, StopTest::RESIDUAL_NORM})
         for (const double e : {1e-2, 1e-5, 1e-9, 0.0}) {
             const SolvedRun run = solveKept(c.iteration, system.A, system.b, system.x,
                                             StopRule{e, LIMIT, test}, nowhere());
             const std::optional<std::size_t> expected =
                 firstSweepHolding(system, whole.history, test, e);
             const std::string where = std::string(namesOf(test).option) + " " + std::to_string(e);
-            if (!expected) {
-                EXPECT_EQ(failureOf(run.reason), StopReason::SWEEP_LIMIT) << where;
+            // A sweep that changes nothing first ends the error's and the norm's tests as
+            // stagnated: a result for the one, none for the other.
+            const std::optional<std::size_t> still = firstUnchanged(whole.history);
+            const bool stagnates = test == StopTest::ERROR || test == StopTest::RESIDUAL_NORM;
+            if (stagnates && still && (!expected || *still <= *expected)) {
+                EXPECT_EQ(run.reason, StopReason::STAGNATED) << where;
+                EXPECT_EQ(run.history.size(), *still + 1) << where;
+                EXPECT_EQ(hasResult(run.reason, test), test == StopTest::ERROR) << where;
                 continue;
             }
-            EXPECT_FALSE(failureOf(run.reason).has_value()) << where;
+            if (!expected) {
+                EXPECT_EQ(failureOf(run.reason, test), StopReason::SWEEP_LIMIT) << where;
+                continue;
+            }
+            EXPECT_EQ(run.reason, metBy(test)) << where;
             ASSERT_EQ(run.history.size(), *expected + 1) << where;
             EXPECT_EQ(run.history.back().data, whole.history[*expected].data) << where;
             if (test == StopTest::RESIDUAL) { // exactly: the result's residual is within it

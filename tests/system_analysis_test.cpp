@@ -285,7 +285,8 @@ std::optional<int> sweepsOfRun(const LinearSystem& system, const Iteration& iter
 {
     constexpr int LIMIT = 100000;
     const SolveOutcome outcome = solve(system, iteration, StopRule{precision, LIMIT}, {});
-    return !hasResult(outcome.reason) ? std::nullopt : std::optional(outcome.sweeps);
+    return !hasResult(outcome.reason, StopTest::CHANGE) ? std::nullopt
+                                                        : std::optional(outcome.sweeps);
 }
 
 // A set of systems apart from those the forecast was tuned on (another seed).

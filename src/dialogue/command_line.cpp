@@ -33,6 +33,9 @@ constexpr std::string_view UNTIL = "--until";
 constexpr std::string_view RHS = "--rhs";
 constexpr std::string_view GUESS = "--guess";
 constexpr std::string_view MAX_MEMORY = "--max-memory";
+constexpr std::string_view RTOL = "--rtol";
+constexpr std::string_view ATOL = "--atol";
+constexpr std::string_view DTOL = "--dtol";
 // The options without a value besides --help and --version.
 constexpr std::string_view QUIET = "--quiet";
 constexpr std::string_view ANALYZE = "--analyze";
@@ -47,8 +50,8 @@ constexpr std::string_view AUTO = "auto";
 std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
-        PLOT,  REPORT, OUTPUT, METHOD,     PRECISION,   DIGITS, MAX_SWEEPS_OPTION,
-        UNTIL, RHS,    GUESS,  MAX_MEMORY, PRECONDITION};
+        PLOT,  REPORT,     OUTPUT,       METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL, RHS,
+        GUESS, MAX_MEMORY, PRECONDITION, RTOL,   ATOL,      DTOL};
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -239,6 +242,51 @@ std::optional<std::string> takeParameters(const std::map<std::string_view, std::
     return std::nullopt;
 }
 
+// A tolerance's value: a number of at least `least`, as the precision prompt reads it.
+std::optional<std::string> takeTolerance(const std::map<std::string_view, std::string>& values,
+                                         std::string_view option, double least, double& into)
+{
+    const std::optional<double> value = wholeNumber(values.at(option));
+    const char* const noun = option == RTOL   ? "relative"
+                             : option == ATOL ? "absolute"
+                                              : "divergence";
+    if (!value || !(*value >= least))
+        return std::string("the ") + noun + " tolerance must be a number of at least " +
+               boundText(least) + ": " + quoted(values.at(option));
+    into = *value;
+    return std::nullopt;
+}
+
+// --rtol and --atol make the residual norm's test, which takes the place of --until's and of
+// its precision; --dtol adds the divergence test to any.
+std::optional<std::string> takeTolerances(const std::map<std::string_view, std::string>& values,
+                                          CommandLine& commandLine)
+{
+    for (const std::string_view option : {RTOL, ATOL}) {
+        if (!values.contains(option))
+            continue;
+        NormTolerances& tolerances =
+            commandLine.tolerances ? *commandLine.tolerances : commandLine.tolerances.emplace();
+        if (std::optional<std::string> problem = takeTolerance(
+                values, option, 0, option == RTOL ? tolerances.relative : tolerances.absolute))
+            return problem;
+    }
+    if (values.contains(DTOL)) {
+        double divergence = 0;
+        if (std::optional<std::string> problem = takeTolerance(values, DTOL, 1, divergence))
+            return problem;
+        commandLine.divergence = divergence;
+    }
+    if (!commandLine.tolerances)
+        return std::nullopt;
+    const std::string given(values.contains(RTOL) ? RTOL : ATOL);
+    for (const std::string_view replaced : {PRECISION, UNTIL})
+        if (values.contains(replaced))
+            return given + " holds the residual norm to its own tolerance in place of " +
+                   std::string(replaced) + ": give one or the other";
+    return std::nullopt;
+}
+
 // Checks the values given to the options and puts them into the command line; answers the
 // usage error of the first that is wrong.
 std::optional<std::string> takeValues(const std::map<std::string_view, std::string>& values,
@@ -316,7 +364,7 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             return "--until=error estimates the error of a stationary method, which " +
                    std::string(namesOf(commandLine.iteration->method).option) + " is not";
     }
-    return std::nullopt;
+    return takeTolerances(values, commandLine);
 }
 
 // An analysis without a run has nothing to draw, and one CSV table holds the analysis or the
@@ -329,6 +377,8 @@ std::optional<std::string> analysisConflict(const CommandLine& commandLine)
         return "--plot draws a run: with --analyze, give --method as well";
     if (!commandLine.iteration && commandLine.outputFile)
         return "--output writes a run's result: with --analyze, give --method as well";
+    if (!commandLine.iteration && (commandLine.tolerances || commandLine.divergence))
+        return "--rtol, --atol and --dtol end a run: with --analyze, give --method as well";
     if (commandLine.iteration && commandLine.reportFile && isCsvReport(*commandLine.reportFile))
         return "a CSV report holds the analysis or the run: with --analyze and --method, name a "
                ".json report";
@@ -404,7 +454,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         return usageError(*wrong);
     // Standard input holds the system then, and no answer can follow it.
     if (commandLine.path == STANDARD_INPUT_PATH &&
-        !(commandLine.iteration ? commandLine.precision.has_value() : commandLine.analyze))
+        !(commandLine.iteration ? commandLine.precision || commandLine.tolerances
+                                : commandLine.analyze))
         return usageError("the system comes from standard input (-): give --method and "
                           "--precision, or --analyze alone");
     return commandLine;
@@ -509,6 +560,11 @@ void writeUsage(std::FILE* out)
                "                          change (the default: no value changes by more than\n"
                "                          E), residual (no |b - A x| above E) or error (the\n"
                "                          estimated error, once its rate has settled)\n"
+               "      --rtol R, --atol A  stop once ||b - A x||_2 <= max(R ||b||_2, A), in place\n"
+               "                          of --precision and --until (each at least 0, and 0\n"
+               "                          when not given)\n"
+               "      --dtol D            stop too, without a result, once ||b - A x||_2\n"
+               "                          exceeds D (at least 1) times the initial guess's\n"
                "      --max-sweeps N      the sweep limit, 1 to 10000000 (default 100): without\n"
                "                          a result within N sweeps the run ends with status 100\n"
                "      --rhs VECTOR        b of a Matrix Market matrix, from the file VECTOR (a\n"

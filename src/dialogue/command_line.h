@@ -25,13 +25,15 @@ struct CommandLine {
     std::optional<Iteration> iteration;    // none: the method is asked for at the method prompt
     std::optional<double> precision;       // none: asked for at the precision prompt
     int digits = DEFAULT_DIGITS;
-    int maxSweeps = MAX_SWEEPS;        // the sweep limit
-    StopTest until = StopTest::CHANGE; // the test that ends the run
-    bool quiet = false;                // standard output holds the result's line alone
-    bool analyze = false;              // the analysis of the system is written before any run
-    bool autoOmega = false;            // --omega=auto: the analysis's best factor
-    LoadOptions loading;               // a Matrix Market system's b and guess, the budget
-    std::string usageError;            // what is wrong with a command line that cannot run
+    int maxSweeps = MAX_SWEEPS;               // the sweep limit
+    StopTest until = StopTest::CHANGE;        // the test that ends the run
+    std::optional<NormTolerances> tolerances; // --rtol and --atol: the residual norm's test
+    std::optional<double> divergence;         // --dtol
+    bool quiet = false;                       // standard output holds the result's line alone
+    bool analyze = false;   // the analysis of the system is written before any run
+    bool autoOmega = false; // --omega=auto: the analysis's best factor
+    LoadOptions loading;    // a Matrix Market system's b and guess, the budget
+    std::string usageError; // what is wrong with a command line that cannot run
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -7,6 +7,7 @@
 #include "dialogue/discarded_output.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
+#include "dialogue/stop_account.h"
 #include "operators/operator_of.h"
 #include "platform/engine.h"
 #include "reading/system_loading.h"
@@ -17,6 +18,7 @@
 #include "run/iterate_writer.h"
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
+#include "solver/residual_norm.h"
 
 #include <algorithm>
 #include <array>
@@ -132,6 +134,15 @@ void reportSolveFailure(const SolveOutcome& outcome, int maxSweeps, const Consol
         reportError(console,
                     "Failed to run the algorithm!\nThe method broke down after %i sweeps\n",
                     outcome.sweeps);
+    else if (outcome.reason == StopReason::DIVERGING)
+        reportError(console,
+                    "Failed to run the algorithm!\nThe residual diverged after %i sweeps\n",
+                    outcome.sweeps);
+    else if (outcome.reason == StopReason::STAGNATED)
+        reportError(console,
+                    "Failed to run the algorithm!\nThe iteration stagnated after %i sweeps short "
+                    "of the tolerance\n",
+                    outcome.sweeps);
     else
         reportError(console, "Failed to run the algorithm!\n"
                              "The iteration produced a value that is not a finite number\n");
@@ -222,6 +233,16 @@ bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
     return false;
 }
 
+// The run's stop rule: the residual norm's test in place of --until's where tolerances are given.
+StopRule stopRuleOf(const CommandLine& commandLine, double precision)
+{
+    StopRule stop{precision, commandLine.maxSweeps,
+                  commandLine.tolerances ? StopTest::RESIDUAL_NORM : commandLine.until};
+    stop.tolerances = commandLine.tolerances;
+    stop.divergence = commandLine.divergence;
+    return stop;
+}
+
 // Asks for the method and the precision unless the command line gave them, solves, shows the
 // result and writes the picture and the report when asked to. Answers the exit status: no
 // result when the solver found none, failure when a file could not be written or standard input
@@ -237,8 +258,11 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
             return endOfInput(console);
         iteration = Iteration{*method};
     }
-    const std::optional<double> precision =
-        commandLine.precision ? commandLine.precision : readPrecision(console);
+    // The residual norm's tolerances take the place of the precision, which is then not asked.
+    const std::optional<double> precision = commandLine.tolerances
+                                                ? normThreshold(*commandLine.tolerances, system.b)
+                                            : commandLine.precision ? commandLine.precision
+                                                                    : readPrecision(console);
     if (!precision)
         return endOfInput(console);
     if (commandLine.autoOmega &&
@@ -251,7 +275,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     const bool recorded = anyNeeds(files, shown, OutputNeed::RECORD);
     if (recorded && !historyFits(system, commandLine, files, console))
         return ExitStatus::FAILURE;
-    const StopRule stop{*precision, commandLine.maxSweeps, commandLine.until};
+    const StopRule stop = stopRuleOf(commandLine, *precision);
     IterateWriter writer(console.out, commandLine.digits);
     std::optional<RunKeeper> keeper;
     std::vector<SweepObserver*> observers;
@@ -264,7 +288,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     const SolveOutcome outcome =
         solve(*operatorOf(system, &threads), system.b, system.x, *iteration, stop, observers);
     ExitStatus returnCode = ExitStatus::SUCCESS;
-    if (!hasResult(outcome.reason)) {
+    if (!hasResult(outcome.reason, stop.test)) {
         reportSolveFailure(outcome, stop.maxSweeps, console);
         returnCode = ExitStatus::NO_RESULT;
     } else {
@@ -272,6 +296,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
             std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }
+    if (stop.measuresNorms())
+        reportError(console, "%s", stopAccount(outcome, stop).c_str());
     if (files.empty())
         return returnCode;
     // The files follow the output, written out and checked, so that the report's exit status is
@@ -283,7 +309,7 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         record = recordRun(*iteration, system, *operatorOf(system, &threads),
                            std::move(*keeper).finish(outcome.reason), stop);
     const RunGiven given{record ? &*record : nullptr,
-                         hasResult(outcome.reason) ? &outcome.last : nullptr};
+                         hasResult(outcome.reason, stop.test) ? &outcome.last : nullptr};
     if (!writeRunFiles(files, given, returnCode,
                        analysis ? jsonAnalysis(*analysis, 4) : std::string(), console, &threads))
         returnCode = ExitStatus::FAILURE;

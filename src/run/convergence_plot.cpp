@@ -1,6 +1,7 @@
 #include "run/convergence_plot.h"
 
 #include "run/run_identifier.h"
+#include "solver/residual_norm.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -51,36 +52,41 @@ int firstNotFiniteSweep(const History& history)
     return static_cast<int>(history.size()) - 1;
 }
 
-// The growth of the last finite changes, sweep by sweep, where each of the last few grew: the
-// geometric mean of their factors. Its estimate can no longer settle where the changes grow
-// past what their products can hold.
-std::optional<double> growthOfChanges(const std::vector<LogPoint>& changes)
+// A residual that has grown by this factor over the second half of a run, and is at its
+// largest there at the end, tells a diverging method: the rate of a few changes can say more
+// than 1 where the residual still falls, as a slow contraction's changes wander.
+constexpr double DIVERGING_GROWTH = 100;
+constexpr std::size_t LEAST_WINDOW = 4;
+
+// The residual's growth a sweep over the second half of its finite values (sweep 1 on), where
+// that is a diverging method's.
+std::optional<double> divergingGrowth(const std::vector<LogPoint>& residuals)
 {
-    constexpr std::size_t FACTORS = 4;
     std::vector<double> finite;
-    for (const LogPoint& point : changes) {
-        if (point.kind == LogPoint::Kind::NOT_FINITE)
+    for (std::size_t s = 1; s < residuals.size(); ++s) {
+        if (residuals[s].kind == LogPoint::Kind::NOT_FINITE)
             break;
-        finite.push_back(point.value);
+        finite.push_back(residuals[s].value);
     }
-    if (finite.size() <= FACTORS)
+    const std::size_t window = finite.size() / 2;
+    if (window < LEAST_WINDOW)
         return std::nullopt;
-    const std::size_t first = finite.size() - 1 - FACTORS;
-    for (std::size_t s = first; s < finite.size() - 1; ++s)
-        if (!(finite[s + 1] > finite[s]))
-            return std::nullopt;
-    const double factor = std::exp((std::log(finite.back()) - std::log(finite[first])) / FACTORS);
-    return factor > 1 ? std::optional(factor) : std::nullopt;
+    const double start = finite[finite.size() - 1 - window];
+    const double last = finite.back();
+    if (!(start > 0) || !(last > DIVERGING_GROWTH * start) ||
+        *std::max_element(finite.end() - static_cast<std::ptrdiff_t>(window), finite.end()) > last)
+        return std::nullopt;
+    return growthPerSweep(start, last, static_cast<int>(window));
 }
 
 std::string rateText(const RunRecord& run)
 {
     const std::optional<double> rate = run.rate;
-    if (!rate && !hasResult(run.reason)) {
-        if (const std::optional<double> growth = growthOfChanges(run.changes))
-            return "the change grows \u00d7" + readableNumber(*growth) +
+    if (!hasResult(run.reason, run.stop.test)) {
+        if (const std::optional<double> growth = divergingGrowth(run.residuals))
+            return "the residual grows \u00d7" + readableNumber(*growth) +
                    " a sweep: the method diverges on this system";
-        if (run.changes.front().kind == LogPoint::Kind::NOT_FINITE)
+        if (!rate && run.changes.front().kind == LogPoint::Kind::NOT_FINITE)
             return ""; // nothing finite to judge a rate by
     }
     // A method of no fixed iteration has no rate to settle: its record has no estimates.
@@ -88,10 +94,12 @@ std::string rateText(const RunRecord& run)
         return run.changes.size() >= 2 && namesOf(run.iteration.method).traits.linearIteration
                    ? "rate not settled yet"
                    : "";
-    if (*rate >= 1)
-        return "the change does not shrink: the method diverges on this system";
     char shrinking[32];
     std::snprintf(shrinking, sizeof shrinking, "%.3f", *rate);
+    // The rate of the last changes alone, whose wandering a slow contraction shows too.
+    if (*rate >= 1)
+        return std::string("the last changes do not shrink (\u00d7") + shrinking +
+               " a sweep): no estimated error";
     std::string text = std::string("change shrinks \u00d7") + shrinking + " a sweep";
     if (const std::optional<double> error = lastEstimatedError(run))
         text += "; estimated error " + readableNumber(*error);
@@ -118,6 +126,8 @@ double stoppingValue(const RunRecord& run, std::optional<double> error)
         return run.residuals.back().value;
     case StopTest::ERROR:
         return error.value_or(0);
+    case StopTest::RESIDUAL_NORM:
+        return *run.residualNorm;
     }
     return run.changes.back().value;
 }
@@ -146,12 +156,27 @@ std::string titleOf(const RunRecord& run)
     if (run.reason == StopReason::NOT_FINITE)
         return title + "sweep " + std::to_string(firstNotFiniteSweep(run.history)) +
                " gave a value that is not finite";
+    if (run.reason == StopReason::DIVERGING)
+        return title + "diverging after " + plural(sweeps, "sweep", "sweeps") + ", residual norm " +
+               readableNumber(*run.residualNorm) + " > dtol " +
+               readableNumber(*run.stop.divergence) + " \u00d7 the initial " +
+               readableNumber(*run.firstResidualNorm) + " (\u00d7" +
+               readableNumber(growthPerSweep(*run.firstResidualNorm, *run.residualNorm, sweeps)) +
+               " a sweep)";
+    const bool normTest = run.stop.test == StopTest::RESIDUAL_NORM;
+    const std::string bound = normTest ? "tolerance" : "precision";
+    if (run.reason == StopReason::STAGNATED)
+        return title + "stagnated after " + plural(sweeps, "sweep", "sweeps") +
+               ": the last changed no value, the floor of the arithmetic" +
+               (normTest ? ", residual norm " + readableNumber(*run.residualNorm) + " > " + bound +
+                               " " + readableNumber(e)
+                         : std::string());
     const std::optional<double> error = lastEstimatedError(run);
-    title +=
-        "stopped after " + plural(sweeps, "sweep", "sweeps") + ", " +
-        std::string(namesOf(run.stop.test).quantity) + " " +
-        readableNumber(stoppingValue(run, error)) +
-        (std::isnan(e) ? ", precision not a number" : " \u2264 precision " + readableNumber(e));
+    title += "stopped after " + plural(sweeps, "sweep", "sweeps") + ", " +
+             std::string(namesOf(run.stop.test).quantity) + " " +
+             readableNumber(stoppingValue(run, error)) +
+             (std::isnan(e) ? ", " + bound + " not a number"
+                            : " \u2264 " + bound + " " + readableNumber(e));
     if (error && run.stop.test != StopTest::ERROR)
         title += ", estimated error " + readableNumber(*error);
     return title;
@@ -298,7 +323,9 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run)
     plot.residuals = run.residuals;
     plot.estimatedErrors = run.estimatedErrors;
     plot.trueErrors = run.trueErrors;
-    if (run.stop.precision > 0 && std::isfinite(run.stop.precision))
+    // The residual norm's tolerance bounds a quantity that the picture does not draw.
+    if (run.stop.precision > 0 && std::isfinite(run.stop.precision) &&
+        run.stop.test != StopTest::RESIDUAL_NORM)
         plot.precision = run.stop.precision;
     plot.run = runIdentifier(run);
     plot.title = titleOf(run);

@@ -62,6 +62,13 @@ void addStop(WordHash& hash, const StopRule& stop, StopReason reason)
     hash.add(static_cast<std::uint64_t>(stop.maxSweeps));
     hash.add(static_cast<std::uint64_t>(stop.test));
     hash.add(static_cast<std::uint64_t>(reason));
+    // Only where given, so that a run without them keeps its identifier.
+    if (stop.tolerances) {
+        hash.add(stop.tolerances->relative);
+        hash.add(stop.tolerances->absolute);
+    }
+    if (stop.divergence)
+        hash.add(*stop.divergence);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "operators/sweep_terms.h"
 #include "solver/error_estimate.h"
+#include "solver/residual_norm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,10 @@ RunRecord recordRun(const Iteration& iteration, const SystemOperator& A, const V
         run.largestResiduals ? std::move(*run.largestResiduals) : A.largestResiduals(b, history);
     for (std::size_t s = 0; s < history.size(); ++s)
         record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
+    if (stop.measuresNorms()) {
+        record.firstResidualNorm = residualNorm(A, b, history.front());
+        record.residualNorm = residualNorm(A, b, history.back());
+    }
     // The estimate assumes a stationary iteration: another method's record has none.
     if (namesOf(iteration.method).traits.linearIteration)
         recordEstimates(record, A);

@@ -66,6 +66,10 @@ struct RunRecord {
     // Where the solution is known (b made as A·(1, ..., 1)), each iterate's largest distance
     // max |x - 1| from it (0 to the last); otherwise none.
     std::vector<LogPoint> trueErrors = {};
+    // Where the stop rule measures them: ||b - A x||_2 of the initial guess and of the last
+    // iterate, as the stop rule formed them.
+    std::optional<double> firstResidualNorm = std::nullopt;
+    std::optional<double> residualNorm = std::nullopt;
 };
 
 // The record of a run of A·x = b: the residuals the sweeps did not form are formed by the

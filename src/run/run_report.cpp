@@ -30,8 +30,14 @@ std::string outcomeOf(const RunRecord& run)
     case StopReason::RESIDUAL_MET:
     case StopReason::ERROR_MET:
         return "precision met";
+    case StopReason::TOLERANCE_MET:
+        return "tolerance met";
     case StopReason::SWEEP_LIMIT:
         return "iteration limit";
+    case StopReason::DIVERGING:
+        return "diverging";
+    case StopReason::STAGNATED:
+        return "stagnated";
     case StopReason::NOT_FINITE:
         return "not finite";
     case StopReason::BREAKDOWN:
@@ -102,6 +108,22 @@ void appendSweeps(std::string& text, const History& history, Engine* threads, co
         text += partText;
 }
 
+// The tolerances the command line gave, each a member of its own.
+void appendTolerances(std::string& text, const StopRule& stop)
+{
+    const auto member = [&text](const char* name, double value) {
+        text += "  \"" + std::string(name) + "\": ";
+        appendJsonNumber(text, value);
+        text += ",\n";
+    };
+    if (stop.tolerances) {
+        member("rtol", stop.tolerances->relative);
+        member("atol", stop.tolerances->absolute);
+    }
+    if (stop.divergence)
+        member("dtol", *stop.divergence);
+}
+
 } // namespace
 
 std::string jsonReport(const RunRecord& run, ExitStatus status, const std::string& analysis,
@@ -129,12 +151,14 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
     text += "  \"precision\": ";
     appendJsonNumber(text, run.stop.precision);
     text += ",\n  \"until\": \"" + std::string(namesOf(run.stop.test).option) + "\",\n";
+    appendTolerances(text, run.stop);
     text += "  \"max_sweeps\": " + std::to_string(run.stop.maxSweeps) + ",\n";
     text += "  \"outcome\": \"" + outcomeOf(run) + "\",\n";
+    text += "  \"reason\": \"" + std::string(reasonName(run.reason)) + "\",\n";
     text += "  \"exit_status\": " + std::to_string(exitCode(status)) + ",\n";
     text += "  \"sweeps\": " + std::to_string(sweepsOf(run)) + ",\n";
     text += "  \"result\": ";
-    if (!hasResult(run.reason))
+    if (!hasResult(run.reason, run.stop.test))
         text += "null";
     else
         appendJsonArray(text, history.back());
@@ -142,6 +166,12 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
     appendJsonNumber(text, run.rate);
     text += ",\n  \"estimated_error\": ";
     appendJsonNumber(text, lastEstimatedError(run));
+    if (run.residualNorm) {
+        text += ",\n  \"initial_residual_norm\": ";
+        appendJsonNumber(text, run.firstResidualNorm);
+        text += ",\n  \"residual_norm\": ";
+        appendJsonNumber(text, run.residualNorm);
+    }
     if (!run.trueErrors.empty()) {
         text += ",\n  \"solution\": \"all ones\",\n  \"true_error\": ";
         appendJsonNumber(text, run.trueErrors.back().value);
@@ -198,6 +228,10 @@ std::string csvReport(const RunRecord& run, Engine* threads)
             appendField(value);
         lines += '\n';
     });
+    // Why the run ended, on a row as wide as the others, its name where the sweep's number is.
+    const std::size_t fields =
+        4 + (quantities.trueErrors.empty() ? 0 : 1) + history.front().data.size();
+    text += "reason," + std::string(reasonName(run.reason)) + std::string(fields - 2, ',') + "\n";
     return text;
 }
 

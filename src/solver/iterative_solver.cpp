@@ -56,18 +56,20 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
         hand(takers, outcome.sweeps, report.residualBefore);
         ++outcome.sweeps;
         const Vector& iterate = method.current();
-        const bool met = stopping.endsWith(iterate, report.change);
+        const std::optional<StopReason> ending = stopping.reasonToEnd(iterate, report.change);
         // The next sweep is under way, where the engine can, while the observers take this one.
-        if (!met && outcome.sweeps != stop.maxSweeps)
+        if (!ending && outcome.sweeps != stop.maxSweeps)
             method.lookAhead();
         for (SweepObserver* observer : observers)
             observer->iterateDone(outcome.sweeps, iterate, report.change);
-        if (met) {
-            reason = metBy(stop.test);
+        if (ending) {
+            reason = *ending;
             break;
         }
     }
     outcome.reason = finalReason(method.current(), reason);
+    outcome.firstResidualNorm = stopping.firstResidualNorm();
+    outcome.residualNorm = stopping.lastResidualNorm();
     hand(takers, outcome.sweeps, takers.empty() ? std::nullopt : method.residualOfCurrent());
     outcome.last = method.takeCurrent();
     return outcome;

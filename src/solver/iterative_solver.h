@@ -9,6 +9,7 @@
 #include "solver/stop_rule.h"
 #include "solver/sweep_observer.h"
 
+#include <optional>
 #include <span>
 
 namespace itersolve {
@@ -17,6 +18,10 @@ struct SolveOutcome {
     Vector last;    // the last iterate: the result when the reason has one
     int sweeps = 0; // how many sweeps ran
     StopReason reason = StopReason::CHANGE_MET;
+    // Where the stop rule measures them: ||b - A x||_2 of the initial guess and of the last
+    // iterate.
+    std::optional<double> firstResidualNorm = std::nullopt;
+    std::optional<double> residualNorm = std::nullopt;
 };
 
 // Steps the method over the system A·x = b from x0, handing every iterate to each observer as

@@ -16,6 +16,15 @@ enum class StopTest {
     CHANGE,   // the largest change of the sweep is no greater than the precision
     RESIDUAL, // the iterate's largest residual |b - A x| is no greater than the precision
     ERROR,    // its estimated error is, once the estimate's rate has settled
+    // ||b - A x||_2 is no greater than the precision, max(rtol ||b||_2, atol): the test of
+    // --rtol and --atol, which --until does not name
+    RESIDUAL_NORM,
+};
+
+// The tolerances of the residual norm's test, each 0 where not given.
+struct NormTolerances {
+    double relative = 0; // rtol, times ||b||_2
+    double absolute = 0; // atol
 };
 
 struct StopRule {
@@ -28,18 +37,26 @@ struct StopRule {
     double precision;
     int maxSweeps;
     StopTest test;
+    std::optional<NormTolerances> tolerances = std::nullopt; // those the precision was made of
+    // dtol: the run diverges once ||b - A x||_2 exceeds this many times the initial guess's
+    std::optional<double> divergence = std::nullopt;
+
+    // Whether the run measures its residual norms: with --rtol, --atol or --dtol alone.
+    bool measuresNorms() const { return test == StopTest::RESIDUAL_NORM || divergence; }
 };
 
 struct StopTestNames {
     StopTest test;
     std::string_view option;   // as --until names it, and the report
     std::string_view quantity; // what the picture's title compares with the precision
+    bool namedByUntil = true;
 };
 
 inline constexpr std::array STOP_TESTS = {
     StopTestNames{StopTest::CHANGE, "change", "change"},
     StopTestNames{StopTest::RESIDUAL, "residual", "residual"},
     StopTestNames{StopTest::ERROR, "error", "estimated error"},
+    StopTestNames{StopTest::RESIDUAL_NORM, "residual-norm", "residual norm", false},
 };
 
 inline const StopTestNames& namesOf(StopTest test) { return STOP_TESTS[static_cast<int>(test)]; }
@@ -48,7 +65,7 @@ inline const StopTestNames& namesOf(StopTest test) { return STOP_TESTS[static_ca
 inline std::optional<StopTest> stopTestOfOption(std::string_view name)
 {
     for (const StopTestNames& names : STOP_TESTS)
-        if (name == names.option)
+        if (names.namedByUntil && name == names.option)
             return names.test;
     return std::nullopt;
 }

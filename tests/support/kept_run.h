@@ -22,10 +22,10 @@ SolvedRun solveKept(const Iteration& iteration, const Matrix& A, const Vector& b
 RunRecord recordDense(const Iteration& iteration, const Matrix& A, const Vector& b, SolvedRun run,
                       const StopRule& stop);
 
-// The reason of a run that ended without a result; none where it has one.
-inline std::optional<StopReason> failureOf(StopReason reason)
+// The reason of a run under `test` that ended without a result; none where it has one.
+inline std::optional<StopReason> failureOf(StopReason reason, StopTest test = StopTest::CHANGE)
 {
-    return hasResult(reason) ? std::nullopt : std::optional(reason);
+    return hasResult(reason, test) ? std::nullopt : std::optional(reason);
 }
 
 } // namespace itersolve
