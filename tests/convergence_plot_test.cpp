@@ -357,6 +357,81 @@ TEST(ConvergencePlot, ADivergingRunSaysByHowMuchItGrows)
     EXPECT_EQ(atOnce.rateText, "");
 }
 
+// A slow contraction whose last changes wander up a little: their rate says more than 1, while
+// the residual has fallen all along. That is no divergence, and the picture does not call it one.
+TEST(ConvergencePlot, ASlowContractionWithAWanderingChangeIsNotCalledDiverging)
+{
+    std::vector<double> iterates;
+    double value = 1;
+    for (int s = 1; s <= 200; ++s)
+        iterates.push_back(value *= 0.99);
+    double change = iterates[198] - iterates[199];
+    for (int s = 201; s <= 212; ++s)
+        iterates.push_back(value -= change *= 1.003);
+    const RunRecord record = recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                                         runOf(iterates, StopReason::SWEEP_LIMIT), 1e-12);
+    ASSERT_TRUE(record.rate.has_value());
+    EXPECT_GE(*record.rate, 1) << "the rate of the last changes alone";
+    EXPECT_LT(record.residuals.back().value, record.residuals[1].value / 7);
+    const ConvergencePlot plot = makeConvergencePlot(record);
+    EXPECT_EQ(plot.rateText, "the last changes do not shrink (\u00d71.003 a sweep): no estimated "
+                             "error");
+    EXPECT_EQ(plot.rateText.find("diverge"), std::string::npos);
+}
+
+// Growth by less than a hundredfold over the second half of the run, or a residual that is not
+// at its largest at the end, is no divergence either; more than a hundredfold is.
+TEST(ConvergencePlot, DivergingIsAHundredfoldGrowthOverTheSecondHalf)
+{
+    const auto textOf = [](double factor, int sweeps, double lastFactor) {
+        std::vector<double> iterates;
+        double value = 1;
+        for (int s = 1; s <= sweeps; ++s)
+            iterates.push_back(value *= factor);
+        iterates.back() *= lastFactor;
+        return makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, ONE, ZERO,
+                                               runOf(iterates, StopReason::SWEEP_LIMIT), 1e-6))
+            .rateText;
+    };
+    // Over 10 sweeps of 20: 1.5^10 = 57.7, 1.6^10 = 110.
+    EXPECT_EQ(textOf(1.5, 20, 1).find("diverges"), std::string::npos) << textOf(1.5, 20, 1);
+    EXPECT_EQ(textOf(1.6, 20, 1), "the residual grows \u00d71.6 a sweep: the method diverges on "
+                                  "this system");
+    // The last sweep falls back below the one before: not at its largest at the end.
+    EXPECT_EQ(textOf(1.6, 20, 0.5).find("diverges"), std::string::npos);
+    // Fewer than 8 finite sweeps give no window of 4.
+    EXPECT_EQ(textOf(100, 7, 1).find("diverges"), std::string::npos);
+}
+
+// The title names why a run with the tolerances ended. On x = 0 (A = (1), b = (0)) a residual
+// norm is the iterate's own magnitude.
+TEST(ConvergencePlot, TheTitleNamesTheReason)
+{
+    const auto titleOf = [](std::vector<double> values, StopReason reason, const StopRule& stop) {
+        SolvedRun run{{}, reason, {}};
+        for (const double value : values)
+            run.history.push_back(Vector{{value}});
+        return makeConvergencePlot(recordDense(Iteration{Method::JACOBI}, ONE, ZERO, run, stop))
+            .title;
+    };
+    StopRule norm{1e-6, 100, StopTest::RESIDUAL_NORM};
+    norm.tolerances = NormTolerances{0, 1e-6};
+    EXPECT_EQ(titleOf({1, 0.5, 1e-7}, StopReason::TOLERANCE_MET, norm),
+              "Jacobi, 1 equation: stopped after 2 sweeps, residual norm 1e-7 \u2264 tolerance "
+              "1e-6");
+    EXPECT_EQ(titleOf({1, 0.5, 0.5}, StopReason::STAGNATED, norm),
+              "Jacobi, 1 equation: stagnated after 2 sweeps: the last changed no value, the floor "
+              "of the arithmetic, residual norm 0.5 > tolerance 1e-6");
+    EXPECT_EQ(titleOf({1, 0.5, 0.5}, StopReason::STAGNATED, StopRule{0, 100, StopTest::ERROR}),
+              "Jacobi, 1 equation: stagnated after 2 sweeps: the last changed no value, the floor "
+              "of the arithmetic");
+    StopRule divergence{1e-6};
+    divergence.divergence = 10;
+    EXPECT_EQ(titleOf({1, -2, 4, -8, 16}, StopReason::DIVERGING, divergence),
+              "Jacobi, 1 equation: diverging after 4 sweeps, residual norm 16 > dtol 10 \u00d7 "
+              "the initial 1 (\u00d72 a sweep)");
+}
+
 // A logarithmic axis over hundreds of decades is labelled at round decades.
 TEST(ConvergencePlot, DecadesAreLabelledAtRoundSteps)
 {
