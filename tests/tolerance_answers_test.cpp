@@ -169,14 +169,15 @@ TEST(Stagnation, IsToldAsSuchAtTheSweepThatChangedNothing)
     const Floor exact = gaussSeidelFloor(plain);
     ASSERT_LT(exact.sweep, 1000);
     const TempFile plainFile(plain);
-    const RunResult error = runItersolve(
-        {"--quiet", "--method=gauss-seidel", "--until=error", "--precision=0",
-         "--report=" + std::string(testing::TempDir()) + "stagnated.json", plainFile.path()},
-        "");
+    const TempFile json("", ".json");
+    const RunResult error =
+        runItersolve({"--quiet", "--method=gauss-seidel", "--until=error", "--precision=0",
+                      "--report=" + json.path(), plainFile.path()},
+                     "");
     EXPECT_EQ(error.out, "9.090909e-02, 6.363636e-01, \n");
     EXPECT_EQ(error.err, "");
     EXPECT_EQ(error.status, 0);
-    const std::string report = contentsOf(std::string(testing::TempDir()) + "stagnated.json");
+    const std::string report = contentsOf(json.path());
     EXPECT_NE(report.find("  \"outcome\": \"stagnated\",\n  \"reason\": \"stagnated\",\n"),
               std::string::npos)
         << report;
@@ -212,25 +213,25 @@ TEST(Stagnation, IsToldAsSuchAtTheSweepThatChangedNothing)
 // row the reason.
 TEST(Tolerances, TheReportNamesThemAndTheReason)
 {
-    const std::string json = std::string(testing::TempDir()) + "tolerances.json";
-    const RunResult run = runItersolve(
-        {"--quiet", "--method=jacobi", "--rtol=1e-3", "--dtol=1e3", "--report=" + json, PLAIN_2X2},
-        "");
+    const TempFile json("", ".json");
+    const RunResult run = runItersolve({"--quiet", "--method=jacobi", "--rtol=1e-3", "--dtol=1e3",
+                                        "--report=" + json.path(), PLAIN_2X2},
+                                       "");
     ASSERT_EQ(run.status, 0);
-    const std::string report = contentsOf(json);
+    const std::string report = contentsOf(json.path());
     for (const std::string member :
          {"  \"until\": \"residual-norm\",\n  \"rtol\": 0.001,\n  \"atol\": 0,\n"
           "  \"dtol\": 1000,\n",
           "  \"outcome\": \"tolerance met\",\n  \"reason\": \"tolerance met\",\n",
           "  \"sweeps\": 6,\n", "  \"initial_residual_norm\": 2.23606797749979,\n"})
         EXPECT_NE(report.find(member), std::string::npos) << member << report;
-    const std::string csv = std::string(testing::TempDir()) + "tolerances.csv";
-    ASSERT_EQ(
-        runItersolve(
-            {"--quiet", "--method=jacobi", "--precision=1e-3", "--report=" + csv, PLAIN_2X2}, "")
-            .status,
-        0);
-    const std::string table = contentsOf(csv);
+    const TempFile csv("", ".csv");
+    ASSERT_EQ(runItersolve({"--quiet", "--method=jacobi", "--precision=1e-3",
+                            "--report=" + csv.path(), PLAIN_2X2},
+                           "")
+                  .status,
+              0);
+    const std::string table = contentsOf(csv.path());
     EXPECT_TRUE(table.ends_with("\nreason,change met,,,,\n")) << table;
 }
 
