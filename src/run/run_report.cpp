@@ -23,6 +23,8 @@ void appendJsonArray(std::string& text, const Vector& values)
     text += ']';
 }
 
+// The outcome as reports have always named it: the tests of --until by one name, the sweep limit
+// by its old one; every other by its reason's name.
 std::string outcomeOf(const RunRecord& run)
 {
     switch (run.reason) {
@@ -30,20 +32,11 @@ std::string outcomeOf(const RunRecord& run)
     case StopReason::RESIDUAL_MET:
     case StopReason::ERROR_MET:
         return "precision met";
-    case StopReason::TOLERANCE_MET:
-        return "tolerance met";
     case StopReason::SWEEP_LIMIT:
         return "iteration limit";
-    case StopReason::DIVERGING:
-        return "diverging";
-    case StopReason::STAGNATED:
-        return "stagnated";
-    case StopReason::NOT_FINITE:
-        return "not finite";
-    case StopReason::BREAKDOWN:
-        return "breakdown";
+    default:
+        return reasonName(run.reason);
     }
-    return "";
 }
 
 // Every sweep's quantities, by sweep: the change from sweep 1 on, the estimated error where the
