@@ -23,7 +23,10 @@ const std::string ANALYSIS_2X2 =
     "Zero on the diagonal: none\n"
     "Diagonal dominance by rows: strict: Jacobi and Gauss\u2013Seidel converge\n"
     "Symmetric: yes\n"
-    "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every 0 < \u03c9 < 2\n";
+    "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every 0 < \u03c9 < 2\n"
+    // ||A||_1 = 5 and ||A^-1||_1 = 5/11: 25/11, and 25/11 times 2^-53.
+    "Condition number: about 2.272727e+00 (1-norm, estimated): the rounding of A and b may move "
+    "x by about 2.523234e-16 of its size\n";
 
 std::string forecastsOf2x2(const std::string& precisionLine)
 {
@@ -148,7 +151,8 @@ TEST(Analysis, ZeroOnTheDiagonalAndEntriesNotFinite)
               "Zero on the diagonal: row 2: Jacobi and Gauss\u2013Seidel cannot start, nor SOR\n"
               "Diagonal dominance by rows: weak, row 2 not strict: convergence is not implied\n"
               "Symmetric: yes\n"
-              "Positive definite: no: convergence is not implied\n",
+              "Positive definite: no: convergence is not implied\n"
+              "Condition number: infinite: A is singular to working precision\n",
               "", 0);
     const TempFile infinite("1 inf 1\n0 1 1\n", ".txt");
     expectRun(runItersolve({"--analyze", "--quiet", infinite.path()}, ""),
@@ -429,7 +433,11 @@ TEST_P(EigenBreakdown, IsARadiusNotFoundNeverAnAbort)
     const TempFile system(c.text, c.suffix);
     const RunResult analysis = runItersolve({"--analyze", "--quiet", system.path()}, "");
     EXPECT_EQ(analysis.killedBy, 0);
-    EXPECT_EQ(withoutLineStarting(analysis.out, c.unchecked), c.analysis) << analysis.out;
+    // The condition number is not what these systems test (they break the eigen-methods).
+    EXPECT_EQ(
+        withoutLineStarting(withoutLineStarting(analysis.out, "Condition number: "), c.unchecked),
+        withoutLineStarting(c.analysis, "Condition number: "))
+        << analysis.out;
     EXPECT_EQ(analysis.err, c.loadErr);
     EXPECT_EQ(analysis.status, 0);
 

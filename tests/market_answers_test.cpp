@@ -75,6 +75,7 @@ TEST(MarketFiles, TheAnalysisPastTheDenseSize)
         "Diagonal dominance by rows: weak, row 27 not strict: convergence is not implied\n"
         "Symmetric: yes\n"
         "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every 0 < \u03c9 < 2\n"
+        "Condition number: not estimated for sparse rows\n"
         "Precision for the forecasts: 1.000000e-06 (none given), the largest change of a "
         "sweep\n"
         "Jacobi: spectral radius 9.927089e-01, converges, 3.178096e-03 digits a sweep, 1545 "
@@ -312,6 +313,25 @@ TEST(MarketFiles, TheOptionsValues)
                          "--guess go with Matrix Market files\n" +
                              RETRY);
     EXPECT_EQ(plain.status, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Without --rhs the solution is all ones, but only to within what A's condition lets b's rounding
+// move it: diag(1, 2, 4) has the condition number 4, and 4 times 2^-53 is 4.440892e-16.
+TEST(MarketFiles, TheAnalysisSaysHowNearTheKnownSolutionIs)
+{
+    const TempFile file(
+        "%%MatrixMarket matrix coordinate real general\n3 3 3\n1 1 1\n2 2 2\n3 3 4\n", ".mtx");
+    const RunResult run = runItersolve({"--analyze", "--quiet", file.path()}, "");
+    EXPECT_NE(run.out.find("\nCondition number: about 4.000000e+00 (1-norm, estimated): the "
+                           "rounding of A and b may move x by about 4.440892e-16 of its size, so "
+                           "the solution is all ones only to within about 4.440892e-16\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.status, 0);
 }
 
 } // namespace

@@ -387,3 +387,26 @@ TEST(Analysis, AtAFactorOf1OverRelaxationIsGaussSeidel)
 }
 
 } // namespace
+
+namespace {
+
+// Condition numbers in the 1-norm worked out by hand: diag(1, 1e-10) has 1e10; Hilbert's matrix
+// of order 4 has 28375 (its inverse's entries are integers); a singular matrix, with or without
+// a zero on the diagonal, has none that is finite.
+TEST(Analysis, ConditionNumbersOfKnownMatrices)
+{
+    EXPECT_EQ(estimateCondition(systemOf({{1, 0}, {0, 1e-10}}, {1, 1})).value, 1e10);
+    std::vector<std::vector<double>> hilbert(4, std::vector<double>(4));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            hilbert[i][j] = 1.0 / (i + j + 1);
+    const ConditionEstimate estimate = estimateCondition(systemOf(hilbert, {1, 1, 1, 1}));
+    EXPECT_TRUE(estimate.estimated);
+    EXPECT_NEAR(estimate.value, 28375, 28375 * 1e-9);
+    for (const auto& singular : {std::vector<std::vector<double>>{{1, 1}, {1, 1}},
+                                 std::vector<std::vector<double>>{{1, 0}, {0, 0}}})
+        EXPECT_EQ(estimateCondition(systemOf(singular, {1, 1})).value,
+                  std::numeric_limits<double>::infinity());
+}
+
+} // namespace

@@ -83,7 +83,10 @@ std::vector<Member> propertyMembers(const SystemAnalysis& analysis)
          {"symmetric", truth(properties.symmetric)},
          {"asymmetric_row", count(entry ? std::optional(entry->first) : std::nullopt)},
          {"asymmetric_column", count(entry ? std::optional(entry->second) : std::nullopt)},
-         {"positive_definite", truth(definiteTruth(properties.definiteness))}});
+         {"positive_definite", truth(definiteTruth(properties.definiteness))},
+         {"condition_estimate",
+          number(analysis.condition.estimated ? std::optional(analysis.condition.value)
+                                              : std::nullopt)}});
     return members;
 }
 

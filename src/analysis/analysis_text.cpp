@@ -151,6 +151,24 @@ bool noFactorPastTheSearch(const SystemAnalysis& analysis)
            analysis.methods.size() == 2 && analysis.methods[1].radius;
 }
 
+// What the rounding of A and b lets the solution be, from A's condition number.
+std::string conditionLine(const SystemAnalysis& analysis, int digits)
+{
+    const ConditionEstimate& condition = analysis.condition;
+    if (!condition.estimated)
+        return "Condition number: not estimated for sparse rows\n";
+    if (!std::isfinite(condition.value))
+        return "Condition number: infinite: A is singular to working precision\n";
+    const std::string accuracy = analysisNumber(attainableAccuracy(condition.value), digits);
+    return "Condition number: about " + analysisNumber(condition.value, digits) +
+           " (1-norm, estimated): the rounding of A and b may move x by about " + accuracy +
+           " of its size" +
+           (analysis.solutionIsOnes
+                ? ", so the solution is all ones only to within about " + accuracy
+                : std::string()) +
+           "\n";
+}
+
 } // namespace
 
 std::string analysisNumber(double value, int digits)
@@ -174,7 +192,8 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
                 ? "Zero on the diagonal: " + rowText(*properties.zeroDiagonalRow) +
                       ": Jacobi and Gauss\u2013Seidel cannot start, nor SOR\n"
                 : std::string("Zero on the diagonal: none\n");
-    text += dominanceLine(properties) + "\n" + symmetryLines(properties);
+    text += dominanceLine(properties) + "\n" + symmetryLines(properties) +
+            conditionLine(analysis, digits);
     if (methodsCanStart(properties)) {
         text += "Precision for the forecasts: " + analysisNumber(analysis.precision, digits) +
                 (analysis.precisionGiven ? "" : " (none given)") +

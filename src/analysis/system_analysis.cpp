@@ -192,6 +192,9 @@ SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> p
     SystemAnalysis analysis;
     analysis.equations = system.n();
     analysis.properties = propertiesOf(system);
+    analysis.solutionIsOnes = system.solutionIsOnes;
+    if (!analysis.properties.notFiniteRow)
+        analysis.condition = estimateCondition(system);
     analysis.precisionGiven = precision.has_value();
     analysis.precision = precision.value_or(ANALYSIS_PRECISION);
     analysis.maxSweeps = maxSweeps;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/best_omega.h"
+#include "analysis/condition_estimate.h"
 #include "analysis/matrix_properties.h"
 #include "analysis/sweep_forecast.h"
 #include "methods/method_registry.h"
@@ -44,6 +45,8 @@ struct MethodAnalysis {
 struct SystemAnalysis {
     int equations = 0;
     MatrixProperties properties;
+    ConditionEstimate condition; // where the entries are all finite
+    bool solutionIsOnes = false; // b was made as A·(1, ..., 1)
     double precision = ANALYSIS_PRECISION;
     bool precisionGiven = false;
     int maxSweeps = 0;
