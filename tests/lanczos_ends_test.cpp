@@ -34,8 +34,8 @@ TEST(LanczosEnds, TheSecondDifferenceEndsAsTheirFormula)
 // the eigenvalues 0 and |u|^2 only.
 TEST(LanczosEnds, AFewDimensionalSpectrumEndsAtOnce)
 {
-    const int n = 400;
-    const auto rankOne = [n](const double* x, double* y) {
+    constexpr int n = 400;
+    const auto rankOne = [](const double* x, double* y) {
         double dot = 0;
         for (int i = 0; i < n; ++i)
             dot += (i % 3) * x[i];
