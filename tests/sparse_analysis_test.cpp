@@ -4,6 +4,8 @@
 #include "analysis/spectral_radius.h"
 #include "analysis/system_analysis.h"
 
+#include <Eigen/Eigenvalues>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -394,6 +396,45 @@ TEST(SparseAnalysis, RadiiOfLargeModelProblemsMatchTheFormulas)
         EXPECT_NEAR(analysis.best->omega, 2 / (1 + std::sin(std::numbers::pi / (m + 1))), 1e-6)
             << m;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The largest modulus of the eigenvalues of a dense matrix, by Eigen, apart from the sweeps.
+double radiusOf(const Eigen::MatrixXd& M)
+{
+    return Eigen::EigenSolver<Eigen::MatrixXd>(M, false).eigenvalues().cwiseAbs().maxCoeff();
+}
+
+// Dense rows past the size decomposed whole, mostly zeros, neither symmetric nor consistently
+// ordered: the analysis sweeps them as sparse rows, and its radii are those of Jacobi's matrix
+// D^-1 (D - A) and Gauss-Seidel's (D + L)^-1 (-U), formed and decomposed whole here.
+TEST(SparseAnalysis, MostlyZeroDenseRowsHaveTheirOwnRadii)
+{
+    const int n = 160;
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> u(-1, 1);
+    Matrix A;
+    createMatrixRows(A, n);
+    Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(n, n);
+    for (int k = 0; k < n; ++k) {
+        for (int entry = 0; entry < 6; ++entry) {
+            const auto j = static_cast<int>(random() % n);
+            if (j != k)
+                dense(k, j) = A.data[k][j] = u(random);
+        }
+        dense(k, k) = A.data[k][k] = 2.5 + u(random);
+    }
+    const SystemAnalysis analysis = analyzeSystem(denseSystemOf(A), 1e-6, 100);
+    ASSERT_GE(analysis.methods.size(), 2u);
+    ASSERT_TRUE(analysis.methods[0].radius && analysis.methods[1].radius);
+    const Eigen::MatrixXd D = dense.diagonal().asDiagonal();
+    const Eigen::MatrixXd lower = dense.triangularView<Eigen::StrictlyLower>();
+    const Eigen::MatrixXd upper = dense.triangularView<Eigen::StrictlyUpper>();
+    EXPECT_NEAR(*analysis.methods[0].radius, radiusOf(D.inverse() * (D - dense)), 1e-10);
+    EXPECT_NEAR(*analysis.methods[1].radius, radiusOf(-(D + lower).inverse() * upper), 1e-10);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "analysis/iteration_operator.h"
 #include "analysis/spectral_radius.h"
+#include "analysis/swept_form.h"
 #include "operators/operator_of.h"
 #include "solver/stop_rule.h"
 
@@ -140,11 +141,13 @@ StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperti
     return radii;
 }
 
-std::optional<BestOmega> bestOmegaFor(const LinearSystem& system)
+std::optional<BestOmega> bestOmegaFor(const LinearSystem& given)
 {
-    const MatrixProperties properties = propertiesOf(system);
+    const MatrixProperties properties = propertiesOf(given);
     if (!methodsCanStart(properties))
         return std::nullopt;
+    const std::optional<LinearSystem> sparse = sparseFormForTheSweeps(given);
+    const LinearSystem& system = sparse ? *sparse : given;
     const StructuredRadii radii = structuredRadii(system, properties);
     const std::optional<double> gaussSeidel =
         radii.gaussSeidel
@@ -186,8 +189,11 @@ bool methodsCanStart(const MatrixProperties& properties)
     return !properties.notFiniteRow && !properties.zeroDiagonalRow;
 }
 
-SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> precision,
-                             int maxSweeps)
+namespace {
+
+// What the entries say, before any sweep: the properties, the condition, the run's figures.
+SystemAnalysis analyzeEntries(const LinearSystem& system, std::optional<double> precision,
+                              int maxSweeps)
 {
     SystemAnalysis analysis;
     analysis.equations = system.n();
@@ -198,8 +204,19 @@ SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> p
     analysis.precisionGiven = precision.has_value();
     analysis.precision = precision.value_or(ANALYSIS_PRECISION);
     analysis.maxSweeps = maxSweeps;
+    return analysis;
+}
+
+} // namespace
+
+SystemAnalysis analyzeSystem(const LinearSystem& given, std::optional<double> precision,
+                             int maxSweeps)
+{
+    SystemAnalysis analysis = analyzeEntries(given, precision, maxSweeps);
     if (!methodsCanStart(analysis.properties))
         return analysis;
+    const std::optional<LinearSystem> sparse = sparseFormForTheSweeps(given);
+    const LinearSystem& system = sparse ? *sparse : given;
     const StructuredRadii radii = structuredRadii(system, analysis.properties);
     if (system.n() > LARGE_SYSTEM && !radii.jacobi) {
         analysis.radiiComputed = false;
