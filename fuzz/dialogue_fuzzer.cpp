@@ -206,12 +206,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 100)
         FUZZ_REQUIRE(
             endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
-                              std::to_string(drawn.maxSweeps) + " sweeps\n") ||
+                              std::to_string(drawn.maxSweeps) +
+                              (drawn.maxSweeps == 1 ? " sweep\n" : " sweeps\n")) ||
             endsWith(err, "Failed to run the algorithm!\n"
                           "The iteration produced a value that is not a finite number\n") ||
             endsWith(err, "Failed to choose the factor \u03c9: the analysis finds none "
                           "on this system (--analyze says why)\n") ||
             lastLineOfFailure(err, "The method broke down after ", " sweeps\n") ||
+            lastLineOfFailure(err, "The method broke down after ", " sweep\n") ||
             lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: "));
     if (drawn.analyze && status != 1)
         FUZZ_REQUIRE(out.find("Analysis:\nEntries not finite: ") != std::string::npos);

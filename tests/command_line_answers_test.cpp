@@ -224,7 +224,7 @@ TEST(StopOptions, TheSweepLimitIsReachedExactly)
     EXPECT_EQ(six.status, 100);
     const RunResult one = runItersolve(with(JACOBI_2X2, "--max-sweeps=1"), "");
     EXPECT_EQ(one.out, SHOWN_2X2 + "2.500000e-01, 6.666667e-01, \n" + CLOSING_100);
-    EXPECT_EQ(one.err, "Failed to run the algorithm!\nNo convergence within 1 sweeps\n");
+    EXPECT_EQ(one.err, "Failed to run the algorithm!\nNo convergence within 1 sweep\n");
     EXPECT_EQ(one.status, 100);
     const RunResult beyond = runItersolve(
         {"--max-sweeps", "250", "--method=1", "--precision=1e-6", examplePath("poisson_10.txt")},

@@ -124,25 +124,29 @@ std::optional<double> readPrecision(const Console& console)
     }
 }
 
+// "1 sweep", "2 sweeps".
+std::string sweepCount(int sweeps)
+{
+    return std::to_string(sweeps) + (sweeps == 1 ? " sweep" : " sweeps");
+}
+
 // Why a run that ended without a result has none.
 void reportSolveFailure(const SolveOutcome& outcome, int maxSweeps, const Console& console)
 {
     if (outcome.reason == StopReason::SWEEP_LIMIT)
-        reportError(console, "Failed to run the algorithm!\nNo convergence within %i sweeps\n",
-                    maxSweeps);
+        reportError(console, "Failed to run the algorithm!\nNo convergence within %s\n",
+                    sweepCount(maxSweeps).c_str());
     else if (outcome.reason == StopReason::BREAKDOWN)
-        reportError(console,
-                    "Failed to run the algorithm!\nThe method broke down after %i sweeps\n",
-                    outcome.sweeps);
+        reportError(console, "Failed to run the algorithm!\nThe method broke down after %s\n",
+                    sweepCount(outcome.sweeps).c_str());
     else if (outcome.reason == StopReason::DIVERGING)
-        reportError(console,
-                    "Failed to run the algorithm!\nThe residual diverged after %i sweeps\n",
-                    outcome.sweeps);
+        reportError(console, "Failed to run the algorithm!\nThe residual diverged after %s\n",
+                    sweepCount(outcome.sweeps).c_str());
     else if (outcome.reason == StopReason::STAGNATED)
         reportError(console,
-                    "Failed to run the algorithm!\nThe iteration stagnated after %i sweeps short "
-                    "of the tolerance\n",
-                    outcome.sweeps);
+                    "Failed to run the algorithm!\nThe iteration stagnated after %s short of the "
+                    "tolerance\n",
+                    sweepCount(outcome.sweeps).c_str());
     else
         reportError(console, "Failed to run the algorithm!\n"
                              "The iteration produced a value that is not a finite number\n");
