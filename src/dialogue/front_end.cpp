@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_text.h"
+#include "analysis/spectral_radius.h"
 #include "analysis/system_analysis.h"
 #include "dialogue/command_line.h"
 #include "dialogue/discarded_output.h"
@@ -181,10 +182,17 @@ bool matrixSuits(const LinearSystem& system, const std::optional<SystemAnalysis>
 }
 
 // Puts the analysis's factor for the run into the iteration, saying so on standard error; false,
-// with a diagnostic, where the analysis finds none.
+// with a diagnostic, where the analysis finds none or the system is too large for it to look.
 bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
                  double precision, Iteration& iteration, int digits, const Console& console)
 {
+    if (system.n() > LARGE_SYSTEM) {
+        reportError(console,
+                    "Failed to choose the factor \u03c9: the system's %d equations are too many "
+                    "for the analysis to choose it (at most %d); give it: --omega=W\n",
+                    system.n(), LARGE_SYSTEM);
+        return false;
+    }
     const std::optional<BestOmega> best =
         omegaForRun(system, analysis ? analysis->best : bestOmegaFor(system), precision);
     if (!best) {
