@@ -200,9 +200,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!drawn.quiet)
         FUZZ_REQUIRE(endsWith(out, "\nReturning with code " + std::to_string(status) + "\n"));
+    // Where the options answer everything, a file that cannot be loaded ends the run at once.
     if (status == 1)
         FUZZ_REQUIRE(endsWith(err, "Failed to load data from file.\n"
-                                   "Enter new file path or leave empty to exit.\n"));
+                                   "Enter new file path or leave empty to exit.\n") ||
+                     endsWith(err, "Failed to load data from file.\n"));
     if (status == 100)
         FUZZ_REQUIRE(
             endsWith(err, "Failed to run the algorithm!\nNo convergence within " +

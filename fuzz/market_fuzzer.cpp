@@ -119,7 +119,8 @@ void checkLoaded(const LinearSystem& system, const std::string& err)
     const TempFile again(written(A), ".mtx");
     CapturedConsole captured;
     LinearSystem reloaded;
-    FUZZ_REQUIRE(loadSystem(again.path().c_str(), reloaded, {{}, {}, BUDGET}, captured.console()));
+    FUZZ_REQUIRE(loadSystem(again.path().c_str(), reloaded, {{}, {}, BUDGET}, captured.console()) ==
+                 LoadOutcome::LOADED);
     FUZZ_REQUIRE(sameRows(rowsOf(reloaded), A));
 }
 
@@ -132,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TempFile file(std::string(reinterpret_cast<const char*>(data), size), ".mtx");
     CapturedConsole captured;
     LinearSystem system;
-    const bool loaded =
-        loadSystem(file.path().c_str(), system, {{}, {}, BUDGET}, captured.console());
+    const bool loaded = loadSystem(file.path().c_str(), system, {{}, {}, BUDGET},
+                                   captured.console()) == LoadOutcome::LOADED;
     const std::string err = captured.err.text();
     FUZZ_REQUIRE(captured.out.text().empty());
     if (loaded) {

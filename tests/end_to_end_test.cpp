@@ -67,6 +67,34 @@ TEST(Driver, GivingUpAfterAFailedLoadEndsWithStatus1)
                   failedToOpen("/nonexistent/a.txt"), 1);
 }
 
+// With the file and every answer on the command line nothing is read from standard input: a
+// file that cannot be loaded ends the run, with status 1, instead of asking for another path.
+TEST(Driver, AFailedLoadWithEveryAnswerGivenEndsTheRun)
+{
+    const std::string defect = examplePath("defect_short_row.txt");
+    const std::string failed =
+        "Illegal line length found in line 2\nFailed to load data from file.\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--method=0", "--precision=1e-6", "--quiet", defect}, "", failed},
+        {{"--method=gauss-seidel", "--precision=1e-6", defect}, CLOSING_1, failed},
+        {{"--analyze", defect}, CLOSING_1, failed},
+        {{"--method=0", "--precision=1e-6", "/nonexistent/a.txt"},
+         CLOSING_1,
+         "Failed to open file \"/nonexistent/a.txt\"\nFailed to load data from file.\n"},
+    };
+    for (const auto& c : cases) {
+        expectRun(runItersolve(c.arguments, PLAIN_2X2 + "\n"), c.out, c.err, 1);
+    }
+    // An answer still to be asked for at a prompt: another path is asked for as before.
+    expectRun(runItersolve({"--method=0", defect}, PLAIN_2X2 + "\n1e-3\n"),
+              SHOWN_2X2 + PRECISION_PROMPT + JACOBI_2X2 + CLOSING_0,
+              "Illegal line length found in line 2\n" + RETRY, 0);
+}
+
 TEST(Driver, TwoBadFilesThenAGoodOne)
 {
     const TempFile shortRow("4 1 1\n1 3\n");

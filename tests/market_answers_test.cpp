@@ -149,6 +149,42 @@ TEST(MarketFiles, ABadFileIsNamedAndAnotherPathAskedFor)
     EXPECT_EQ(givenUp.status, 1);
 }
 
+// A right side or a guess that cannot be loaded fails beside any system file: the run names it,
+// says what is wrong with it and ends, rather than asking for another system's path.
+TEST(MarketFiles, ABadVectorFileEndsTheRunNamingIt)
+{
+    const TempFile matrix("%%MatrixMarket matrix coordinate real general\n2 2 2\n1 1 4\n2 2 3\n",
+                          ".mtx");
+    const TempFile shortList("1\n");
+    const TempFile wordy("1\ntwo\n");
+    const std::string missing = "/nonexistent/rhs.txt";
+    const struct {
+        std::string option;
+        std::string path;
+        std::string err;
+    } cases[] = {
+        {"--rhs=", shortList.path(),
+         "Vector file line 2: the file ends after 1 of the system's 2 values\n"
+         "Failed to load the right side from \"" +
+             shortList.path() + "\"\n"},
+        {"--guess=", wordy.path(),
+         "Vector file line 2: each line holds one number\nFailed to load the initial guess "
+         "from \"" +
+             wordy.path() + "\"\n"},
+        {"--rhs=", missing,
+         "Failed to open file \"" + missing +
+             "\": No such file or directory\nFailed to load the right side from \"" + missing +
+             "\"\n"},
+    };
+    for (const auto& c : cases) {
+        // Another path typed at a prompt would not be read: the program asks for none.
+        const RunResult run = runItersolve({c.option + c.path, matrix.path()}, PLAIN_2X2 + "\n");
+        EXPECT_EQ(run.out, CLOSING_1) << c.path;
+        EXPECT_EQ(run.err, c.err) << c.path;
+        EXPECT_EQ(run.status, 1) << c.path;
+    }
+}
+
 // Past the analysis's size the factor cannot be chosen; the message says so and what to give.
 TEST(MarketFiles, NoFactorIsChosenPastTheAnalysisSize)
 {

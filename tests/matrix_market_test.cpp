@@ -139,7 +139,8 @@ TEST_P(MarketLoad, LoadsOrNamesTheDefectAndItsLine)
     const TempFile file(c.text, ".mtx");
     CapturedConsole io;
     LinearSystem system;
-    const bool loaded = loadSystem(file.path().c_str(), system, LoadOptions{}, io.console());
+    const bool loaded =
+        loadSystem(file.path().c_str(), system, LoadOptions{}, io.console()) == LoadOutcome::LOADED;
     EXPECT_EQ(loaded, !c.A.empty());
     EXPECT_EQ(io.err.text(), loaded ? ONES_NOTICE : c.err);
     EXPECT_EQ(io.out.text(), "");
@@ -161,7 +162,8 @@ TEST(MarketRightSide, IsEachRowSummedInColumnOrder)
     const TempFile file(BANNER + "3 3 5\n1 1 1e16\n1 2 1\n1 3 -1e16\n2 2 1\n3 3 -0\n", ".mtx");
     CapturedConsole io;
     LinearSystem system;
-    ASSERT_TRUE(loadSystem(file.path().c_str(), system, LoadOptions{}, io.console()));
+    ASSERT_EQ(loadSystem(file.path().c_str(), system, LoadOptions{}, io.console()),
+              LoadOutcome::LOADED);
     EXPECT_EQ(system.b.data, (std::vector<double>{0, 1, 0}));
     EXPECT_FALSE(std::signbit(system.b.data[2])); // 0 + -0 is +0
 }
@@ -203,8 +205,9 @@ TEST_P(VectorLoad, AsTheRightSide)
     LinearSystem system;
     LoadOptions options;
     options.rhsPath = vector.path();
-    const bool loaded = loadSystem(matrix.path().c_str(), system, options, io.console());
-    EXPECT_EQ(loaded, !c.values.empty());
+    const LoadOutcome outcome = loadSystem(matrix.path().c_str(), system, options, io.console());
+    const bool loaded = outcome == LoadOutcome::LOADED;
+    EXPECT_EQ(outcome, c.values.empty() ? LoadOutcome::VECTOR_FILE_FAILED : LoadOutcome::LOADED);
     EXPECT_EQ(io.err.text(), loaded ? "" : c.err + FAILED_RHS + vector.path() + "\"\n");
     if (loaded) {
         EXPECT_EQ(system.b.data, c.values);
@@ -222,7 +225,8 @@ TEST(MarketGuess, IsTheIterationsStart)
     LinearSystem system;
     LoadOptions options;
     options.guessPath = guess.path();
-    ASSERT_TRUE(loadSystem(matrix.path().c_str(), system, options, io.console()));
+    ASSERT_EQ(loadSystem(matrix.path().c_str(), system, options, io.console()),
+              LoadOutcome::LOADED);
     EXPECT_EQ(system.x.data, (std::vector<double>{0.5, -1}));
     EXPECT_EQ(system.b.data, (std::vector<double>{2, 4}));
 }
@@ -235,7 +239,8 @@ TEST(MarketOptions, GoWithMarketFilesOnly)
     LinearSystem system;
     LoadOptions options;
     options.guessPath = guess.path();
-    EXPECT_FALSE(loadSystem(plain.path().c_str(), system, options, io.console()));
+    EXPECT_EQ(loadSystem(plain.path().c_str(), system, options, io.console()),
+              LoadOutcome::SYSTEM_FILE_FAILED);
     EXPECT_EQ(io.err.text(), "A plain system file holds its right side and its guess: --rhs and "
                              "--guess go with Matrix Market files\n");
 }
@@ -248,7 +253,8 @@ TEST(MarketBudget, RefusesBeforeAllocatingAndIsTheOptions)
     LinearSystem system;
     LoadOptions options;
     options.memoryBudget = 4096;
-    EXPECT_FALSE(loadSystem(file.path().c_str(), system, options, io.console()));
+    EXPECT_EQ(loadSystem(file.path().c_str(), system, options, io.console()),
+              LoadOutcome::SYSTEM_FILE_FAILED);
     EXPECT_EQ(io.err.text(), "Matrix Market line 2: the system would take 62.5 KiB of memory, more "
                              "than the budget of 4.0 KiB (--max-memory)\n");
 }
@@ -264,7 +270,8 @@ TEST(MarketSize, MoreEntriesThanThePlacesCanCountAreRefused)
     LinearSystem system;
     LoadOptions options;
     options.memoryBudget = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_FALSE(loadSystem(file.path().c_str(), system, options, io.console()));
+    EXPECT_EQ(loadSystem(file.path().c_str(), system, options, io.console()),
+              LoadOutcome::SYSTEM_FILE_FAILED);
     EXPECT_EQ(io.err.text(), "Matrix Market line 2: the matrix would store up to 4294967296 "
                              "entries, more than the program can hold (at most 4294967295)\n");
 }
@@ -283,7 +290,8 @@ TEST(MarketSize, PastTheDenseSizeStaysSparse)
     const TempFile file(text, ".mtx");
     CapturedConsole io;
     LinearSystem system;
-    ASSERT_TRUE(loadSystem(file.path().c_str(), system, LoadOptions{}, io.console()));
+    ASSERT_EQ(loadSystem(file.path().c_str(), system, LoadOptions{}, io.console()),
+              LoadOutcome::LOADED);
     EXPECT_TRUE(system.isSparse());
     EXPECT_EQ(system.A.n(), 0);
     EXPECT_EQ(system.sparse.nonzeros(), static_cast<std::size_t>(2 * n - 1));

@@ -453,12 +453,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     if (const std::optional<std::string> wrong = analysisConflict(commandLine))
         return usageError(*wrong);
     // Standard input holds the system then, and no answer can follow it.
-    if (commandLine.path == STANDARD_INPUT_PATH &&
-        !(commandLine.iteration ? commandLine.precision || commandLine.tolerances
-                                : commandLine.analyze))
+    if (commandLine.path == STANDARD_INPUT_PATH && !answersGiven(commandLine))
         return usageError("the system comes from standard input (-): give --method and "
                           "--precision, or --analyze alone");
     return commandLine;
+}
+
+bool answersGiven(const CommandLine& commandLine)
+{
+    return commandLine.iteration ? commandLine.precision || commandLine.tolerances
+                                 : commandLine.analyze;
 }
 
 namespace {

@@ -38,6 +38,10 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
+// Whether the options answer every question that a loaded system's run asks: the method and the
+// precision (or the tolerances, which stand for it), or --analyze alone.
+bool answersGiven(const CommandLine& commandLine);
+
 // Whether the report's name asks for CSV (it ends in .csv) rather than JSON (.json).
 bool isCsvReport(const std::string& reportFile);
 

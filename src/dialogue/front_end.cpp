@@ -328,18 +328,30 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     return returnCode;
 }
 
-// Loads the system, asking for another path after every failed attempt; answers the path of
-// the file that loaded, or nothing when the user gives up.
+// Loads the system, asking for another path after every failed attempt where `mayAskAgain`;
+// answers the path of the file that loaded, or nothing when the user gives up or cannot be
+// asked. A vector file that fails would fail the same way beside any system file: it ends the
+// attempts at once, its diagnostics naming it.
 std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system, bool quiet,
-                                           const LoadOptions& loading, Engine& threads,
-                                           const Console& console)
+                                           bool mayAskAgain, const LoadOptions& loading,
+                                           Engine& threads, const Console& console)
 {
     // A quiet run leaves out the reader's notice of the layout, as it does the shown system.
     const OwnedStream discarded = quiet ? openDiscardedOutput() : OwnedStream();
     if (quiet && !discarded)
         throw std::bad_alloc();
     const Console reading{console.in, quiet ? discarded.get() : console.out, console.err};
-    while (!loadSystem(filePath.c_str(), system, loading, reading, &threads)) {
+    while (true) {
+        const LoadOutcome outcome =
+            loadSystem(filePath.c_str(), system, loading, reading, &threads);
+        if (outcome == LoadOutcome::LOADED)
+            return filePath;
+        if (outcome == LoadOutcome::VECTOR_FILE_FAILED)
+            return std::nullopt;
+        if (!mayAskAgain) {
+            reportError(console, "Failed to load data from file.\n");
+            return std::nullopt;
+        }
         reportError(
             console,
             "Failed to load data from file.\nEnter new file path or leave empty to exit.\n");
@@ -348,7 +360,6 @@ std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& s
             return std::nullopt;
         filePath = std::move(*typed);
     }
-    return filePath;
 }
 
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
@@ -413,9 +424,13 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     Engine threads(helpersToSpare(MOST_HELPERS));
     LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
+    // A run whose file and answers all come from the command line reads nothing from standard
+    // input, not even another path.
     ExitStatus returnCode = ExitStatus::FAILURE;
-    if (const std::optional<std::string> loaded = loadWithRetries(
-            std::move(filePath), system, commandLine.quiet, commandLine.loading, threads, console))
+    const bool mayAskAgain = !(commandLine.path && answersGiven(commandLine));
+    if (const std::optional<std::string> loaded =
+            loadWithRetries(std::move(filePath), system, commandLine.quiet, mayAskAgain,
+                            commandLine.loading, threads, console))
         returnCode = runLoadedSystem(system, *loaded, commandLine, *files, threads, console);
     else
         reportInputFailure(console); // giving up is status 1 either way

@@ -4,6 +4,7 @@
 #include "reading/vector_file.h"
 #include "records/sparse_matrix.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -26,7 +27,9 @@ std::optional<Vector> loadVector(const std::string& path, int n, const char* rol
 {
     const FileHandle file(std::fopen(path.c_str(), "r"), &std::fclose);
     if (!file) {
-        reportError(console, "Failed to open file \"%s\"\n", path.c_str());
+        reportError(console, "Failed to open file \"%s\": %s\n", path.c_str(),
+                    std::strerror(errno));
+        reportError(console, "Failed to load %s from \"%s\"\n", role, path.c_str());
         return std::nullopt;
     }
     FileText text{file.get()};
@@ -38,20 +41,20 @@ std::optional<Vector> loadVector(const std::string& path, int n, const char* rol
 }
 
 // b and the guess, from their files where they are given, otherwise A·(1, ..., 1) and zeros.
-bool completeMarketSystem(SparseMatrix matrix, LinearSystem& system, const LoadOptions& options,
-                          const Console& console)
+LoadOutcome completeMarketSystem(SparseMatrix matrix, LinearSystem& system,
+                                 const LoadOptions& options, const Console& console)
 {
     const int n = matrix.n();
     std::optional<Vector> b = options.rhsPath
                                   ? loadVector(*options.rhsPath, n, "the right side", console)
                                   : std::optional(timesOnes(matrix));
     if (!b)
-        return false;
+        return LoadOutcome::VECTOR_FILE_FAILED;
     std::optional<Vector> x =
         options.guessPath ? loadVector(*options.guessPath, n, "the initial guess", console)
                           : std::optional(Vector{std::vector<double>(static_cast<std::size_t>(n))});
     if (!x)
-        return false;
+        return LoadOutcome::VECTOR_FILE_FAILED;
     if (!options.rhsPath) {
         system.solutionIsOnes = true;
         reportError(console, "No right side given (--rhs): b = A\u00b7(1, ..., 1), so the "
@@ -63,21 +66,23 @@ bool completeMarketSystem(SparseMatrix matrix, LinearSystem& system, const LoadO
         system.A = denseRows(matrix);
     else
         system.sparse = std::move(matrix);
-    return true;
+    return LoadOutcome::LOADED;
 }
 
-bool loadMarketSystem(FileText& text, const char* filePath, LinearSystem& system,
-                      const LoadOptions& options, const Console& console)
+LoadOutcome loadMarketSystem(FileText& text, const char* filePath, LinearSystem& system,
+                             const LoadOptions& options, const Console& console)
 {
     std::optional<SparseMatrix> matrix = readMatrixMarket(text, options.memoryBudget, console);
     reportReadFailure(text, filePath, console);
-    return matrix && completeMarketSystem(std::move(*matrix), system, options, console);
+    if (!matrix)
+        return LoadOutcome::SYSTEM_FILE_FAILED;
+    return completeMarketSystem(std::move(*matrix), system, options, console);
 }
 
 } // namespace
 
-bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
-                const Console& console, Engine* threads)
+LoadOutcome loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
+                       const Console& console, Engine* threads)
 {
     system = LinearSystem{};
     const bool fromStandardInput = filePath == STANDARD_INPUT_PATH;
@@ -85,21 +90,23 @@ bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& o
     std::FILE* const file = fromStandardInput ? console.in : opened.get();
     if (file == nullptr) {
         reportError(console, "Failed to open file \"%s\"\n", filePath);
-        return false;
+        return LoadOutcome::SYSTEM_FILE_FAILED;
     }
     FileText text{file};
     if (!looksLikeMatrixMarket(text)) {
         if (options.rhsPath || options.guessPath) {
             reportError(console, "A plain system file holds its right side and its guess: "
                                  "--rhs and --guess go with Matrix Market files\n");
-            return false;
+            return LoadOutcome::SYSTEM_FILE_FAILED;
         }
-        return loadFrom(text, filePath, system.A, system.b, system.x, console, threads);
+        return loadFrom(text, filePath, system.A, system.b, system.x, console, threads)
+                   ? LoadOutcome::LOADED
+                   : LoadOutcome::SYSTEM_FILE_FAILED;
     }
-    if (loadMarketSystem(text, filePath, system, options, console))
-        return true;
-    system = LinearSystem{};
-    return false;
+    const LoadOutcome outcome = loadMarketSystem(text, filePath, system, options, console);
+    if (outcome != LoadOutcome::LOADED)
+        system = LinearSystem{};
+    return outcome;
 }
 
 } // namespace itersolve

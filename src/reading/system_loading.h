@@ -27,12 +27,16 @@ struct LoadOptions {
     std::uint64_t memoryBudget = DEFAULT_MEMORY_BUDGET;
 };
 
+// What a load came to: the system, or which file kept it from loading. Another system file may
+// load where one failed; a vector file named on the command line fails the same way with any.
+enum class LoadOutcome { LOADED, SYSTEM_FILE_FAILED, VECTOR_FILE_FAILED };
+
 // Loads the system file at `filePath` into `system`, as load does for the plain layout. A Matrix
 // Market matrix takes b from options.rhsPath or, without one, makes it A·(1, ..., 1), saying so
-// on the error stream; its guess from options.guessPath, zeros without one. On failure one
-// diagnostic has gone to the console's error stream and the system is empty. Where `threads` is
-// given, a large plain system's rows are read with their help.
-bool loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
-                const Console& console, Engine* threads = nullptr);
+// on the error stream; its guess from options.guessPath, zeros without one. On failure the
+// diagnostics have gone to the console's error stream and the system is empty. Where `threads`
+// is given, a large plain system's rows are read with their help.
+LoadOutcome loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
+                       const Console& console, Engine* threads = nullptr);
 
 } // namespace itersolve
