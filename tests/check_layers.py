@@ -19,9 +19,9 @@ def layers_in_readme(readme):
     for line in lines[start + 1:]:
         item = re.match(r"^\s+\d+\. [^(]*\(`src/([a-z_]+)/`\): (.*)$", line)
         if item:
-            layers.append((item.group(1), re.findall(r"`([a-z_]+)`", item.group(2))))
+            layers.append((item.group(1), re.findall(r"`([a-z0-9_]+)`", item.group(2))))
         elif layers and re.match(r"^\s{5,}\S", line):  # a continued item
-            layers[-1][1].extend(re.findall(r"`([a-z_]+)`", line))
+            layers[-1][1].extend(re.findall(r"`([a-z0-9_]+)`", line))
         elif layers:
             break
     return layers

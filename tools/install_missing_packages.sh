@@ -10,7 +10,10 @@ set -eu
 
 packages_of() {
   case $1 in
-  build) echo cmake make ninja-build g++ libfast-float-dev libeigen3-dev libspectra-dev ;;
+  build)
+    echo cmake make ninja-build g++ libfast-float-dev libeigen3-dev libspectra-dev zlib1g-dev \
+      liblzma-dev libbz2-dev
+    ;;
   test)
     packages_of build
     echo libgtest-dev libgmock-dev valgrind groff-base dpkg-dev lintian python3 librsvg2-bin strace \

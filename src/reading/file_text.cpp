@@ -4,8 +4,11 @@
 #include "reading/number_reader.h"
 #include "reading/number_scan.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace itersolve {
 
@@ -14,9 +17,16 @@ namespace {
 // Up to `size` bytes of what the file has now: a pipe or a terminal gives what has arrived, so
 // a system typed or sent line by line is read as it comes; none at the end. A read interrupted
 // by a signal is tried again.
-SystemAnswer<std::size_t> readAvailable(std::FILE* file, char* into, std::size_t size)
+SystemAnswer<std::size_t> readAvailable(FileText& text, char* into, std::size_t size)
 {
-    return readRetrying(fileno(file), into, size);
+    if (!text.compressed)
+        return readRetrying(fileno(text.file), into, size);
+    const std::size_t got = text.compressed->read(into, size);
+    const DecodeFailure& failure = text.compressed->failure();
+    if (got > 0 || (failure.readError == 0 && failure.defect.empty()))
+        return {got};
+    text.defect = failure.defect;
+    return {0, failure.readError != 0 ? failure.readError : EIO};
 }
 
 // Reads the next block of the file once every byte at hand is consumed (a number that goes on
@@ -34,7 +44,7 @@ bool readMore(FileText& text)
     const auto address = reinterpret_cast<std::uintptr_t>(text.bytes.data());
     const std::size_t start = (alignment - address % alignment) % alignment;
     const SystemAnswer<std::size_t> got =
-        readAvailable(text.file, text.bytes.data() + start, text.blockSize);
+        readAvailable(text, text.bytes.data() + start, text.blockSize);
     text.readError = got.error;
     text.pos = start;
     text.end = start + got.value;
@@ -49,6 +59,28 @@ int peekChar(FileText& text)
     if (text.pos == text.end && !readMore(text))
         return END_OF_TEXT;
     return static_cast<unsigned char>(text.bytes[text.pos]);
+}
+
+std::string readFailureOf(const FileText& text)
+{
+    return text.defect.empty() ? std::strerror(text.readError) : text.defect;
+}
+
+std::string_view lookAhead(FileText& text, std::size_t count)
+{
+    if (text.pos == text.end)
+        readMore(text);
+    while (text.end - text.pos < count && !text.atEnd) {
+        if (text.bytes.size() < text.end + count)
+            text.bytes.resize(text.end + count);
+        const SystemAnswer<std::size_t> got =
+            readAvailable(text, text.bytes.data() + text.end, text.bytes.size() - text.end);
+        text.readError = got.error;
+        text.end += got.value;
+        text.atEnd = got.value == 0;
+    }
+    const std::size_t available = std::min(count, text.end - text.pos);
+    return {text.bytes.data() + text.pos, available};
 }
 
 int takeChar(FileText& text)

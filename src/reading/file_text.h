@@ -3,9 +3,13 @@
 #pragma once
 
 #include "platform/retried_io.h"
+#include "reading/compressed_input.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace itersolve {
@@ -21,7 +25,17 @@ struct FileText {
     std::size_t end = 0;
     bool atEnd = false;  // the file has nothing more to give
     Errno readError = 0; // of a read that failed; the file then gives nothing more
+    // Where the file is compressed: the text comes from its decoder, and a defect of the data
+    // ends it as a failed read would (readError EIO), with `defect` saying what is wrong.
+    std::unique_ptr<CompressedInput> compressed = nullptr;
+    std::string defect = {};
 };
+
+// Why the text ended before the file did: the defect, or the failed read's reason.
+std::string readFailureOf(const FileText& text);
+
+// The next `count` bytes (fewer where the file ends before), none of them taken.
+std::string_view lookAhead(FileText& text, std::size_t count);
 
 // The next character (END_OF_TEXT at the end, or where a read failed), left unread or taken.
 int peekChar(FileText& text);

@@ -163,6 +163,9 @@ bool takeValue(MarketLines& lines, double& value, bool& missing)
 
 std::optional<std::uint64_t> bytesLeft(const FileText& text)
 {
+    // A compressed file's text is bounded by what the budget lets it decode to.
+    if (text.compressed)
+        return text.compressed->bytesAllowed() + (text.end - text.pos);
     const int fd = fileno(text.file);
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))

@@ -126,6 +126,9 @@ void handBack(FileText& text, const char* from, const char* upTo, const Block* n
 
 bool readsRowsWellTogether(const FileText& text)
 {
+    // A compressed file's text comes from its decoder, not from the descriptor.
+    if (text.compressed)
+        return false;
     struct stat status {};
     return fstat(fileno(text.file), &status) == 0 && S_ISREG(status.st_mode);
 }

@@ -161,7 +161,7 @@ bool loadFrom(FileText& text, const char* filePath, Matrix& matrix, Vector& b, V
         return true;
     if (text.readError != 0)
         reportError(console, "Failed to read file \"%s\": %s\n", filePath,
-                    std::strerror(text.readError));
+                    readFailureOf(text).c_str());
     // Rows after the failing line were never read; nothing half-filled is kept.
     freeMatrix(matrix);
     freeVector(b);

@@ -1,5 +1,6 @@
 #include "reading/system_loading.h"
 
+#include "reading/decoded_text.h"
 #include "reading/system_file.h"
 #include "reading/vector_file.h"
 #include "records/sparse_matrix.h"
@@ -18,12 +19,12 @@ void reportReadFailure(const FileText& text, const char* filePath, const Console
 {
     if (text.readError != 0)
         reportError(console, "Failed to read file \"%s\": %s\n", filePath,
-                    std::strerror(text.readError));
+                    readFailureOf(text).c_str());
 }
 
 // The vector of the file at `path`, of n values, for what `role` names.
 std::optional<Vector> loadVector(const std::string& path, int n, const char* role,
-                                 const Console& console)
+                                 std::uint64_t budget, const Console& console)
 {
     const FileHandle file(std::fopen(path.c_str(), "r"), &std::fclose);
     if (!file) {
@@ -33,7 +34,11 @@ std::optional<Vector> loadVector(const std::string& path, int n, const char* rol
         return std::nullopt;
     }
     FileText text{file.get()};
-    std::optional<Vector> vector = readVectorFile(text, n, console);
+    decodeIfCompressed(text, budget);
+    std::optional<Vector> vector =
+        text.readError != 0 ? std::nullopt : readVectorFile(text, n, console);
+    if (vector && !decodedWhole(text))
+        vector.reset();
     reportReadFailure(text, path.c_str(), console);
     if (!vector)
         reportError(console, "Failed to load %s from \"%s\"\n", role, path.c_str());
@@ -45,13 +50,14 @@ LoadOutcome completeMarketSystem(SparseMatrix matrix, LinearSystem& system,
                                  const LoadOptions& options, const Console& console)
 {
     const int n = matrix.n();
-    std::optional<Vector> b = options.rhsPath
-                                  ? loadVector(*options.rhsPath, n, "the right side", console)
-                                  : std::optional(timesOnes(matrix));
+    const std::uint64_t budget = options.memoryBudget;
+    std::optional<Vector> b =
+        options.rhsPath ? loadVector(*options.rhsPath, n, "the right side", budget, console)
+                        : std::optional(timesOnes(matrix));
     if (!b)
         return LoadOutcome::VECTOR_FILE_FAILED;
     std::optional<Vector> x =
-        options.guessPath ? loadVector(*options.guessPath, n, "the initial guess", console)
+        options.guessPath ? loadVector(*options.guessPath, n, "the initial guess", budget, console)
                           : std::optional(Vector{std::vector<double>(static_cast<std::size_t>(n))});
     if (!x)
         return LoadOutcome::VECTOR_FILE_FAILED;
@@ -73,6 +79,8 @@ LoadOutcome loadMarketSystem(FileText& text, const char* filePath, LinearSystem&
                              const LoadOptions& options, const Console& console)
 {
     std::optional<SparseMatrix> matrix = readMatrixMarket(text, options.memoryBudget, console);
+    if (matrix && !decodedWhole(text))
+        matrix.reset();
     reportReadFailure(text, filePath, console);
     if (!matrix)
         return LoadOutcome::SYSTEM_FILE_FAILED;
@@ -93,15 +101,24 @@ LoadOutcome loadSystem(const char* filePath, LinearSystem& system, const LoadOpt
         return LoadOutcome::SYSTEM_FILE_FAILED;
     }
     FileText text{file};
+    decodeIfCompressed(text, options.memoryBudget);
+    if (text.readError != 0) {
+        reportReadFailure(text, filePath, console);
+        return LoadOutcome::SYSTEM_FILE_FAILED;
+    }
     if (!looksLikeMatrixMarket(text)) {
         if (options.rhsPath || options.guessPath) {
             reportError(console, "A plain system file holds its right side and its guess: "
                                  "--rhs and --guess go with Matrix Market files\n");
             return LoadOutcome::SYSTEM_FILE_FAILED;
         }
-        return loadFrom(text, filePath, system.A, system.b, system.x, console, threads)
-                   ? LoadOutcome::LOADED
-                   : LoadOutcome::SYSTEM_FILE_FAILED;
+        if (!loadFrom(text, filePath, system.A, system.b, system.x, console, threads))
+            return LoadOutcome::SYSTEM_FILE_FAILED;
+        if (decodedWhole(text))
+            return LoadOutcome::LOADED;
+        reportReadFailure(text, filePath, console);
+        system = LinearSystem{};
+        return LoadOutcome::SYSTEM_FILE_FAILED;
     }
     const LoadOutcome outcome = loadMarketSystem(text, filePath, system, options, console);
     if (outcome != LoadOutcome::LOADED)

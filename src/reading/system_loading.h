@@ -33,9 +33,11 @@ enum class LoadOutcome { LOADED, SYSTEM_FILE_FAILED, VECTOR_FILE_FAILED };
 
 // Loads the system file at `filePath` into `system`, as load does for the plain layout. A Matrix
 // Market matrix takes b from options.rhsPath or, without one, makes it A·(1, ..., 1), saying so
-// on the error stream; its guess from options.guessPath, zeros without one. On failure the
-// diagnostics have gone to the console's error stream and the system is empty. Where `threads`
-// is given, a large plain system's rows are read with their help.
+// on the error stream; its guess from options.guessPath, zeros without one. Each file may be
+// compressed (gzip, xz, bzip2), and is then read as the text it decodes to, of at most the
+// memory budget. On failure the diagnostics have gone to the console's error stream and the
+// system is empty. Where `threads` is given, a large plain system's rows are read with their
+// help.
 LoadOutcome loadSystem(const char* filePath, LinearSystem& system, const LoadOptions& options,
                        const Console& console, Engine* threads = nullptr);
 
