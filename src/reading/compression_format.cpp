@@ -6,73 +6,63 @@ namespace itersolve {
 
 namespace {
 
-struct Magic {
+struct Form {
     Compression format;
-    std::string_view bytes;
+    std::string_view magic;
+    const char* name;
+    const char* library;
 };
 
 // bzip2's "BZh" is followed by its block size, a digit 1 to 9, which compressionOf checks apart.
-constexpr std::array<Magic, 3> MAGICS = {{
-    {Compression::GZIP, std::string_view("\x1f\x8b", 2)},
-    {Compression::XZ, std::string_view("\xfd"
-                                       "7zXZ\0",
-                                       6)},
-    {Compression::BZIP2, "BZh"},
+constexpr std::array<Form, 3> FORMS = {{
+    {Compression::GZIP, std::string_view("\x1f\x8b", 2), "gzip", "zlib"},
+    {Compression::XZ, std::string_view("\xfd\x37zXZ\0", 6), "xz", "liblzma"},
+    {Compression::BZIP2, "BZh", "bzip2", "libbz2"},
 }};
 
 bool isBlockSizeDigit(char c) { return c >= '1' && c <= '9'; }
+
+const Form* formOf(Compression format)
+{
+    for (const Form& form : FORMS)
+        if (form.format == format)
+            return &form;
+    return nullptr;
+}
 
 } // namespace
 
 Compression compressionOf(std::string_view start)
 {
-    for (const Magic& magic : MAGICS) {
-        if (!start.starts_with(magic.bytes))
+    for (const Form& form : FORMS) {
+        if (!start.starts_with(form.magic))
             continue;
-        if (magic.format != Compression::BZIP2)
-            return magic.format;
-        if (start.size() > magic.bytes.size() && isBlockSizeDigit(start[magic.bytes.size()]))
-            return magic.format;
+        if (form.format != Compression::BZIP2)
+            return form.format;
+        if (start.size() > form.magic.size() && isBlockSizeDigit(start[form.magic.size()]))
+            return form.format;
     }
     return Compression::NONE;
 }
 
 bool mayBeginMagic(std::string_view start)
 {
-    for (const Magic& magic : MAGICS)
-        if (magic.bytes.starts_with(start) || start.starts_with(magic.bytes))
+    for (const Form& form : FORMS)
+        if (form.magic.starts_with(start) || start.starts_with(form.magic))
             return true;
     return false;
 }
 
 const char* compressionName(Compression format)
 {
-    switch (format) {
-    case Compression::GZIP:
-        return "gzip";
-    case Compression::XZ:
-        return "xz";
-    case Compression::BZIP2:
-        return "bzip2";
-    case Compression::NONE:
-        break;
-    }
-    return "none";
+    const Form* form = formOf(format);
+    return form != nullptr ? form->name : "none";
 }
 
 const char* decoderLibrary(Compression format)
 {
-    switch (format) {
-    case Compression::GZIP:
-        return "zlib";
-    case Compression::XZ:
-        return "liblzma";
-    case Compression::BZIP2:
-        return "libbz2";
-    case Compression::NONE:
-        break;
-    }
-    return "none";
+    const Form* form = formOf(format);
+    return form != nullptr ? form->library : "none";
 }
 
 } // namespace itersolve

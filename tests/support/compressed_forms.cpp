@@ -28,9 +28,9 @@ PackingName nameOf(Packing packing)
 
 namespace {
 
-[[maybe_unused]] std::optional<std::string> gzipped(const std::string& text)
-{
 #ifdef ITERSOLVE_WITH_ZLIB
+std::optional<std::string> gzipped(const std::string& text)
+{
     z_stream stream{};
     // 16 + MAX_WBITS: the gzip wrapper, as gzip writes it.
     if (deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -46,15 +46,12 @@ namespace {
     if (status != Z_STREAM_END)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(out.data()), size);
-#else
-    (void)text;
-    return std::nullopt;
-#endif
 }
+#endif
 
-[[maybe_unused]] std::optional<std::string> xzPacked(const std::string& text)
-{
 #ifdef ITERSOLVE_WITH_LZMA
+std::optional<std::string> xzPacked(const std::string& text)
+{
     std::vector<std::uint8_t> out(lzma_stream_buffer_bound(text.size()));
     std::size_t size = 0;
     if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
@@ -62,26 +59,20 @@ namespace {
                                 out.data(), &size, out.size()) != LZMA_OK)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(out.data()), size);
-#else
-    (void)text;
-    return std::nullopt;
-#endif
 }
+#endif
 
-[[maybe_unused]] std::optional<std::string> bzip2Packed(const std::string& text)
-{
 #ifdef ITERSOLVE_WITH_BZIP2
+std::optional<std::string> bzip2Packed(const std::string& text)
+{
     std::vector<char> out(text.size() + text.size() / 100 + 600);
     auto size = static_cast<unsigned>(out.size());
     if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
                                  static_cast<unsigned>(text.size()), 9, 0, 0) != BZ_OK)
         return std::nullopt;
     return std::string(out.data(), size);
-#else
-    (void)text;
-    return std::nullopt;
-#endif
 }
+#endif
 
 } // namespace
 
@@ -89,11 +80,21 @@ std::optional<std::string> packed(Packing packing, const std::string& text)
 {
     switch (packing) {
     case Packing::GZIP:
+#ifdef ITERSOLVE_WITH_ZLIB
         return gzipped(text);
+#endif
+        break;
     case Packing::XZ:
+#ifdef ITERSOLVE_WITH_LZMA
         return xzPacked(text);
+#endif
+        break;
     case Packing::BZIP2:
+#ifdef ITERSOLVE_WITH_BZIP2
         return bzip2Packed(text);
+#endif
+        break;
     }
+    (void)text;
     return std::nullopt;
 }
