@@ -149,6 +149,22 @@ TEST_P(Compressed, DefectsAreTheLoadsFailure)
     }
 }
 
+// A compressed file's length says nothing of its text's: a size line beyond what the file could
+// hold plain is held to the memory budget instead.
+TEST_P(Compressed, TheSizeLineIsHeldToTheBudget)
+{
+    const TempFile file(packedOrSkip(BANNER + "1000 1000 5000\n1 1 1\n"), ".mtx");
+    SKIP_WHERE_MISSING();
+    const RunResult run =
+        runItersolve(with(SOLVED, {"--max-memory=4K", "--quiet", file.path()}), "");
+    EXPECT_TRUE(run.err.starts_with("Matrix Market line 2: the system would take ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(
+        " of memory, more than the budget of 4.0 KiB (--max-memory)\nFailed to load data from "
+        "file.\n"))
+        << run.err;
+    EXPECT_EQ(run.status, 1);
+}
+
 // A defect of a compressed right side names that file; no other system file could mend it.
 TEST_P(Compressed, ADefectiveRightSideEndsTheRun)
 {
