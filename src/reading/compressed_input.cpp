@@ -28,6 +28,9 @@ std::string dataDefect(Compression format, const char* what)
     return std::string("the ") + compressionName(format) + " data " + what;
 }
 
+// The decoder's own memory, which no budget bounds: a library that cannot get it says so.
+constexpr const char* NO_DECODER_MEMORY = "not enough memory to decode the file";
+
 } // namespace
 
 CompressedInput::CompressedInput(int fd, Compression format, std::unique_ptr<StreamDecoder> decoder,
@@ -96,7 +99,7 @@ std::size_t CompressedInput::decodeInto(char* into, std::size_t size)
                 break;
             }
             if (decoder->restart() != DecodeStep::GOING) {
-                fail({0, "not enough memory to decode the file"});
+                fail({0, NO_DECODER_MEMORY});
                 break;
             }
             streamEnded = false;
@@ -106,20 +109,28 @@ std::size_t CompressedInput::decodeInto(char* into, std::size_t size)
         inputPos = static_cast<std::size_t>(spans.from - input.data());
         const auto written = static_cast<std::size_t>(spans.into - out);
         out = spans.into;
-        decoded += written;
-        if (decoded > budget)
-            fail({0, "it decodes to more than the memory budget of " + byteSize(budget) +
-                         " (--max-memory)"});
-        else if (step == DecodeStep::STREAM_END)
-            streamEnded = true;
-        else if (step == DecodeStep::CORRUPT)
-            fail({0, dataDefect(format, "is corrupt")});
-        else if (step == DecodeStep::NO_MEMORY)
-            fail({0, "not enough memory to decode the file"});
-        else if (inputEnded && inputPos == inputEnd && written == 0)
-            fail({0, dataDefect(format, "is cut short")});
+        judgeStep(step, written);
     }
     return static_cast<std::size_t>(out - into);
+}
+
+// What a step of the decoder tells of the file, once its `written` bytes are counted: a whole
+// stream, or a failure (the budget passed, the data not of the form, the file ended inside a
+// stream), or nothing yet.
+void CompressedInput::judgeStep(DecodeStep step, std::size_t written)
+{
+    decoded += written;
+    if (decoded > budget)
+        fail({0, "it decodes to more than the memory budget of " + byteSize(budget) +
+                     " (--max-memory)"});
+    else if (step == DecodeStep::STREAM_END)
+        streamEnded = true;
+    else if (step == DecodeStep::CORRUPT)
+        fail({0, dataDefect(format, "is corrupt")});
+    else if (step == DecodeStep::NO_MEMORY)
+        fail({0, NO_DECODER_MEMORY});
+    else if (inputEnded && inputPos == inputEnd && written == 0)
+        fail({0, dataDefect(format, "is cut short")});
 }
 
 // The decoding thread: fills each spare block and hands it over, until the end, a failure, or

@@ -49,6 +49,7 @@ class CompressedInput {
     };
 
     std::size_t decodeInto(char* into, std::size_t size);
+    void judgeStep(DecodeStep step, std::size_t written);
     bool refill();
     void fail(DecodeFailure failure);
     void decodeAhead();
