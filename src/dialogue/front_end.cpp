@@ -186,15 +186,16 @@ bool matrixSuits(const LinearSystem& system, const std::optional<SystemAnalysis>
 bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
                  double precision, Iteration& iteration, int digits, const Console& console)
 {
-    if (system.n() > LARGE_SYSTEM) {
-        reportError(console,
-                    "Failed to choose the factor \u03c9: the system's %d equations are too many "
-                    "for the analysis to choose it (at most %d); give it: --omega=W\n",
-                    system.n(), LARGE_SYSTEM);
-        return false;
-    }
     const std::optional<BestOmega> best =
         omegaForRun(system, analysis ? analysis->best : bestOmegaFor(system), precision);
+    if (!best && system.n() > LARGE_SYSTEM) {
+        reportError(console,
+                    "Failed to choose the factor \u03c9: the system's %d equations are too many "
+                    "for the analysis to choose it (at most %d, or %d for a symmetric matrix "
+                    "with a diagonal of one sign); give it: --omega=W\n",
+                    system.n(), LARGE_SYSTEM, LARGEST_LANCZOS);
+        return false;
+    }
     if (!best) {
         reportError(console, "Failed to choose the factor \u03c9: the analysis finds none on "
                              "this system (--analyze says why)\n");
