@@ -17,6 +17,8 @@ using namespace itersolve;
 namespace {
 
 const std::string MODEL = examplePath("model_25x25.mtx");
+// The largest system kept as dense rows.
+constexpr int LARGEST_DENSE = 501;
 const std::string ONES_NOTICE =
     "No right side given (--rhs): b = A\u00b7(1, ..., 1), so the solution is known: all ones\n";
 const std::string SHOWN_MODEL =
@@ -95,6 +97,44 @@ TEST(MarketFiles, TheAnalysisPastTheDenseSize)
     EXPECT_EQ(chosen.err, ONES_NOTICE + "SOR at \u03c9 = 1.784859e+00, chosen by the analysis "
                                         "(spectral radius 7.848590e-01)\n");
     EXPECT_EQ(chosen.status, 0);
+}
+
+// n equations, 4 on the diagonal, with two entries whose mirrors are zero: (2, 5), met first by
+// rows, and (3, 1), whose pair (1, 3) comes first in the upper half.
+std::string twoUnmirroredMarket(int n)
+{
+    std::string text = "%%MatrixMarket matrix coordinate real general\n" + std::to_string(n) + " " +
+                       std::to_string(n) + " " + std::to_string(n + 2) + "\n2 5 1\n3 1 1\n";
+    for (int k = 1; k <= n; ++k)
+        text += std::to_string(k) + " " + std::to_string(k) + " 4\n";
+    return text;
+}
+
+std::string twoUnmirroredPlain(int n)
+{
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j)
+            text += i == j ? "4 " : (i == 2 && j == 5) || (i == 3 && j == 1) ? "1 " : "0 ";
+        text += "1\n";
+    }
+    return text;
+}
+
+// The finding names the first pair of the upper half that differs, row by row, whether the rows
+// are kept dense or sparse: the same line for a plain file, its Matrix Market form, and one past
+// the dense size.
+TEST(MarketFiles, TheSymmetryFindingIsTheSameInEitherForm)
+{
+    const std::string finding = "Symmetric: no, row 1 column 3 differs from its mirror entry\n";
+    const TempFile plain(twoUnmirroredPlain(6), ".txt");
+    const TempFile small(twoUnmirroredMarket(6), ".mtx");
+    const TempFile large(twoUnmirroredMarket(LARGEST_DENSE + 99), ".mtx");
+    for (const std::string& path : {plain.path(), small.path(), large.path()}) {
+        const RunResult run = runItersolve({"--analyze", "--quiet", path}, "");
+        EXPECT_NE(run.out.find(finding), std::string::npos) << path << "\n" << run.out;
+        EXPECT_EQ(run.status, 0) << path;
+    }
 }
 
 TEST(MarketFiles, ARightSideAndAGuessFromFiles)
