@@ -183,6 +183,33 @@ TEST(Analysis, ReportAloneInJsonAndCsv)
     EXPECT_TRUE(rows.ends_with("\nsor.within_limit,true\n")) << rows;
 }
 
+// SOR's forecast for this system is 65 sweeps: a limit of 65 holds it, one of 64 does not, in the
+// report as in the text.
+TEST(Analysis, AForecastOfExactlyTheLimitIsWithinIt)
+{
+    const struct {
+        const char* maxSweeps;
+        const char* line;
+        const char* within;
+    } cases[] = {{"65", "65 sweeps forecast, within the limit of 65\n", "true"},
+                 {"64", "65 sweeps forecast, beyond the limit of 64\n", "false"}};
+    for (const auto& c : cases) {
+        const TempFile json("", ".json");
+        const RunResult run =
+            runItersolve({"--analyze", "--quiet", "--max-sweeps=" + std::string(c.maxSweeps),
+                          "--report=" + json.path(), examplePath("beyond_iteration_limit.txt")},
+                         "");
+        EXPECT_TRUE(run.out.ends_with(c.line)) << run.out;
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(contentsOf(json.path())
+                        .ends_with("      \"sweeps_forecast\": 65,\n      \"forecast_more\": "
+                                   "false,\n      \"within_limit\": " +
+                                   std::string(c.within) + "\n    }\n  ]\n}\n"))
+            << c.maxSweeps << "\n"
+            << contentsOf(json.path());
+    }
+}
+
 TEST(Analysis, RunReportHoldsTheAnalysis)
 {
     const TempFile json("", ".json");
