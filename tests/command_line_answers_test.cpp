@@ -274,6 +274,36 @@ TEST(StopOptions, EachTestEndsTheRunWhereItHolds)
     EXPECT_LE(resultOf("error"), 1e-2);
 }
 
+// SOR at 1.5 on the three equations, worked out apart in exact rationals with the estimate fitted
+// to the last four changes: at sweep 11 the estimated error is 1.8933899e-3, at sweep 12
+// 9.9935158e-4, within 1e-3, where the iterate is (1.0009993516, 1.0007324701, 0.9995646095).
+TEST(StopOptions, TheErrorTestStopsAtTheFirstSweepWhoseEstimateIsWithin)
+{
+    const TempFile report("", ".csv");
+    const RunResult run =
+        runItersolve({"--method=sor", "--omega=1.5", "--until=error", "--precision=1e-3", "--quiet",
+                      "--report=" + report.path(), examplePath("three_equations.txt")},
+                     "");
+    EXPECT_EQ(run.out, "1.000999e+00, 1.000732e+00, 9.995646e-01, \n");
+    EXPECT_EQ(run.status, 0);
+    const std::string rows = contentsOf(report.path());
+    const auto estimateAt = [&rows](const std::string& sweep) {
+        double change = 0;
+        double residual = 0;
+        double estimate = 0;
+        const std::size_t at = rows.find("\n" + sweep + ",");
+        EXPECT_NE(at, std::string::npos) << rows;
+        EXPECT_EQ(std::sscanf(rows.c_str() + at + 1 + sweep.size(), ",%lf,%lf,%lf", &change,
+                              &residual, &estimate),
+                  3)
+            << rows;
+        return estimate;
+    };
+    EXPECT_NEAR(estimateAt("11"), 1.8933899e-3, 1e-10);
+    EXPECT_NEAR(estimateAt("12"), 9.9935158e-4, 1e-10);
+    EXPECT_EQ(rows.find("\n13,"), std::string::npos) << rows;
+}
+
 TEST(StopOptions, WrongValuesAreUsageErrors)
 {
     const std::string hint = "Try 'itersolve --help' for more information.\n";
