@@ -4,11 +4,14 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,72 @@ TEST(MarketFiles, TheSymmetryFindingIsTheSameInEitherForm)
         EXPECT_NE(run.out.find(finding), std::string::npos) << path << "\n" << run.out;
         EXPECT_EQ(run.status, 0) << path;
     }
+}
+
+// The rows of a Matrix Market file of reals, its symmetric half mirrored: row k's entries by
+// column, in a plain reading of its lines.
+std::vector<std::map<int, double>> rowsOfMarket(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    bool symmetric = false;
+    while (std::getline(file, line) && line.starts_with("%"))
+        symmetric = symmetric || line.find(" symmetric") != std::string::npos;
+    int n = 0;
+    std::sscanf(line.c_str(), "%d", &n);
+    std::vector<std::map<int, double>> rows(static_cast<std::size_t>(n));
+    int i = 0;
+    int j = 0;
+    double value = 0;
+    while (file >> i >> j >> value) {
+        rows[static_cast<std::size_t>(i - 1)][j - 1] = value;
+        if (symmetric)
+            rows[static_cast<std::size_t>(j - 1)][i - 1] = value;
+    }
+    return rows;
+}
+
+// Each sweep's residual in the report, b = A·1 and b - A·x each formed by a plain loop over the
+// row's columns in order, as the dense rows are: the same bits, though the matrix is kept sparse.
+TEST(MarketFiles, TheReportsResidualsAreTheRowsInColumnOrder)
+{
+    const std::vector<std::map<int, double>> A = rowsOfMarket(MODEL);
+    ASSERT_EQ(A.size(), 625u);
+    std::vector<double> b;
+    for (const std::map<int, double>& row : A) {
+        double sum = 0;
+        for (const auto& [column, value] : row)
+            sum = sum + value;
+        b.push_back(sum);
+    }
+    const TempFile report("", ".csv");
+    const RunResult run =
+        runItersolve({"--method=sor", "--omega=1.8", "--precision=1e-8", "--max-sweeps=2000",
+                      "--quiet", "--report=" + report.path(), MODEL},
+                     "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream rows(contentsOf(report.path()));
+    std::string line;
+    std::getline(rows, line); // the names of the columns
+    int sweeps = 0;
+    // The sweeps' rows, up to any row after them that is not a sweep's.
+    while (std::getline(rows, line) && line.find_first_not_of("0123456789") == line.find(',')) {
+        std::vector<std::string> fields;
+        std::istringstream values(line);
+        for (std::string field; std::getline(values, field, ',');)
+            fields.push_back(field);
+        ASSERT_EQ(fields.size(), 5u + A.size()) << line.substr(0, 80);
+        double largest = 0;
+        for (std::size_t k = 0; k < A.size(); ++k) {
+            double residual = b[k];
+            for (const auto& [column, value] : A[k])
+                residual = residual - value * std::strtod(fields[5 + column].c_str(), nullptr);
+            largest = std::fmax(largest, std::fabs(residual));
+        }
+        EXPECT_EQ(std::strtod(fields[2].c_str(), nullptr), largest) << "sweep " << fields[0];
+        ++sweeps;
+    }
+    EXPECT_GT(sweeps, 30);
 }
 
 TEST(MarketFiles, ARightSideAndAGuessFromFiles)
