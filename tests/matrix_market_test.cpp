@@ -76,6 +76,9 @@ const std::vector<MarketCase> MARKET_CASES = {
     {"MissingDiagonalIsZero", BANNER + "2 2 2\n1 2 1\n2 1 1\n", {{0, 1}, {1, 0}}},
     {"NegativeZeroKept", BANNER + "1 1 1\n1 1 -0\n", {{-0.0}}},
     {"NoEntries", BANNER + "3 3 0\n", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    // Entries of the fewest bytes, the last without its line feed: exactly as long as they can be.
+    {"ShortestEntries", BANNER + "2 2 2\n1 1 4\n2 2 4", {{4, 0}, {0, 4}}},
+    {"ShortestValues", "%%MatrixMarket matrix array real general\n2 2\n4\n1\n2\n3", {{4, 2}, {1, 3}}},
 
     // The banner.
     {"NotTheBanner", "%%MatrixMarketX matrix coordinate real general\n1 1 1\n1 1 1\n", {}, "Unexpected input on line 0\n"},
