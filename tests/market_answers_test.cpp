@@ -206,6 +206,35 @@ TEST(MarketFiles, TheReportsResidualsAreTheRowsInColumnOrder)
     EXPECT_GT(sweeps, 30);
 }
 
+// b = A·1 with a nan in A: the iterates are nan from the first sweep on, and so is their distance
+// from the known solution, at every sweep and at the top, though the iterate's other value is 1.
+TEST(MarketFiles, ANanIterateIsNanFromTheSolution)
+{
+    const TempFile matrix("%%MatrixMarket matrix coordinate real general\n2 2 3\n1 1 4\n2 2 4\n"
+                          "1 2 nan\n",
+                          ".mtx");
+    const TempFile report("", ".json");
+    const RunResult run = runItersolve({"--method=jacobi", "--precision=1e-6", "--quiet",
+                                        "--report=" + report.path(), matrix.path()},
+                                       "");
+    EXPECT_EQ(run.status, 100);
+    const std::string json = contentsOf(report.path());
+    EXPECT_NE(json.find("\n  \"solution\": \"all ones\",\n  \"true_error\": \"nan\",\n"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(
+        json.find(
+            "\n  \"iterations\": [\n"
+            "    {\"sweep\": 0, \"change\": null, \"residual\": \"nan\", \"estimated_error\": "
+            "null, \"true_error\": 1, \"x\": [0, 0]},\n"
+            "    {\"sweep\": 1, \"change\": \"nan\", \"residual\": \"nan\", \"estimated_error\": "
+            "null, \"true_error\": \"nan\", \"x\": [\"nan\", 1]},\n"
+            "    {\"sweep\": 2, \"change\": \"nan\", \"residual\": \"nan\", \"estimated_error\": "
+            "null, \"true_error\": \"nan\", \"x\": [\"nan\", \"nan\"]}\n  ]"),
+        std::string::npos)
+        << json;
+}
+
 TEST(MarketFiles, ARightSideAndAGuessFromFiles)
 {
     const TempFile matrix("%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 "

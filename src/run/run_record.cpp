@@ -30,8 +30,6 @@ double recordedChange(const Vector& prev, const Vector& cur)
     return largestChange(prev, cur);
 }
 
-// The estimate at every sweep, each worked out once: where the rate has settled, the estimated
-// error at that sweep and, at the last one, the rate.
 // max |x(k) - 1|, rows in order: the first magnitude that is not finite, where one is.
 double distanceFromOnes(const Vector& x)
 {
@@ -45,6 +43,8 @@ double distanceFromOnes(const Vector& x)
     return largest;
 }
 
+// The estimate at every sweep, each worked out once: where the rate has settled, the estimated
+// error at that sweep and, at the last one, the rate.
 // Each sweep's estimate looks at the iterates up to it alone, so a team's threads may form them
 // in any order, a few sweeps a part.
 void recordEstimates(RunRecord& run, const SystemOperator& A)
