@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace itersolve {
 
@@ -94,8 +95,9 @@ std::optional<MarketSize> readSize(MarketLines& lines, const MarketBanner& banne
     MarketSize size;
     size.line = lines.line;
     std::uint64_t* const numbers[] = {&size.rows, &size.columns, &size.entries};
+    std::string* const quoted[] = {&size.rowsQuoted, &size.columnsQuoted, &size.entriesQuoted};
     for (int i = 0; i < (isCoordinate(banner) ? 3 : 2); ++i) {
-        const WholeNumber read = takeWholeNumber(lines, *numbers[i]);
+        const WholeNumber read = takeWholeNumber(lines, *numbers[i], quoted[i]);
         if (read == WholeNumber::NEGATIVE) {
             reportAtLine(lines, size.line, console, "a size cannot be negative");
             return std::nullopt;
@@ -110,9 +112,11 @@ std::optional<MarketSize> readSize(MarketLines& lines, const MarketBanner& banne
         return std::nullopt;
     }
     skipLine(lines);
-    if (!isCoordinate(banner) && size.rows <= INT_MAX && size.columns <= INT_MAX)
+    if (!isCoordinate(banner) && size.rows <= INT_MAX && size.columns <= INT_MAX) {
         size.entries = size.rows == size.columns ? placesOf(size.rows, banner.symmetry)
                                                  : size.rows * size.columns;
+        size.entriesQuoted = std::to_string(size.entries);
+    }
     return size;
 }
 
@@ -123,8 +127,8 @@ bool checkSize(const MarketSize& size, const MarketBanner& banner,
     const auto number = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
     if (size.rows != size.columns) {
         reportAtLine(lines, size.line, console,
-                     "the matrix is %llu x %llu: a system needs a square matrix", number(size.rows),
-                     number(size.columns));
+                     "the matrix is %s x %s: a system needs a square matrix",
+                     size.rowsQuoted.c_str(), size.columnsQuoted.c_str());
         return false;
     }
     if (size.rows == 0) {
@@ -134,23 +138,23 @@ bool checkSize(const MarketSize& size, const MarketBanner& banner,
     }
     if (size.rows > INT_MAX) {
         reportAtLine(lines, size.line, console,
-                     "%llu equations are more than the program can hold (at most %d)",
-                     number(size.rows), INT_MAX);
+                     "%s equations are more than the program can hold (at most %d)",
+                     size.rowsQuoted.c_str(), INT_MAX);
         return false;
     }
     if (size.entries > placesOf(size.rows, banner.symmetry)) {
         reportAtLine(lines, size.line, console,
-                     "%llu entries are more than a %s %llu x %llu "
+                     "%s entries are more than a %s %s x %s "
                      "matrix holds",
-                     number(size.entries), symmetryName(banner.symmetry), number(size.rows),
-                     number(size.rows));
+                     size.entriesQuoted.c_str(), symmetryName(banner.symmetry),
+                     size.rowsQuoted.c_str(), size.rowsQuoted.c_str());
         return false;
     }
     const std::uint64_t shortest = isCoordinate(banner) ? SHORTEST_ENTRY : SHORTEST_VALUE;
     if (bytesLeft && size.entries > (*bytesLeft + 1) / shortest) {
         reportAtLine(lines, size.line, console,
-                     "the file is too short for the %llu %s its size line declares",
-                     number(size.entries), isCoordinate(banner) ? "entries" : "values");
+                     "the file is too short for the %s %s its size line declares",
+                     size.entriesQuoted.c_str(), isCoordinate(banner) ? "entries" : "values");
         return false;
     }
     if (const std::uint64_t stored = storedAtMost(size, banner); stored > UINT32_MAX) {
@@ -174,13 +178,16 @@ using Number = unsigned long long;
 
 namespace {
 
+// `rowQuoted` and `columnQuoted` as the line writes them, where they may pass 64 bits.
 bool reportOutside(const MarketLines& lines, std::uint64_t line, const MarketSize& size,
-                   std::uint64_t row, std::uint64_t column, const Console& console)
+                   std::uint64_t row, std::uint64_t column, const Console& console,
+                   const std::string& rowQuoted, const std::string& columnQuoted)
 {
     if (row != 0 && column != 0 && row <= size.rows && column <= size.columns)
         return false;
-    reportAtLine(lines, line, console, "the entry (%llu, %llu) lies outside the %llu x %llu matrix",
-                 Number(row), Number(column), Number(size.rows), Number(size.columns));
+    reportAtLine(lines, line, console, "the entry (%s, %s) lies outside the %s x %s matrix",
+                 rowQuoted.c_str(), columnQuoted.c_str(), size.rowsQuoted.c_str(),
+                 size.columnsQuoted.c_str());
     return true;
 }
 
@@ -190,7 +197,8 @@ std::optional<MarketEntry> checkedEntry(const MarketLines& lines, std::uint64_t 
                                         std::uint64_t row, std::uint64_t column, double value,
                                         const Console& console)
 {
-    if (reportOutside(lines, line, size, row, column, console))
+    if (reportOutside(lines, line, size, row, column, console, std::to_string(row),
+                      std::to_string(column)))
         return std::nullopt;
     if ((symmetry == MarketSymmetry::SYMMETRIC && column > row) ||
         (symmetry == MarketSymmetry::SKEW_SYMMETRIC && column >= row)) {
@@ -245,13 +253,15 @@ std::optional<MarketEntry> readCoordinateEntry(MarketLines& lines, MarketSymmetr
     double value = 0;
     if (takeUsualEntryLine(lines, row, column, value))
         return checkedEntry(lines, line, symmetry, size, row, column, value, console);
-    if (takeWholeNumber(lines, row) != WholeNumber::READ ||
-        takeWholeNumber(lines, column) != WholeNumber::READ) {
+    std::string rowQuoted;
+    std::string columnQuoted;
+    if (takeWholeNumber(lines, row, &rowQuoted) != WholeNumber::READ ||
+        takeWholeNumber(lines, column, &columnQuoted) != WholeNumber::READ) {
         reportAtLine(lines, line, console,
                      "an entry starts with its row and its column, as whole numbers from 1");
         return std::nullopt;
     }
-    if (reportOutside(lines, line, size, row, column, console))
+    if (reportOutside(lines, line, size, row, column, console, rowQuoted, columnQuoted))
         return std::nullopt;
     bool missing = false;
     if (!takeValue(lines, value, missing)) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace itersolve {
 
@@ -17,6 +18,11 @@ struct MarketSize {
     std::uint64_t columns = 0;
     std::uint64_t entries = 0; // the lines of entries that follow (an array's: its values)
     std::uint64_t line = 0;    // of the size line
+    // The three as the size line writes them, for the diagnostics (past 64 bits, the numbers
+    // above are the largest there is).
+    std::string rowsQuoted = "0";
+    std::string columnsQuoted = "0";
+    std::string entriesQuoted = "0";
 };
 
 std::optional<MarketSize> readSize(MarketLines& lines, const MarketBanner& banner,

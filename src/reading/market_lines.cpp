@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +82,7 @@ std::string takeWord(MarketLines& lines, std::size_t longest)
     return word;
 }
 
-WholeNumber takeWholeNumber(MarketLines& lines, std::uint64_t& value)
+WholeNumber takeWholeNumber(MarketLines& lines, std::uint64_t& value, std::string* quoted)
 {
     skipBlanks(lines);
     bool negative = false;
@@ -92,12 +93,25 @@ WholeNumber takeWholeNumber(MarketLines& lines, std::uint64_t& value)
     constexpr std::uint64_t LARGEST = std::numeric_limits<std::uint64_t>::max();
     value = 0;
     bool gotDigit = false;
+    // Past 64 bits the value stays the largest, and the digits go on into the quoted text.
+    std::string beyond;
     for (int c = peek(lines); isDigit(c); c = peek(lines)) {
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        value = value > (LARGEST - digit) / 10 ? LARGEST : value * 10 + digit;
+        if (beyond.empty() && value > (LARGEST - digit) / 10)
+            beyond = std::to_string(value);
+        if (beyond.empty())
+            value = value * 10 + digit;
+        else if (beyond.size() <= QUOTED_DIGITS)
+            beyond += static_cast<char>(c);
         gotDigit = true;
         ++lines.text.pos;
     }
+    if (!beyond.empty())
+        value = LARGEST;
+    if (beyond.size() > QUOTED_DIGITS)
+        beyond.replace(QUOTED_DIGITS, std::string::npos, "...");
+    if (quoted != nullptr)
+        *quoted = beyond.empty() ? std::to_string(value) : beyond;
     if (!gotDigit || !endsWord(peek(lines)))
         return WholeNumber::NONE;
     return negative && value != 0 ? WholeNumber::NEGATIVE : WholeNumber::READ;

@@ -36,9 +36,15 @@ std::string takeWord(MarketLines& lines, std::size_t longest);
 
 enum class WholeNumber { READ, NONE, NEGATIVE };
 
+// A diagnostic quotes a whole number as the file writes it, leading zeros left out: at most
+// this many digits, and "..." for the rest.
+inline constexpr std::size_t QUOTED_DIGITS = 40;
+
 // Reads a whole number in decimal digits, a sign allowed; one too large for 64 bits reads as
-// the largest value. NONE where the word is not a whole number.
-WholeNumber takeWholeNumber(MarketLines& lines, std::uint64_t& value);
+// the largest value, and `quoted` (where given) keeps its digits all the same. NONE where the
+// word is not a whole number.
+WholeNumber takeWholeNumber(MarketLines& lines, std::uint64_t& value,
+                            std::string* quoted = nullptr);
 
 // Reads one number as "%lf" does, after the blanks; false where none reads, or where the line
 // has ended before it (`missing` then says so).

@@ -7,8 +7,6 @@ namespace itersolve {
 
 namespace {
 
-using Number = unsigned long long;
-
 // A vector's entries, each in its place as it comes; the first row given twice.
 struct VectorEntries final : EntrySink {
     explicit VectorEntries(int n)
@@ -44,14 +42,14 @@ std::optional<Vector> readMarketVector(MarketLines& lines, int n, const Console&
         return std::nullopt;
     if (size->rows != static_cast<std::uint64_t>(n) || size->columns != 1) {
         reportAtLine(lines, size->line, console,
-                     "the system needs a vector of %d rows and one column, not %llu x %llu", n,
-                     Number(size->rows), Number(size->columns));
+                     "the system needs a vector of %d rows and one column, not %s x %s", n,
+                     size->rowsQuoted.c_str(), size->columnsQuoted.c_str());
         return std::nullopt;
     }
     if (size->entries > size->rows) {
         reportAtLine(lines, size->line, console,
-                     "a vector of %d rows holds at most %d entries, not %llu", n, n,
-                     Number(size->entries));
+                     "a vector of %d rows holds at most %d entries, not %s", n, n,
+                     size->entriesQuoted.c_str());
         return std::nullopt;
     }
     VectorEntries entries(n);
