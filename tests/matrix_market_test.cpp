@@ -66,6 +66,7 @@ const std::vector<MarketCase> MARKET_CASES = {
     {"CommentsAndBlankLinesAnywhere", BANNER + "% made by hand\n\n2 2 2\n%\n1 1 4\n  \n% more\n2 2 3", {{4, 0}, {0, 3}}},
     {"BannerInAnyCase", "%%matrixmarket MATRIX Coordinate REAL General\n1 1 1\n1 1 2\n", {{2}}},
     {"IntegerValues", "%%MatrixMarket matrix coordinate integer general\n1 1 1\n1 1 -7\n", {{-7}}},
+    {"IntegerFieldTakesAnyValue", "%%MatrixMarket matrix coordinate integer general\n2 2 2\n1 1 4.5\n2 2 1e3\n", {{4.5, 0}, {0, 1000}}},
     {"ValuesReadAsLf", BANNER + "2 2 4\n1 1 0x1p2\n1 2 -inf\n2 1 nan\n2 2 1e1\n", {{4, -inf}, {nan, 10}}},
     {"UnsortedRowsAndCrlf", BANNER + "2 2 3\r\n2 2 3\r\n1 2 5\r\n1 1 4\r\n", {{4, 5}, {0, 3}}},
     {"Symmetric", "%%MatrixMarket matrix coordinate real symmetric\n3 3 4\n1 1 4\n2 1 1\n3 1 -2\n3 3 5\n", {{4, 1, -2}, {1, 0, 0}, {-2, 0, 5}}},
