@@ -7,12 +7,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace itersolve;
@@ -252,6 +256,65 @@ TEST(MarketFiles, ARightSideAndAGuessFromFiles)
                            CLOSING_0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
+}
+
+// A named pipe in a folder of its own, whose writer, on a thread, gives `text` once a reader has
+// opened it, as `printf ... > pipe &` would; a writer still waiting at the end is let go.
+class FedPipe {
+  public:
+    explicit FedPipe(const std::string& text)
+    {
+        char folder[] = "/tmp/itersolve-pipe-XXXXXX";
+        EXPECT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        path_ = folder_ + "/pipe";
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        writer_ = std::thread([path = path_, text] {
+            const int fd = open(path.c_str(), O_WRONLY);
+            if (fd >= 0) {
+                EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+                close(fd);
+            }
+        });
+    }
+    ~FedPipe()
+    {
+        const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        writer_.join();
+        if (reader >= 0)
+            close(reader);
+        std::filesystem::remove_all(folder_);
+    }
+    FedPipe(const FedPipe&) = delete;
+    FedPipe& operator=(const FedPipe&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string folder_;
+    std::string path_;
+    std::thread writer_;
+};
+
+// The system file, the right side and the guess, each from a named pipe with its writer: read as
+// the same files would be.
+TEST(MarketFiles, NamedPipesWithTheirWritersAreReadAsFiles)
+{
+    const FedPipe matrix("%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 "
+                         "1\n2 1 1\n2 2 3\n");
+    const FedPipe rhs("%%MatrixMarket matrix array real general\n2 1\n1\n2\n");
+    const FedPipe guess("1\n1\n");
+    const RunResult run = runItersolve({"--method=jacobi", "--precision=0.5", "--quiet", "--rhs",
+                                        rhs.path(), "--guess", guess.path(), matrix.path()},
+                                       "");
+    EXPECT_EQ(run.out, "1.666667e-01, 6.666667e-01, \n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    const FedPipe plain(contentsOf(PLAIN_2X2));
+    const RunResult plainRun =
+        runItersolve({"--method=gauss-seidel", "--precision=1e-3", plain.path()}, "");
+    EXPECT_EQ(plainRun.out, SHOWN_2X2 + GAUSS_SEIDEL_2X2 + CLOSING_0);
+    EXPECT_EQ(plainRun.status, 0);
 }
 
 // The result file of one run is the next one's guess, read back as the very doubles: shown
