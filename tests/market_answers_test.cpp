@@ -1,5 +1,6 @@
 // Matrix Market systems through the real binary: the shipped example past the plain layout's
 // size, the notices, a bad file's diagnostic and the retry, the options' usage errors.
+#include "reading/system_loading.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
 #include "support/transcripts.h"
@@ -24,8 +25,6 @@ using namespace itersolve;
 namespace {
 
 const std::string MODEL = examplePath("model_25x25.mtx");
-// The largest system kept as dense rows.
-constexpr int LARGEST_DENSE = 501;
 const std::string ONES_NOTICE =
     "No right side given (--rhs): b = A\u00b7(1, ..., 1), so the solution is known: all ones\n";
 const std::string SHOWN_MODEL =
@@ -136,7 +135,7 @@ TEST(MarketFiles, TheSymmetryFindingIsTheSameInEitherForm)
     const std::string finding = "Symmetric: no, row 1 column 3 differs from its mirror entry\n";
     const TempFile plain(twoUnmirroredPlain(6), ".txt");
     const TempFile small(twoUnmirroredMarket(6), ".mtx");
-    const TempFile large(twoUnmirroredMarket(LARGEST_DENSE + 99), ".mtx");
+    const TempFile large(twoUnmirroredMarket(LARGEST_DENSE_SYSTEM + 99), ".mtx");
     for (const std::string& path : {plain.path(), small.path(), large.path()}) {
         const RunResult run = runItersolve({"--analyze", "--quiet", path}, "");
         EXPECT_NE(run.out.find(finding), std::string::npos) << path << "\n" << run.out;

@@ -86,7 +86,8 @@ void expectSameProperties(const MatrixProperties& sparse, const MatrixProperties
 
 // Random sparse matrices past the dense size, each finding on both sides of its line: an entry
 // whose mirror is missing, a mirror that differs, a row that is not dominant, a zero on the
-// diagonal, one that is not finite, and a symmetric one that is or is not positive definite.
+// diagonal, one that is not finite, a symmetric one that is or is not positive definite, and two
+// mirrors missing whose rows come in the other order than their pairs.
 TEST(SparseAnalysis, TheEntriesFindingsAreTheDenseRows)
 {
     const int n = 24 * 24;
@@ -113,6 +114,11 @@ TEST(SparseAnalysis, TheEntriesFindingsAreTheDenseRows)
             break;
         case 6:
             A.data[5][5] = 4.5;
+            break;
+        case 7: // two mirrors missing: row 101's is met first by rows, (11, 201) first in the
+                // upper half, which the finding names
+            A.data[100][150] = 0.5;
+            A.data[200][10] = 0.5;
             break;
         default:
             break;
