@@ -1,5 +1,7 @@
 // Matrix Market systems through the real binary: the shipped example past the plain layout's
-// size, the notices, a bad file's diagnostic and the retry, the options' usage errors.
+// size, the notices, a bad file's diagnostic and the retry, the options' usage errors; the
+// findings and the report's residuals and true errors as the dense rows and plain loops give
+// them, and files that are named pipes.
 #include "reading/system_loading.h"
 #include "support/run_binary.h"
 #include "support/streams.h"
