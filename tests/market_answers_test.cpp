@@ -76,6 +76,8 @@ TEST(MarketFiles, AReportAndAPictureOfALargeSystem)
     EXPECT_TRUE(contentsOf(picture.path()).ends_with("</svg>\n"));
 }
 
+// Jacobi and Gauss-Seidel take 1282 and 690 sweeps to a change of 1e-6, SOR at the best factor
+// 74: the radii alone forecast 1545 and 791, which the changes swept with b = 0 mend.
 TEST(MarketFiles, TheAnalysisPastTheDenseSize)
 {
     const RunResult run = runItersolve({"--analyze", "--quiet", MODEL}, "");
@@ -88,10 +90,10 @@ TEST(MarketFiles, TheAnalysisPastTheDenseSize)
         "Condition number: not estimated for sparse rows\n"
         "Precision for the forecasts: 1.000000e-06 (none given), the largest change of a "
         "sweep\n"
-        "Jacobi: spectral radius 9.927089e-01, converges, 3.178096e-03 digits a sweep, 1545 "
+        "Jacobi: spectral radius 9.927089e-01, converges, 3.178096e-03 digits a sweep, 1282 "
         "sweeps forecast, beyond the limit of 100\n"
         "Gauss\u2013Seidel: spectral radius 9.854709e-01, converges, 6.356192e-03 digits a "
-        "sweep, 791 sweeps forecast, beyond the limit of 100\n"
+        "sweep, 690 sweeps forecast, beyond the limit of 100\n"
         "Best \u03c9: 1.784859e+00, spectral radius 7.848590e-01 (Young's \u03c9 from "
         "Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its radius: exact, the matrix "
         "consistently ordered)\n"

@@ -410,3 +410,36 @@ TEST(Analysis, ConditionNumbersOfKnownMatrices)
 }
 
 } // namespace
+
+namespace {
+
+// Upwind convection-diffusion, tridiag(-1.95, 2, -0.05) of 400 equations: far from normal, its
+// computed eigenvalues do not describe Jacobi's changes, which follow a transient of hundreds of
+// sweeps. The changes swept with b = 0 show every forecast given to be the run's (within the
+// band), and give none where the eigenvalues' would be off by more than twice.
+TEST(Analysis, FarFromNormalForecastsAreTheChangesOwn)
+{
+    const int n = 400;
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+    for (int i = 0; i < n; ++i) {
+        rows[i][i] = 2;
+        if (i > 0)
+            rows[i][i - 1] = -1.95;
+        if (i + 1 < n)
+            rows[i][i + 1] = -0.05;
+    }
+    const LinearSystem system = systemOf(rows, std::vector<double>(n, 1));
+    const SystemAnalysis analysis = analyzeSystem(system, 1e-6, 100000);
+    for (const MethodAnalysis& method : analysis.methods) {
+        const std::optional<int> sweeps = sweepsOfRun(system, method.iteration, 1e-6);
+        ASSERT_TRUE(sweeps);
+        if (method.forecast) {
+            EXPECT_LE(std::llabs(method.forecast->sweeps - *sweeps), std::max(2.0, 0.1 * *sweeps))
+                << namesOf(method.iteration.method).option;
+        }
+    }
+    ASSERT_FALSE(analysis.methods.empty());
+    EXPECT_FALSE(analysis.methods[0].forecast); // Jacobi: 461 sweeps, its radius 0.65 said 38
+}
+
+} // namespace

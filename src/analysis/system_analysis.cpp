@@ -69,6 +69,37 @@ int sweepsOfTheCheck(int equations) { return std::min(4 * equations + 100, 2000)
 
 namespace {
 
+// The eigenvalues' forecast against the changes themselves: a linear iteration's changes follow
+// d_{k+1} = M d_k, so the first change swept with b = 0 shows at which sweep the run's change
+// test is met. The far-from-normal check's sweeps, up to twice the forecast, check it: a
+// forecast off by more than a tenth (and 2 sweeps) gives way to the sweeps' count, since a matrix
+// far from normal follows a transient that its eigenvalues do not show, and one not met within
+// twice itself, or met only by values that are not finite, is no forecast. Past the check's
+// sweeps the forecast stands.
+std::optional<SweepForecast> checkedForecast(const IterationOperator& M, const Vector& firstChange,
+                                             const SweepForecast& forecast, double precision)
+{
+    if (forecast.more)
+        return forecast;
+    const long long most = std::min<long long>(2 * forecast.sweeps, sweepsOfTheCheck(M.n()));
+    std::vector<double> d = firstChange.data;
+    std::vector<double> next(d.size());
+    for (long long sweep = 1; sweep <= most; ++sweep) {
+        const double largest = largestMagnitude(d);
+        if (!std::isfinite(largest))
+            return std::nullopt;
+        if (largest <= precision) {
+            const double miss = std::fabs(static_cast<double>(sweep - forecast.sweeps));
+            return miss <= std::max(2.0, 0.1 * static_cast<double>(forecast.sweeps))
+                       ? forecast
+                       : SweepForecast{sweep};
+        }
+        M.apply(d.data(), next.data());
+        d.swap(next);
+    }
+    return most == 2 * forecast.sweeps ? std::nullopt : std::optional(forecast);
+}
+
 MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iteration,
                              std::optional<double> knownRadius, double precision,
                              bool pairsMustAgree = false)
@@ -83,13 +114,16 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
                             : pairs     ? std::optional(pairs->radius())
                                         : spectralRadius(M),
                             std::nullopt};
-    if (analysis.converges())
-        analysis.forecast =
+    const Vector first = firstChange(system, iteration);
+    if (analysis.converges()) {
+        const std::optional<SweepForecast> forecast =
             forecastSweeps(M, pairs, *analysis.radius,
-                           M.traits().dominantPairsMeet ? Dominant::MET : Dominant::APART,
-                           firstChange(system, iteration), precision, FORECAST_HORIZON);
-    else if (analysis.radius)
-        analysis.swept = sweptChanges(M, firstChange(system, iteration));
+                           M.traits().dominantPairsMeet ? Dominant::MET : Dominant::APART, first,
+                           precision, FORECAST_HORIZON);
+        if (forecast)
+            analysis.forecast = checkedForecast(M, first, *forecast, precision);
+    } else if (analysis.radius)
+        analysis.swept = sweptChanges(M, first);
     return analysis;
 }
 
