@@ -139,7 +139,7 @@ TEST(PlotModel, TheTrueErrorWhereTheSolutionIsKnown)
     system.solutionIsOnes = true;
     const RunRecord known =
         recordRun(Iteration{Method::GAUSS_SEIDEL}, system, *operatorOf(system), run.result, 1e-2);
-    ASSERT_EQ(known.trueErrors.size(), known.history.size());
+    ASSERT_EQ(known.trueErrors.size(), known.iterates.size());
     EXPECT_EQ(known.trueErrors.front().value, 1);
     EXPECT_EQ(known.trueErrors.back().value, trueError(run.result, {1, 1}));
     const std::string svg = drawSvg(makeConvergencePlot(known));

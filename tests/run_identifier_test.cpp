@@ -12,9 +12,8 @@ namespace {
 
 RunRecord recordOf(std::vector<double> last)
 {
-    RunRecord run{
-        Iteration{Method::JACOBI}, StopRule{1e-6}, {}, StopReason::CHANGE_MET, {}, {}, {}, {}};
-    run.history = {Vector{{0, 0}}, Vector{std::move(last)}};
+    RunRecord run{Iteration{Method::JACOBI}, StopRule{1e-6}, 2, 1, StopReason::CHANGE_MET};
+    run.iterates = {{0, Vector{{0, 0}}}, {1, Vector{std::move(last)}}};
     run.changes = {{1, 0.5, LogPoint::Kind::VALUE}};
     return run;
 }
@@ -34,6 +33,10 @@ TEST(RunIdentifier, SixteenHexadecimalDigitsThatFollowEveryValue)
     RunRecord otherPrecision = recordOf({0.25, nan});
     otherPrecision.stop.precision = 1e-7;
     EXPECT_NE(runIdentifier(otherPrecision), plain);
+    // A record that keeps only the last iterate lists none: its report is another.
+    RunRecord onlyTheLast = recordOf({0.25, nan});
+    onlyTheLast.listed = IterateKeeping{0};
+    EXPECT_NE(runIdentifier(onlyTheLast), plain);
     RunRecord zeroChange = recordOf({0.25, nan});
     zeroChange.changes.front().kind = LogPoint::Kind::ZERO;
     EXPECT_NE(runIdentifier(zeroChange), plain);

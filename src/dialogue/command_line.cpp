@@ -36,12 +36,17 @@ constexpr std::string_view MAX_MEMORY = "--max-memory";
 constexpr std::string_view RTOL = "--rtol";
 constexpr std::string_view ATOL = "--atol";
 constexpr std::string_view DTOL = "--dtol";
+constexpr std::string_view KEEP_ITERATES = "--keep-iterates";
 // The options without a value besides --help and --version.
 constexpr std::string_view QUIET = "--quiet";
 constexpr std::string_view ANALYZE = "--analyze";
+constexpr std::string_view PROGRESS = "--progress";
+constexpr std::string_view NO_PROGRESS = "--no-progress";
 constexpr std::pair<std::string_view, bool CommandLine::*> SWITCHES[] = {
     {QUIET, &CommandLine::quiet},
     {ANALYZE, &CommandLine::analyze},
+    {PROGRESS, &CommandLine::progress},
+    {NO_PROGRESS, &CommandLine::noProgress},
 };
 // The value of a method's factor that asks the analysis for the best one.
 constexpr std::string_view AUTO = "auto";
@@ -51,7 +56,7 @@ std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
         PLOT,  REPORT,     OUTPUT,       METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL, RHS,
-        GUESS, MAX_MEMORY, PRECONDITION, RTOL,   ATOL,      DTOL};
+        GUESS, MAX_MEMORY, PRECONDITION, RTOL,   ATOL,      DTOL,   KEEP_ITERATES};
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -132,6 +137,20 @@ std::optional<std::uint64_t> byteCountOf(const std::string& text)
             if (unit == std::string(name) + std::string(ending) && (name != "" || ending == ""))
                 return count <= UINT64_MAX >> shift ? std::optional(count << shift) : std::nullopt;
     return std::nullopt;
+}
+
+// all, none or every=K, K a whole number from 1 to the most sweeps.
+std::optional<IterateKeeping> keepingOf(const std::string& text)
+{
+    if (text == "all")
+        return IterateKeeping{1};
+    if (text == "none")
+        return IterateKeeping{0};
+    constexpr std::string_view EVERY = "every=";
+    if (!text.starts_with(EVERY))
+        return std::nullopt;
+    const std::optional<int> step = countOf(text.substr(EVERY.size()), MOST_SWEEPS);
+    return step ? std::optional(IterateKeeping{*step}) : std::nullopt;
 }
 
 std::string boundText(double bound)
@@ -353,6 +372,18 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             return "the memory budget must be at least 1 byte: " + quoted(values.at(MAX_MEMORY));
         commandLine.loading.memoryBudget = *budget;
     }
+    if (values.contains(KEEP_ITERATES)) {
+        const std::optional<IterateKeeping> keeping = keepingOf(values.at(KEEP_ITERATES));
+        if (!keeping)
+            return "the iterates kept must be all, none or every=K, K a whole number from 1 to " +
+                   std::to_string(MOST_SWEEPS) + ": " + quoted(values.at(KEEP_ITERATES));
+        if (!commandLine.plotFile && !commandLine.reportFile)
+            return "--keep-iterates says what a picture or a report keeps: give --plot or --report "
+                   "as well";
+        commandLine.keptIterates = *keeping;
+    }
+    if (commandLine.progress && commandLine.noProgress)
+        return "--progress and --no-progress contradict each other";
     if (values.contains(UNTIL)) {
         const std::optional<StopTest> test = stopTestOfOption(values.at(UNTIL));
         if (!test)
@@ -581,6 +612,10 @@ void writeUsage(std::FILE* out)
                "                          4G), before anything is allocated\n"
                "      --quiet             write only the result's line (the prompts still\n"
                "                          appear where an answer is asked for)\n"
+               "      --progress          show how a long run goes (its sweep, change, rate and\n"
+               "                          the sweeps left) on standard error even where it is\n"
+               "                          no terminal; --no-progress: never (the default is\n"
+               "                          to show it on a terminal, after a second)\n"
                "      --digits N          write every number with N significant digits, 1 to 17\n"
                "                          (default 7); 17 give back every double exactly\n"
                "      --plot PICTURE.svg  also draw the convergence as an SVG picture into\n"
@@ -589,6 +624,11 @@ void writeUsage(std::FILE* out)
                "      --report RUN.json   also write the run as data, every sweep's change,\n"
                "        or RUN.csv        residual, estimated error and iterate, in JSON or CSV,\n"
                "                          with the same care as the picture\n"
+               "      --keep-iterates WHICH\n"
+               "                          what the picture and the report keep of the iterates:\n"
+               "                          all (the default), none (the report lists every\n"
+               "                          sweep's figures and the result alone) or every=K\n"
+               "                          (every K-th iterate and the last)\n"
                "      --output RESULT     also write the result with every digit into RESULT,\n"
                "                          a Matrix Market n x 1 array that --guess and --rhs\n"
                "                          read back, with the same care; no result: the old\n"

@@ -7,6 +7,7 @@
 #include "methods/method_registry.h"
 #include "reading/system_loading.h"
 #include "records/number_writer.h"
+#include "run/iterate_keeping.h"
 #include "solver/stop_rule.h"
 
 #include <cstdio>
@@ -32,6 +33,10 @@ struct CommandLine {
     bool quiet = false;                       // standard output holds the result's line alone
     bool analyze = false;   // the analysis of the system is written before any run
     bool autoOmega = false; // --omega=auto: the analysis's best factor
+    IterateKeeping keptIterates; // what a picture or a report keeps of the iterates
+    // A line on standard error that tells how the run goes: where it is a terminal, unless forced.
+    bool progress = false;   // --progress: shown wherever standard error goes
+    bool noProgress = false; // --no-progress: never shown
     LoadOptions loading;    // a Matrix Market system's b and guess, the budget
     std::string usageError; // what is wrong with a command line that cannot run
 };

@@ -16,6 +16,7 @@
 #include "records/linear_system.h"
 #include "records/shared_printing.h"
 #include "run/exit_status.h"
+#include "run/figure_keeper.h"
 #include "run/iterate_writer.h"
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
@@ -219,30 +220,82 @@ constexpr std::uint64_t KEPT_BYTES_PER_VALUE = sizeof(double);
 constexpr std::uint64_t REPORTED_BYTES_PER_VALUE = 26;
 constexpr std::uint64_t KEPT_BYTES_PER_SWEEP = 160;
 constexpr std::uint64_t DRAWN_BYTES_PER_SWEEP = 288;
+// A record made sweep by sweep holds the last few iterates besides those it keeps, for the
+// estimate.
+constexpr std::uint64_t RECENT_ITERATES = 5;
 
-// A picture or a report keeps every iterate, so the most its sweep limit can keep is held to the
-// memory budget before the run, on every system: past it the process would be killed for want
-// of memory, with no word said.
-bool historyFits(const LinearSystem& system, const CommandLine& commandLine,
-                 const std::vector<RunFile>& files, const Console& console)
+// a × b + c, or UINT64_MAX where that could not be held: a budget near 2^64 with a sweep limit
+// near 2^31 could not be multiplied out.
+std::uint64_t saturated(std::uint64_t a, std::uint64_t b, std::uint64_t c = 0)
+{
+    std::uint64_t product = 0;
+    std::uint64_t sum = 0;
+    if (__builtin_mul_overflow(a, b, &product) || __builtin_add_overflow(product, c, &sum))
+        return UINT64_MAX;
+    return sum;
+}
+
+// The most that the record of every iterate can keep up to the sweep limit.
+std::uint64_t wholeRecordBytes(std::uint64_t n, std::uint64_t sweeps, bool reported)
+{
+    const std::uint64_t perSweep =
+        n * (KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0)) +
+        KEPT_BYTES_PER_SWEEP + DRAWN_BYTES_PER_SWEEP;
+    return saturated(sweeps, perSweep);
+}
+
+// The same of a record made sweep by sweep: every sweep's figures (and, up to 10 equations, its
+// values for the picture; in a CSV table that lists some iterates, a field for each value of the
+// others), and the iterates it keeps.
+std::uint64_t figureRecordBytes(std::uint64_t n, std::uint64_t sweeps, IterateKeeping keeping,
+                                bool reported, bool csv)
+{
+    const std::uint64_t listed =
+        keeping.every == 0 ? 0 : (sweeps - 1) / static_cast<std::uint64_t>(keeping.every) + 1;
+    const std::uint64_t perSweep = KEPT_BYTES_PER_SWEEP + DRAWN_BYTES_PER_SWEEP +
+                                   (n <= MAX_VALUE_PANEL_SIZE ? n * KEPT_BYTES_PER_VALUE : 0) +
+                                   (csv && keeping.every != 0 ? n : 0);
+    const std::uint64_t perIterate =
+        n * (KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0));
+    return saturated(listed + 1 + RECENT_ITERATES, perIterate, saturated(sweeps, perSweep));
+}
+
+// What the record keeps, as its refusal says it.
+std::string keptText(IterateKeeping keeping)
+{
+    if (keeping.keepsAll())
+        return "every iterate";
+    if (keeping.every == 0)
+        return "every sweep's figures";
+    return "every sweep's figures and one iterate in " + std::to_string(keeping.every);
+}
+
+// A picture or a report keeps every sweep's figures and the iterates asked for (every one unless
+// the user says otherwise), so the most its sweep limit can keep is held to the memory budget
+// before the run, on every system: past it the process would be killed for want of memory, with
+// no word said.
+bool recordFits(const LinearSystem& system, const CommandLine& commandLine,
+                const std::vector<RunFile>& files, const Console& console)
 {
     const bool reported = std::any_of(files.begin(), files.end(), [](const RunFile& file) {
         return file.kind != RunFile::Kind::PICTURE;
     });
-    const std::uint64_t perSweep =
-        static_cast<std::uint64_t>(system.n()) *
-            (KEPT_BYTES_PER_VALUE + (reported ? REPORTED_BYTES_PER_VALUE : 0)) +
-        KEPT_BYTES_PER_SWEEP + DRAWN_BYTES_PER_SWEEP;
+    const bool csv = std::any_of(files.begin(), files.end(), [](const RunFile& file) {
+        return file.kind == RunFile::Kind::CSV_REPORT;
+    });
+    const auto n = static_cast<std::uint64_t>(system.n());
     const auto sweeps = static_cast<std::uint64_t>(commandLine.maxSweeps) + 1;
-    if (sweeps <= commandLine.loading.memoryBudget / perSweep)
+    const IterateKeeping keeping = commandLine.keptIterates;
+    const std::uint64_t bytes = keeping.keepsAll()
+                                    ? wholeRecordBytes(n, sweeps, reported)
+                                    : figureRecordBytes(n, sweeps, keeping, reported, csv);
+    if (bytes <= commandLine.loading.memoryBudget)
         return true;
-    // A budget near 2^64 with a sweep limit near 2^31 could not be multiplied out.
-    const std::uint64_t bytes = sweeps > UINT64_MAX / perSweep ? UINT64_MAX : sweeps * perSweep;
     reportError(console,
-                "A picture or a report keeps every iterate: %d sweeps of %d equations may take "
-                "%s, more than the budget of %s (--max-sweeps, --max-memory)\n",
-                commandLine.maxSweeps, system.n(), byteSize(bytes).c_str(),
-                byteSize(commandLine.loading.memoryBudget).c_str());
+                "A picture or a report keeps %s: %d sweeps of %d equations may take %s, more "
+                "than the budget of %s (--max-sweeps, --max-memory)\n",
+                keptText(keeping).c_str(), commandLine.maxSweeps, system.n(),
+                byteSize(bytes).c_str(), byteSize(commandLine.loading.memoryBudget).c_str());
     return false;
 }
 
@@ -286,20 +339,29 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
 
     const bool shown = !commandLine.quiet;
     const bool recorded = anyNeeds(files, shown, OutputNeed::RECORD);
-    if (recorded && !historyFits(system, commandLine, files, console))
+    if (recorded && !recordFits(system, commandLine, files, console))
         return ExitStatus::FAILURE;
     const StopRule stop = stopRuleOf(commandLine, *precision);
     IterateWriter writer(console.out, commandLine.digits);
+    // The run's operator lives for the run alone: its sweeps' forms (the Jacobi lanes' copy of A)
+    // are gone before the files are made.
+    std::unique_ptr<SystemOperator> A = operatorOf(system, &threads);
     std::optional<RunKeeper> keeper;
+    std::optional<FigureKeeper> figures;
     std::vector<SweepObserver*> observers;
     if (anyNeeds(files, shown, OutputNeed::ITERATES))
         observers.push_back(&writer);
-    if (recorded)
+    if (recorded && commandLine.keptIterates.keepsAll())
         observers.push_back(&keeper.emplace(system.x, stop.maxSweeps));
-    // The run's operator lives for the run alone: its sweeps' forms (the Jacobi lanes' copy of A)
-    // are gone before the files are made.
-    const SolveOutcome outcome =
-        solve(*operatorOf(system, &threads), system.b, system.x, *iteration, stop, observers);
+    else if (recorded)
+        observers.push_back(
+            &figures.emplace(*iteration, system, *A, stop, commandLine.keptIterates));
+    const SolveOutcome outcome = solve(*A, system.b, system.x, *iteration, stop, observers);
+    std::optional<RunRecord> record;
+    if (figures)
+        record = std::move(*figures).finish(outcome.reason);
+    figures.reset();
+    A.reset();
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (!hasResult(outcome.reason, stop.test)) {
         reportSolveFailure(outcome, stop.maxSweeps, console);
@@ -317,7 +379,6 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     // the program's: only the closing line comes after it.
     if (!outputIntact(console))
         returnCode = ExitStatus::FAILURE;
-    std::optional<RunRecord> record;
     if (keeper)
         record = recordRun(*iteration, system, *operatorOf(system, &threads),
                            std::move(*keeper).finish(outcome.reason), stop);

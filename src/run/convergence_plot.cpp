@@ -43,15 +43,6 @@ std::string readableFactor(double factor)
     return text;
 }
 
-int firstNotFiniteSweep(const History& history)
-{
-    for (std::size_t s = 1; s < history.size(); ++s)
-        for (double value : history[s].data)
-            if (!std::isfinite(value))
-                return static_cast<int>(s);
-    return static_cast<int>(history.size()) - 1;
-}
-
 // A residual that has grown by this factor over the second half of a run, and is at its
 // largest there at the end, tells a diverging method: the rate of a few changes can say more
 // than 1 where the residual still falls, as a slow contraction's changes wander.
@@ -135,7 +126,7 @@ double stoppingValue(const RunRecord& run, std::optional<double> error)
 std::string titleOf(const RunRecord& run)
 {
     const double e = run.stop.precision;
-    const int sweeps = sweepsOf(run);
+    const int sweeps = run.sweeps;
     std::string title = std::string(namesOf(run.iteration.method).title);
     const auto withParameters = [&](Method method) {
         for (const MethodParameter& parameter : namesOf(method).parameters)
@@ -148,13 +139,13 @@ std::string titleOf(const RunRecord& run)
         title += ", preconditioned by " + std::string(namesOf(*preconditioner).title);
         withParameters(*preconditioner);
     }
-    title += ", " + plural(run.history.front().n(), "equation", "equations") + ": ";
+    title += ", " + plural(run.equations, "equation", "equations") + ": ";
     if (run.reason == StopReason::SWEEP_LIMIT)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");
     if (run.reason == StopReason::BREAKDOWN)
         return title + "the method broke down after " + plural(sweeps, "sweep", "sweeps");
     if (run.reason == StopReason::NOT_FINITE)
-        return title + "sweep " + std::to_string(firstNotFiniteSweep(run.history)) +
+        return title + "sweep " + std::to_string(run.firstNotFiniteSweep) +
                " gave a value that is not finite";
     if (run.reason == StopReason::DIVERGING)
         return title + "diverging after " + plural(sweeps, "sweep", "sweeps") + ", residual norm " +
@@ -180,16 +171,6 @@ std::string titleOf(const RunRecord& run)
     if (error && run.stop.test != StopTest::ERROR)
         title += ", estimated error " + readableNumber(*error);
     return title;
-}
-
-std::vector<std::vector<double>> valuesPerUnknown(const History& history)
-{
-    const int n = history.front().n();
-    std::vector<std::vector<double>> values(n);
-    for (const Vector& iterate : history)
-        for (int k = 0; k < n; ++k)
-            values[k].push_back(iterate.data[k]);
-    return values;
 }
 
 // A symmetric logarithmic axis past this ratio of the largest magnitude to the smallest one.
@@ -317,7 +298,6 @@ LinearAxis linearAxisFor(double low, double high)
 
 ConvergencePlot makeConvergencePlot(const RunRecord& run)
 {
-    const History& history = run.history;
     ConvergencePlot plot;
     plot.changes = run.changes;
     plot.residuals = run.residuals;
@@ -330,12 +310,11 @@ ConvergencePlot makeConvergencePlot(const RunRecord& run)
     plot.run = runIdentifier(run);
     plot.title = titleOf(run);
     plot.rateText = rateText(run);
-    plot.sweeps = detail::sweepAxisFor(sweepsOf(run));
+    plot.sweeps = detail::sweepAxisFor(run.sweeps);
     plot.changeAxis = detail::logAxisFor(
         {plot.changes, plot.residuals, plot.estimatedErrors, plot.trueErrors}, plot.precision);
-    const int n = history.front().n();
-    if (n <= MAX_VALUE_PANEL_SIZE) {
-        plot.values = valuesPerUnknown(history);
+    if (!run.values.empty()) {
+        plot.values = run.values;
         chooseValueAxis(plot);
     }
     return plot;

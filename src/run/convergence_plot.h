@@ -13,9 +13,6 @@
 
 namespace itersolve {
 
-// Systems up to this size also get a panel with each unknown's value per sweep.
-inline constexpr int MAX_VALUE_PANEL_SIZE = 10;
-
 // A logarithmic axis from 10^lowDecade to 10^highDecade, labelled at the decades that are
 // multiples of labelStep (1, 2 or 5 times a power of ten).
 struct LogAxis {

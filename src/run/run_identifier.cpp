@@ -78,12 +78,15 @@ std::string runIdentifier(const RunRecord& run)
     WordHash hash;
     addIteration(hash, run.iteration);
     addStop(hash, run.stop, run.reason);
-    hash.add(static_cast<std::uint64_t>(run.history.size()));
-    for (const Vector& iterate : run.history) {
-        hash.add(static_cast<std::uint64_t>(iterate.data.size()));
-        for (const double value : iterate.data)
+    hash.add(static_cast<std::uint64_t>(run.iterates.size()));
+    for (const KeptIterate& iterate : run.iterates) {
+        hash.add(static_cast<std::uint64_t>(iterate.x.data.size()));
+        for (const double value : iterate.x.data)
             hash.add(value);
     }
+    // A record of fewer iterates says which it keeps.
+    if (!run.listed.keepsAll())
+        hash.add(static_cast<std::uint64_t>(run.listed.every) + 1);
     for (const std::vector<LogPoint>* points :
          {&run.changes, &run.residuals, &run.estimatedErrors, &run.trueErrors})
         hash.add(*points);

@@ -1,55 +1,23 @@
 #include "run/run_record.h"
 
 #include "operators/sweep_terms.h"
+#include "run/sweep_figures.h"
 #include "solver/error_estimate.h"
 #include "solver/residual_norm.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace itersolve {
 
 namespace {
 
-LogPoint logPoint(int sweep, double value)
-{
-    const LogPoint::Kind kind = value == 0              ? LogPoint::Kind::ZERO
-                                : !std::isfinite(value) ? LogPoint::Kind::NOT_FINITE
-                                                        : LogPoint::Kind::VALUE;
-    return {sweep, value, kind};
-}
-
-// The sweep's largest change as the stopping rule takes it, but nan where a value's change is not
-// a number: the rule counts that as no change, and the record tells it as what it is.
-double recordedChange(const Vector& prev, const Vector& cur)
-{
-    for (std::size_t k = 0; k < cur.data.size(); ++k)
-        if (std::isnan(cur.data[k] - prev.data[k]))
-            return std::numeric_limits<double>::quiet_NaN();
-    return largestChange(prev, cur);
-}
-
-// max |x(k) - 1|, rows in order: the first magnitude that is not finite, where one is.
-double distanceFromOnes(const Vector& x)
-{
-    double largest = 0;
-    for (const double value : x.data) {
-        const double distance = std::fabs(value - 1);
-        if (!std::isfinite(distance))
-            return distance;
-        largest = std::max(largest, distance);
-    }
-    return largest;
-}
-
 // The estimate at every sweep, each worked out once: where the rate has settled, the estimated
 // error at that sweep and, at the last one, the rate.
 // Each sweep's estimate looks at the iterates up to it alone, so a team's threads may form them
 // in any order, a few sweeps a part.
-void recordEstimates(RunRecord& run, const SystemOperator& A)
+void recordEstimates(RunRecord& run, const History& history, const SystemOperator& A)
 {
-    const History& history = run.history;
     std::vector<std::optional<ErrorEstimate>> estimates(history.size());
     constexpr std::size_t SWEEPS_A_PART = 4;
     auto estimatePart = [&](int part) {
@@ -67,6 +35,47 @@ void recordEstimates(RunRecord& run, const SystemOperator& A)
             if (s + 1 == history.size())
                 run.rate = estimates[s]->rate;
         }
+}
+
+// The first sweep that gave a value not finite; the last one where none did.
+int firstNotFiniteSweep(const History& history)
+{
+    for (std::size_t s = 1; s < history.size(); ++s)
+        if (!allFinite(history[s]))
+            return static_cast<int>(s);
+    return static_cast<int>(history.size()) - 1;
+}
+
+// The record of every iterate, the figures formed from them all once the run is over.
+RunRecord recordWhole(const Iteration& iteration, const SystemOperator& A, const Vector& b,
+                      SolvedRun run, const StopRule& stop, bool solutionIsOnes)
+{
+    History history = std::move(run.history);
+    RunRecord record{iteration, stop, history.front().n(), static_cast<int>(history.size()) - 1,
+                     run.reason, IterateKeeping{}};
+    for (std::size_t s = 1; s < history.size(); ++s)
+        record.changes.push_back(
+            logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
+    const std::vector<double> residuals =
+        run.largestResiduals ? std::move(*run.largestResiduals) : A.largestResiduals(b, history);
+    for (std::size_t s = 0; s < history.size(); ++s)
+        record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
+    if (stop.measuresNorms()) {
+        record.firstResidualNorm = residualNorm(A, b, history.front());
+        record.residualNorm = residualNorm(A, b, history.back());
+    }
+    // The estimate assumes a stationary iteration: another method's record has none.
+    if (namesOf(iteration.method).traits.linearIteration)
+        recordEstimates(record, history, A);
+    record.firstNotFiniteSweep = firstNotFiniteSweep(history);
+    for (std::size_t s = 0; s < history.size(); ++s) {
+        if (solutionIsOnes)
+            record.trueErrors.push_back(logPoint(static_cast<int>(s), distanceFromOnes(history[s])));
+        if (record.equations <= MAX_VALUE_PANEL_SIZE)
+            appendValues(record.values, history[s]);
+        record.iterates.push_back({static_cast<int>(s), std::move(history[s])});
+    }
+    return record;
 }
 
 } // namespace
@@ -95,37 +104,18 @@ SolvedRun RunKeeper::finish(StopReason reason) &&
 RunRecord recordRun(const Iteration& iteration, const SystemOperator& A, const Vector& b,
                     SolvedRun run, const StopRule& stop)
 {
-    RunRecord record{iteration, stop, std::move(run.history), run.reason, {}, {}, {}, std::nullopt};
-    const History& history = record.history;
-    for (std::size_t s = 1; s < history.size(); ++s)
-        record.changes.push_back(
-            logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
-    const std::vector<double> residuals =
-        run.largestResiduals ? std::move(*run.largestResiduals) : A.largestResiduals(b, history);
-    for (std::size_t s = 0; s < history.size(); ++s)
-        record.residuals.push_back(logPoint(static_cast<int>(s), residuals[s]));
-    if (stop.measuresNorms()) {
-        record.firstResidualNorm = residualNorm(A, b, history.front());
-        record.residualNorm = residualNorm(A, b, history.back());
-    }
-    // The estimate assumes a stationary iteration: another method's record has none.
-    if (namesOf(iteration.method).traits.linearIteration)
-        recordEstimates(record, A);
-    return record;
+    return recordWhole(iteration, A, b, std::move(run), stop, false);
 }
 
 RunRecord recordRun(const Iteration& iteration, const LinearSystem& system, const SystemOperator& A,
                     SolvedRun run, const StopRule& stop)
 {
-    RunRecord record = recordRun(iteration, A, system.b, std::move(run), stop);
-    if (system.solutionIsOnes)
-        for (std::size_t s = 0; s < record.history.size(); ++s)
-            record.trueErrors.push_back(
-                logPoint(static_cast<int>(s), distanceFromOnes(record.history[s])));
-    return record;
+    return recordWhole(iteration, A, system.b, std::move(run), stop, system.solutionIsOnes);
 }
 
-int sweepsOf(const RunRecord& run) { return static_cast<int>(run.history.size()) - 1; }
+const Vector& lastIterate(const RunRecord& run) { return run.iterates.back().x; }
+
+bool listsIterates(const RunRecord& run) { return run.listed.every != 0; }
 
 std::optional<double> lastEstimatedError(const RunRecord& run)
 {

@@ -40,17 +40,18 @@ std::string outcomeOf(const RunRecord& run)
 }
 
 // Every sweep's quantities, by sweep: the change from sweep 1 on, the estimated error where the
-// rate is known.
+// rate is known, the iterate where the record keeps it.
 struct SweepQuantities {
     std::vector<std::optional<double>> changes;
     std::vector<double> residuals;
     std::vector<std::optional<double>> estimatedErrors;
     std::vector<double> trueErrors = {}; // where the solution is known
+    std::vector<const Vector*> iterates = {};
 };
 
 SweepQuantities quantitiesOf(const RunRecord& run)
 {
-    const std::size_t sweeps = run.history.size();
+    const auto sweeps = static_cast<std::size_t>(run.sweeps) + 1;
     SweepQuantities quantities{std::vector<std::optional<double>>(sweeps),
                                std::vector<double>(sweeps),
                                std::vector<std::optional<double>>(sweeps)};
@@ -62,23 +63,33 @@ SweepQuantities quantitiesOf(const RunRecord& run)
         quantities.estimatedErrors[error.sweep] = error.value;
     for (const LogPoint& error : run.trueErrors)
         quantities.trueErrors.push_back(error.value);
+    if (listsIterates(run)) {
+        quantities.iterates.resize(sweeps);
+        for (const KeptIterate& iterate : run.iterates)
+            quantities.iterates[iterate.sweep] = &iterate.x;
+    }
     return quantities;
 }
 
 // Room for a sweep's line of a report: the longest number is 24 characters and its separator 2,
 // and a sweep's other fields take about 150; a report's whole text takes one line more.
-std::size_t roomForSweep(const History& history) { return history.front().data.size() * 26 + 150; }
+constexpr std::size_t ROOM_FOR_A_VALUE = 26;
+constexpr std::size_t ROOM_FOR_FIELDS = 150;
 
-std::size_t roomFor(const History& history) { return (history.size() + 1) * roomForSweep(history); }
+std::size_t roomFor(const RunRecord& run)
+{
+    return (static_cast<std::size_t>(run.sweeps) + 2) * ROOM_FOR_FIELDS +
+           (run.iterates.size() + 1) * static_cast<std::size_t>(run.equations) * ROOM_FOR_A_VALUE;
+}
 
 // The sweeps' lines of a report, each appended by `line(text, sweep)`: with a large system's
 // threads in parts of a few sweeps, each part's text formed on any of them, then joined in
 // order.
 template <typename Line>
-void appendSweeps(std::string& text, const History& history, Engine* threads, const Line& line)
+void appendSweeps(std::string& text, const RunRecord& run, Engine* threads, const Line& line)
 {
-    const std::size_t sweeps = history.size();
-    WorkerTeam* const team = teamFor(threads, history.front().n());
+    const std::size_t sweeps = static_cast<std::size_t>(run.sweeps) + 1;
+    WorkerTeam* const team = teamFor(threads, run.equations);
     if (team == nullptr) {
         for (std::size_t s = 0; s < sweeps; ++s)
             line(text, s);
@@ -91,7 +102,8 @@ void appendSweeps(std::string& text, const History& history, Engine* threads, co
         // append of one would take them from the threads appending to its neighbours.
         const std::size_t first = static_cast<std::size_t>(part) * SWEEPS_A_PART;
         std::string partText;
-        partText.reserve(SWEEPS_A_PART * roomForSweep(history));
+        partText.reserve(SWEEPS_A_PART *
+                         (ROOM_FOR_FIELDS + static_cast<std::size_t>(run.equations) * ROOM_FOR_A_VALUE));
         for (std::size_t s = first; s < std::min(first + SWEEPS_A_PART, sweeps); ++s)
             line(partText, s);
         parts[static_cast<std::size_t>(part)] = std::move(partText);
@@ -122,9 +134,8 @@ void appendTolerances(std::string& text, const StopRule& stop)
 std::string jsonReport(const RunRecord& run, ExitStatus status, const std::string& analysis,
                        Engine* threads)
 {
-    const History& history = run.history;
     std::string text;
-    text.reserve(roomFor(history));
+    text.reserve(roomFor(run));
     text += "{\n";
     text += "  \"method\": \"" + std::string(namesOf(run.iteration.method).option) + "\",\n";
     std::vector<Method> parametersOf{run.iteration.method};
@@ -140,7 +151,7 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         }
     if (run.iteration.parametersBest)
         text += "  \"parameters_chosen\": \"best\",\n";
-    text += "  \"equations\": " + std::to_string(history.front().n()) + ",\n";
+    text += "  \"equations\": " + std::to_string(run.equations) + ",\n";
     text += "  \"precision\": ";
     appendJsonNumber(text, run.stop.precision);
     text += ",\n  \"until\": \"" + std::string(namesOf(run.stop.test).option) + "\",\n";
@@ -149,12 +160,12 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
     text += "  \"outcome\": \"" + outcomeOf(run) + "\",\n";
     text += "  \"reason\": \"" + std::string(reasonName(run.reason)) + "\",\n";
     text += "  \"exit_status\": " + std::to_string(exitCode(status)) + ",\n";
-    text += "  \"sweeps\": " + std::to_string(sweepsOf(run)) + ",\n";
+    text += "  \"sweeps\": " + std::to_string(run.sweeps) + ",\n";
     text += "  \"result\": ";
     if (!hasResult(run.reason, run.stop.test))
         text += "null";
     else
-        appendJsonArray(text, history.back());
+        appendJsonArray(text, lastIterate(run));
     text += ",\n  \"rate\": ";
     appendJsonNumber(text, run.rate);
     text += ",\n  \"estimated_error\": ";
@@ -173,7 +184,7 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         text += ",\n  \"analysis\": " + analysis;
     text += ",\n  \"iterations\": [\n";
     const SweepQuantities quantities = quantitiesOf(run);
-    appendSweeps(text, history, threads, [&](std::string& lines, std::size_t s) {
+    appendSweeps(text, run, threads, [&](std::string& lines, std::size_t s) {
         lines += "    {\"sweep\": " + std::to_string(s) + ", \"change\": ";
         appendJsonNumber(lines, quantities.changes[s]);
         lines += ", \"residual\": ";
@@ -184,9 +195,11 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
             lines += ", \"true_error\": ";
             appendJsonNumber(lines, quantities.trueErrors[s]);
         }
-        lines += ", \"x\": ";
-        appendJsonArray(lines, history[s]);
-        lines += s + 1 < history.size() ? "},\n" : "}\n";
+        if (!quantities.iterates.empty() && quantities.iterates[s] != nullptr) {
+            lines += ", \"x\": ";
+            appendJsonArray(lines, *quantities.iterates[s]);
+        }
+        lines += s < static_cast<std::size_t>(run.sweeps) ? "},\n" : "}\n";
     });
     // Last, so that the members before it stand where they always have.
     text += "  ],\n  \"run\": \"" + runIdentifier(run) + "\"\n}\n";
@@ -195,17 +208,17 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
 
 std::string csvReport(const RunRecord& run, Engine* threads)
 {
-    const History& history = run.history;
     std::string text;
-    text.reserve(roomFor(history));
+    text.reserve(roomFor(run));
     const SweepQuantities quantities = quantitiesOf(run);
     text += "sweep,change,residual,estimated_error";
     if (!quantities.trueErrors.empty())
         text += ",true_error";
-    for (int k = 1; k <= history.front().n(); ++k)
-        text += ",x" + std::to_string(k);
+    if (!quantities.iterates.empty())
+        for (int k = 1; k <= run.equations; ++k)
+            text += ",x" + std::to_string(k);
     text += "\n";
-    appendSweeps(text, history, threads, [&](std::string& lines, std::size_t s) {
+    appendSweeps(text, run, threads, [&](std::string& lines, std::size_t s) {
         const auto appendField = [&lines](const std::optional<double>& value) {
             lines += ',';
             if (value)
@@ -217,13 +230,17 @@ std::string csvReport(const RunRecord& run, Engine* threads)
         appendField(quantities.estimatedErrors[s]);
         if (!quantities.trueErrors.empty())
             appendField(quantities.trueErrors[s]);
-        for (const double value : history[s].data)
-            appendField(value);
+        if (!quantities.iterates.empty() && quantities.iterates[s] != nullptr)
+            for (const double value : quantities.iterates[s]->data)
+                appendField(value);
+        else if (!quantities.iterates.empty()) // a sweep whose iterate is not kept
+            lines.append(static_cast<std::size_t>(run.equations), ',');
         lines += '\n';
     });
     // Why the run ended, on a row as wide as the others, its name where the sweep's number is.
     const std::size_t fields =
-        4 + (quantities.trueErrors.empty() ? 0 : 1) + history.front().data.size();
+        4 + (quantities.trueErrors.empty() ? 0 : 1) +
+        (quantities.iterates.empty() ? 0 : static_cast<std::size_t>(run.equations));
     text += "reason," + std::string(reasonName(run.reason)) + std::string(fields - 2, ',') + "\n";
     return text;
 }
