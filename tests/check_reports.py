@@ -2,7 +2,9 @@
 """Runs the program with --report on every example and on hostile systems, reads each report with
 Python's own strict JSON and CSV readers, and checks it against what the same run wrote: every
 iterate and the result against standard output's 17 digits, the sweeps and the exit status
-against the run, the CSV against the JSON, and the picture's title and rate against both.
+against the run, the CSV against the JSON, and the picture's title and rate against both; then
+the same run keeping every third iterate and none, whose reports must hold the same figures and
+only the iterates asked for, and whose pictures must be the same.
 
 Usage: check_reports.py ITERSOLVE EXAMPLES_DIR"""
 import csv
@@ -54,7 +56,7 @@ def iterates_on_stdout(out):
     return rows
 
 
-def check_run(itersolve, work, system, method, precision, via_prompt=False):
+def check_run(itersolve, work, system, method, precision, via_prompt=False, kept=False):
     report = os.path.join(work, "run.json")
     table = os.path.join(work, "run.csv")
     picture = os.path.join(work, "run.svg")
@@ -138,6 +140,8 @@ def check_run(itersolve, work, system, method, precision, via_prompt=False):
     assert (shrinks is not None) == (data["rate"] is not None and data["rate"] < 1), where
     if shrinks:
         assert shrinks.group(1) == f"{data['rate']:.3f}", (where, shrinks.group(1))
+    for keeping in ("every=3", "none") if kept else ():
+        check_kept(itersolve, work, [system] + answers, stdin, keeping, data, lines, svg)
     return data.pop("run"), json.dumps(data, sort_keys=True), where
 
 
@@ -147,6 +151,43 @@ def check_identifiers(runs):
     for identifier, report, where in runs:
         assert by_identifier.setdefault(identifier, report) == report, (where, identifier)
         assert by_report.setdefault(report, identifier) == identifier, (where, identifier)
+
+
+def check_kept(itersolve, work, arguments, stdin, keeping, data, lines, svg):
+    """The run again, keeping only some iterates: its reports are the whole run's but for the
+    iterates left out and its identifier, and its picture is the whole run's but for that."""
+    report = os.path.join(work, "kept.json")
+    table = os.path.join(work, "kept.csv")
+    picture = os.path.join(work, "kept.svg")
+    where = f"{arguments}, --keep-iterates={keeping}"
+    for name in (report, table):
+        subprocess.run([itersolve, "--digits=17", "--keep-iterates=" + keeping, "--report", name,
+                        "--plot", picture] + arguments, input=stdin, capture_output=True,
+                       text=True)
+    kept = json.load(open(report), parse_constant=reject_constant)
+    last = data["sweeps"]
+    listed = [] if keeping == "none" else [s for s in range(last + 1) if s % 3 == 0 or s == last]
+    assert [s["sweep"] for s in kept["iterations"] if "x" in s] == listed, where
+    whole = dict(data, iterations=[{k: v for k, v in s.items() if k != "x" or s["sweep"] in listed}
+                                   for s in data["iterations"]])
+    # Its own identifier, which its picture carries: the record differs in what it keeps.
+    identifier = kept.pop("run")
+    assert identifier != whole.pop("run"), where
+    assert json.dumps(kept) == json.dumps(whole), where
+    with open(table, newline="") as handle:
+        kept_lines = list(csv.reader(handle))
+    first_x = lines[0].index("x1")
+    for line, whole_line in zip(kept_lines, lines):
+        if keeping == "none":
+            assert line == whole_line[:first_x], (where, line)
+        elif line[0] in ("sweep", "reason") or int(line[0]) in listed:
+            assert line == whole_line, (where, line)
+        else:
+            assert line == whole_line[:first_x] + [""] * (len(whole_line) - first_x), where
+    assert len(kept_lines) == len(lines), where
+    drawn = open(picture).read()
+    assert f"<metadata>run {identifier}</metadata>" in drawn, where
+    assert drawn.replace(identifier, data["run"]) == svg, where
 
 
 def main():
@@ -163,7 +204,8 @@ def main():
         for system in systems:
             for method in ("0", "1", "sor0.8", "sor1.6"):
                 for precision in ("1e-3", "1e-12", "0"):
-                    runs.append(check_run(itersolve, work, system, method, precision))
+                    runs.append(check_run(itersolve, work, system, method, precision,
+                                          kept=precision == "0" and method in ("0", "sor1.6")))
             runs.append(check_run(itersolve, work, system, "1", "nan", via_prompt=True))
             runs.append(check_run(itersolve, work, system, "0", "-1", via_prompt=True))
         check_identifiers(runs)

@@ -109,6 +109,20 @@ TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
         {{"--precision=-1", PLAIN_2X2}, "the precision must be a number of at least 0: '-1'"},
         {{"--digits=18", PLAIN_2X2}, "the digits must be a whole number from 1 to 17: '18'"},
         {{"--report=run.txt", PLAIN_2X2}, "the report's name must end in .json or .csv: 'run.txt'"},
+        {{"--keep-iterates=some", "--report=r.json", PLAIN_2X2},
+         "the iterates kept must be all, none or every=K, K a whole number from 1 to 10000000: "
+         "'some'"},
+        {{"--keep-iterates=every=0", "--plot=p.svg", PLAIN_2X2},
+         "the iterates kept must be all, none or every=K, K a whole number from 1 to 10000000: "
+         "'every=0'"},
+        {{"--keep-iterates=every=", "--plot=p.svg", PLAIN_2X2},
+         "the iterates kept must be all, none or every=K, K a whole number from 1 to 10000000: "
+         "'every='"},
+        {{"--keep-iterates=none", PLAIN_2X2},
+         "--keep-iterates says what a picture or a report keeps: give --plot or --report as "
+         "well"},
+        {{"--progress", "--no-progress", PLAIN_2X2},
+         "--progress and --no-progress contradict each other"},
     };
     for (const auto& [arguments, problem] : cases)
         EXPECT_EQ(runItersolve(arguments, "1\n0.001\n").err,

@@ -469,10 +469,11 @@ struct RefusedRecord {
 // budget is refused before the run, on every system, kept sparse or dense, and the old file of
 // the picture or the report stays as it was, with no temporary left beside it. The sizes are
 // those of the guess and every sweep: n values at 8 bytes each, and in a report 26 more for a
-// value's text, and 448 bytes besides.
+// value's text, and 448 bytes besides. Keeping fewer iterates, every sweep's 448 bytes stay.
 TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
 {
     const std::string refusal = "A picture or a report keeps every iterate: ";
+    const std::string figuresRefusal = "A picture or a report keeps every sweep's figures: ";
     const std::string limits = " (--max-sweeps, --max-memory)\n";
     const std::vector<std::string> longRun = {"--max-sweeps=10000000"};
     const RefusedRecord cases[] = {
@@ -502,6 +503,36 @@ TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
          "old.svg",
          {"--max-sweeps=2500", "--max-memory=1M"},
          refusal + "2500 sweeps of 2 equations may take 1.1 MiB, more than the budget of 1.0 MiB" +
+             limits},
+        // Keeping no iterate: the last and the five the estimate reads, and every sweep's
+        // figures. 6 x 501 x 34 + 10,000,001 x 448 = 4,480,102,652 bytes
+        {"plain, 501 equations, report of no iterate",
+         plainIdentity(501),
+         "identity.txt",
+         "old.json",
+         {"--max-sweeps=10000000", "--keep-iterates=none"},
+         figuresRefusal +
+             "10000000 sweeps of 501 equations may take 4.2 GiB, more than the budget of 4.0 GiB" +
+             limits},
+        // One in 1,000, and a field for each value of the others in a CSV table:
+        // (10,001 + 6) x 501 x 34 + 10,000,001 x (448 + 501) = 9,660,460,187 bytes
+        {"plain, 501 equations, CSV of one iterate in 1000",
+         plainIdentity(501),
+         "identity.txt",
+         "old.csv",
+         {"--max-sweeps=10000000", "--keep-iterates=every=1000"},
+         "A picture or a report keeps every sweep's figures and one iterate in 1000: 10000000 "
+         "sweeps of 501 equations may take 9.0 GiB, more than the budget of 4.0 GiB" +
+             limits},
+        // Up to 10 equations the picture keeps every value: 6 x 2 x 8 + 2,501 x (448 + 16) =
+        // 1,160,560 bytes
+        {"plain, 2 equations, picture of no iterate",
+         CIRCLING_2X2,
+         "circling.txt",
+         "old.svg",
+         {"--max-sweeps=2500", "--max-memory=1M", "--keep-iterates=none"},
+         figuresRefusal +
+             "2500 sweeps of 2 equations may take 1.1 MiB, more than the budget of 1.0 MiB" +
              limits},
     };
     for (const RefusedRecord& c : cases) {
@@ -553,6 +584,37 @@ TEST(MarketFiles, ARecordThatFitsTheBudgetToTheByteIsKept)
                            "(--max-sweeps, --max-memory)\n");
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.status, 1);
+}
+
+// A run that a report of every iterate could not keep within the budget goes on keeping none:
+// 2,501 x (2 x 34 + 448) = 1,290,516 bytes with them, 6 x 2 x 34 + 2,501 x (448 + 16) =
+// 1,160,872 without. The report lists every sweep's figures and no iterate.
+TEST(MarketFiles, AReportOfNoIterateWhereEveryIterateWouldNotFit)
+{
+    const TempFile system(CIRCLING_2X2);
+    const TempFile report("", ".json");
+    const std::vector<std::string> run = {"--method=jacobi",           "--precision=0",
+                                          "--quiet",                   "--max-sweeps=2500",
+                                          "--max-memory=1200000",      "--report=" + report.path(),
+                                          system.path()};
+    const RunResult everyIterate = runItersolve(run, "");
+    EXPECT_EQ(everyIterate.err, "A picture or a report keeps every iterate: 2500 sweeps of 2 "
+                                "equations may take 1.2 MiB, more than the budget of 1.1 MiB "
+                                "(--max-sweeps, --max-memory)\n");
+    EXPECT_EQ(everyIterate.status, 1);
+
+    std::vector<std::string> noIterate = run;
+    noIterate.insert(noIterate.begin(), "--keep-iterates=none");
+    const RunResult kept = runItersolve(noIterate, "");
+    EXPECT_EQ(kept.err, "Failed to run the algorithm!\nNo convergence within 2500 sweeps\n");
+    EXPECT_EQ(kept.status, 100);
+    const std::string json = contentsOf(report.path());
+    EXPECT_NE(json.find("\"sweeps\": 2500,\n  \"result\": null,"), std::string::npos);
+    EXPECT_NE(json.find("{\"sweep\": 0, \"change\": null, \"residual\": 1, \"estimated_error\": "
+                        "null},\n"),
+              std::string::npos);
+    EXPECT_NE(json.find("{\"sweep\": 2500, "), std::string::npos);
+    EXPECT_EQ(json.find("\"x\""), std::string::npos);
 }
 
 TEST(MarketFiles, TheOptionsValues)

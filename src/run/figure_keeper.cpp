@@ -73,7 +73,7 @@ void FigureKeeper::estimate(int sweep)
 {
     const std::optional<ErrorEstimate> now = estimateAt(recent, recent.size() - 1);
     record.rate.reset();
-    if (sweep >= 3 && settled(before, now)) {
+    if (settled(before, now)) {
         if (now->error)
             record.estimatedErrors.push_back(logPoint(sweep, *now->error));
         record.rate = now->rate;
