@@ -18,6 +18,7 @@
 #include "run/exit_status.h"
 #include "run/figure_keeper.h"
 #include "run/iterate_writer.h"
+#include "run/progress_line.h"
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
 #include "solver/residual_norm.h"
@@ -29,6 +30,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace itersolve {
@@ -309,6 +311,15 @@ StopRule stopRuleOf(const CommandLine& commandLine, double precision)
     return stop;
 }
 
+// Whether a run shows how it goes on standard error: where that is a terminal, unless the command
+// line says otherwise.
+bool showsProgress(const CommandLine& commandLine, const Console& console)
+{
+    if (commandLine.progress || commandLine.noProgress)
+        return commandLine.progress;
+    return isatty(fileno(console.err)) == 1;
+}
+
 // Asks for the method and the precision unless the command line gave them, solves, shows the
 // result and writes the picture and the report when asked to. Answers the exit status: no
 // result when the solver found none, failure when a file could not be written or standard input
@@ -348,7 +359,13 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     std::unique_ptr<SystemOperator> A = operatorOf(system, &threads);
     std::optional<RunKeeper> keeper;
     std::optional<FigureKeeper> figures;
+    std::optional<ProgressLine> progress;
+    std::optional<ProgressEraser> eraser;
+    if (showsProgress(commandLine, console))
+        progress.emplace(console.err, *A, system.b, stop);
     std::vector<SweepObserver*> observers;
+    if (progress && anyNeeds(files, shown, OutputNeed::ITERATES))
+        observers.push_back(&eraser.emplace(*progress));
     if (anyNeeds(files, shown, OutputNeed::ITERATES))
         observers.push_back(&writer);
     if (recorded && commandLine.keptIterates.keepsAll())
@@ -356,7 +373,10 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     else if (recorded)
         observers.push_back(
             &figures.emplace(*iteration, system, *A, stop, commandLine.keptIterates));
+    if (progress)
+        observers.push_back(&*progress);
     const SolveOutcome outcome = solve(*A, system.b, system.x, *iteration, stop, observers);
+    progress.reset(); // the line is taken off before anything else is written
     std::optional<RunRecord> record;
     if (figures)
         record = std::move(*figures).finish(outcome.reason);
