@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the program on runs of a few seconds with standard error at a pseudo-terminal, a pipe and
-a file, and checks the progress line: written in place ("\\rsweep ...") only at a terminal or
+"""Runs the program on runs and an analysis of a few seconds with standard error at a
+pseudo-terminal and a pipe, and checks the progress line: written in place ("\\rsweep ...") only at a terminal or
 where --progress forces it, never where --no-progress forbids it, each line taken off
 ("\\r", blanks, "\\r") before any other byte, and the program's own bytes those of a run
 without it.
@@ -17,6 +17,22 @@ from concurrent.futures import ThreadPoolExecutor
 # Jacobi circles on x1 + x2 = 1, -x1 + x2 = 1 for ever: every change is 1. Fifty such pairs
 # side by side take a few seconds for the sweeps the terminal's runs make.
 CIRCLING = "1 1 1\n-1 1 1\n"
+
+
+def convection(m):
+    """A convection-diffusion operator on an m x m grid, a general Matrix Market matrix whose
+    analysis (by Arnoldi, as no symmetry helps) takes a few seconds for m = 120."""
+    entries = []
+    for i in range(m):
+        for j in range(m):
+            k = i * m + j + 1
+            entries.append(f"{k} {k} 4")
+            for column, value, inside in ((k - 1, -1.2, j > 0), (k + 1, -0.8, j < m - 1),
+                                          (k - m, -1, i > 0), (k + m, -1, i < m - 1)):
+                if inside:
+                    entries.append(f"{k} {column} {value}")
+    return (f"%%MatrixMarket matrix coordinate real general\n{m * m} {m * m} {len(entries)}\n"
+            + "\n".join(entries) + "\n")
 
 
 def circling_pairs(pairs):
@@ -75,6 +91,9 @@ def main():
         system = os.path.join(work, "circling.txt")
         with open(system, "w") as handle:
             handle.write(CIRCLING)
+        grid = os.path.join(work, "grid.mtx")
+        with open(grid, "w") as handle:
+            handle.write(convection(120))
         pairs = os.path.join(work, "pairs.txt")
         with open(pairs, "w") as handle:
             handle.write(circling_pairs(50))
@@ -84,7 +103,7 @@ def main():
         failure = NO_CONVERGENCE.format(5000000)
         shown_run = [itersolve, "--method=jacobi", "--precision=0", "--digits=1",
                      "--max-sweeps=3000000", system]
-        with ThreadPoolExecutor(max_workers=5) as pool:
+        with ThreadPoolExecutor(max_workers=8) as pool:
             terminal = pool.submit(at_terminal, long_run, os.path.join(work, "a.out"))
             forbidden = pool.submit(at_terminal, quiet + ["--no-progress", "--max-sweeps=5000000",
                                                           pairs], os.path.join(work, "b.out"))
@@ -93,6 +112,9 @@ def main():
             # Standard output and error into one pipe: every line is off before an iterate.
             merged = pool.submit(piped, shown_run[:1] + ["--progress"] + shown_run[1:], True)
             plain = pool.submit(piped, shown_run, True)
+            analysis = [itersolve, "--analyze", "--quiet", grid]
+            analysed = pool.submit(at_terminal, analysis, os.path.join(work, "c.out"))
+            analysed_piped = pool.submit(piped, analysis)
 
         status, err = terminal.result()
         assert status == 100, status
@@ -114,6 +136,11 @@ def main():
         assert status == 100, status
         check_lines(out, 3000000, "merged with the iterates")
         assert SHOWN.sub("", out) == plain.result()[1], "a line left among the iterates"
+        status, err = analysed.result()
+        lines = re.findall(r"\ranalysing [^\r\n]*", err)
+        assert lines and all(re.fullmatch(r"\ranalysing [^:]+: \d+ s *", line) for line in lines)
+        assert re.sub(r"(\ranalysing [^\r\n]*)+\r +\r", "", err) == analysed_piped.result()[2]
+        assert (status, open(os.path.join(work, "c.out")).read()) == analysed_piped.result()[:2]
         print("the progress line: at a terminal and forced, never in a pipe or forbidden")
 
 

@@ -244,24 +244,34 @@ SystemAnalysis analyzeEntries(const LinearSystem& system, std::optional<double> 
 } // namespace
 
 SystemAnalysis analyzeSystem(const LinearSystem& given, std::optional<double> precision,
-                             int maxSweeps)
+                             int maxSweeps, const AnalysisSteps& steps)
 {
+    const auto step = [&steps](const char* name) {
+        if (steps)
+            steps(name);
+    };
+    step("the matrix's properties");
     SystemAnalysis analysis = analyzeEntries(given, precision, maxSweeps);
     if (!methodsCanStart(analysis.properties))
         return analysis;
     const std::optional<LinearSystem> sparse = sparseFormForTheSweeps(given);
     const LinearSystem& system = sparse ? *sparse : given;
+    step("the spectral radii of the matrix's structure");
     const StructuredRadii radii = structuredRadii(system, analysis.properties);
     if (system.n() > LARGE_SYSTEM && !radii.jacobi) {
         analysis.radiiComputed = false;
         return analysis;
     }
+    step("Jacobi's spectral radius");
     analysis.methods.push_back(
         analyzeMethod(system, Iteration{Method::JACOBI}, radii.jacobi, analysis.precision, true));
+    step("Gauss\u2013Seidel's spectral radius");
     analysis.methods.push_back(analyzeMethod(system, Iteration{Method::GAUSS_SEIDEL},
                                              radii.gaussSeidel, analysis.precision, true));
+    step("the best factor \u03c9");
     if (const std::optional<double> gaussSeidel = analysis.methods.back().radius)
         analysis.best = findBestOmega(system, *gaussSeidel, radii.gaussSeidel.has_value());
+    step("SOR's spectral radius");
     if (analysis.best)
         analysis.methods.push_back(sorAtTheBest(system, analysis));
     return analysis;

@@ -10,6 +10,7 @@
 #include "methods/method_registry.h"
 #include "records/linear_system.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,8 +59,12 @@ struct SystemAnalysis {
     bool radiiComputed = true;
 };
 
+// What the analysis is working on, told as each part begins ("the spectral radius of Jacobi"):
+// for whoever shows how a long analysis goes.
+using AnalysisSteps = std::function<void(const char* step)>;
+
 SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> precision,
-                             int maxSweeps);
+                             int maxSweeps, const AnalysisSteps& steps = {});
 
 // The factor a run with --omega=auto takes: of the best factor, the factors within
 // RUN_OMEGA_REACH of it in steps of RUN_OMEGA_STEP and 1, the one with the fewest sweeps

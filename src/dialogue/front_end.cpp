@@ -4,6 +4,7 @@
 #include "analysis/analysis_text.h"
 #include "analysis/spectral_radius.h"
 #include "analysis/system_analysis.h"
+#include "dialogue/analysis_progress.h"
 #include "dialogue/command_line.h"
 #include "dialogue/discarded_output.h"
 #include "dialogue/prompt_input.h"
@@ -410,6 +411,18 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     return returnCode;
 }
 
+// The analysis of --analyze, with a line on standard error that tells how it goes where the run's
+// would be shown; the line is off once it returns.
+SystemAnalysis analyzeShowingProgress(const LinearSystem& system, const CommandLine& commandLine,
+                                      const Console& console)
+{
+    if (!showsProgress(commandLine, console))
+        return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps);
+    AnalysisProgress progress(console.err);
+    return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps,
+                         [&progress](const char* step) { progress.step(step); });
+}
+
 // Loads the system, asking for another path after every failed attempt where `mayAskAgain`;
 // answers the path of the file that loaded, or nothing when the user gives up or cannot be
 // asked. A vector file that fails would fail the same way beside any system file: it ends the
@@ -456,7 +469,7 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
     std::optional<Iteration> iteration = commandLine.iteration;
     std::optional<SystemAnalysis> analysis;
     if (commandLine.analyze) {
-        analysis = analyzeSystem(system, commandLine.precision, commandLine.maxSweeps);
+        analysis = analyzeShowingProgress(system, commandLine, console);
         writeAnalysis(*analysis, console.out, commandLine.digits);
         if (!iteration)
             return writeAnalysisFiles(files, *analysis, console) ? ExitStatus::SUCCESS
