@@ -8,8 +8,8 @@
 #include "run/run_record.h"
 #include "solver/iterative_solver.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,7 +42,8 @@ struct KeeperCase {
     int threads = 0; // helpers beside this thread: the sweeps ahead and the lanes' residuals
 };
 
-// A dominant system of n equations, b = A (1, ..., 1) where `ones`, so that its true error is known.
+// A dominant system of n equations, b = A (1, ..., 1) where `ones`, so that its true error is
+// known.
 LinearSystem dominant(int n, unsigned seed, bool ones)
 {
     std::mt19937_64 random(seed);
@@ -87,8 +88,8 @@ std::vector<KeeperCase> cases()
                    Iteration{Method::SOR, 1.1}, StopRule{-1, 17}, 3});
     all.push_back({"weighted Jacobi, sparse, 40 equations", sparseFrom(dominant(40, 4, true)),
                    Iteration{Method::WEIGHTED_JACOBI, 1, 0.8}, StopRule{1e-12, 100}});
-    all.push_back({"conjugate gradients: no estimate", dominant(12, 5, true),
-                   Iteration{Method::CG}, StopRule{1e-12, 100}});
+    all.push_back({"conjugate gradients: no estimate", dominant(12, 5, true), Iteration{Method::CG},
+                   StopRule{1e-12, 100}});
     all.push_back({"Jacobi diverging past infinity", growing(), Iteration{Method::JACOBI},
                    StopRule{0, 1000}});
     all.push_back({"the residual test", dominant(5, 6, false), Iteration{Method::GAUSS_SEIDEL},

@@ -593,10 +593,10 @@ TEST(MarketFiles, AReportOfNoIterateWhereEveryIterateWouldNotFit)
 {
     const TempFile system(CIRCLING_2X2);
     const TempFile report("", ".json");
-    const std::vector<std::string> run = {"--method=jacobi",           "--precision=0",
-                                          "--quiet",                   "--max-sweeps=2500",
-                                          "--max-memory=1200000",      "--report=" + report.path(),
-                                          system.path()};
+    const std::vector<std::string> run = {
+        "--method=jacobi",   "--precision=0",        "--quiet",
+        "--max-sweeps=2500", "--max-memory=1200000", "--report=" + report.path(),
+        system.path()};
     const RunResult everyIterate = runItersolve(run, "");
     EXPECT_EQ(everyIterate.err, "A picture or a report keeps every iterate: 2500 sweeps of 2 "
                                 "equations may take 1.2 MiB, more than the budget of 1.1 MiB "

@@ -31,14 +31,14 @@ struct CommandLine {
     std::optional<NormTolerances> tolerances; // --rtol and --atol: the residual norm's test
     std::optional<double> divergence;         // --dtol
     bool quiet = false;                       // standard output holds the result's line alone
-    bool analyze = false;   // the analysis of the system is written before any run
-    bool autoOmega = false; // --omega=auto: the analysis's best factor
+    bool analyze = false;        // the analysis of the system is written before any run
+    bool autoOmega = false;      // --omega=auto: the analysis's best factor
     IterateKeeping keptIterates; // what a picture or a report keeps of the iterates
     // A line on standard error that tells how the run goes: where it is a terminal, unless forced.
     bool progress = false;   // --progress: shown wherever standard error goes
     bool noProgress = false; // --no-progress: never shown
-    LoadOptions loading;    // a Matrix Market system's b and guess, the budget
-    std::string usageError; // what is wrong with a command line that cannot run
+    LoadOptions loading;     // a Matrix Market system's b and guess, the budget
+    std::string usageError;  // what is wrong with a command line that cannot run
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -51,8 +51,9 @@ RunRecord recordWhole(const Iteration& iteration, const SystemOperator& A, const
                       SolvedRun run, const StopRule& stop, bool solutionIsOnes)
 {
     History history = std::move(run.history);
-    RunRecord record{iteration, stop, history.front().n(), static_cast<int>(history.size()) - 1,
-                     run.reason, IterateKeeping{}};
+    RunRecord record{iteration,           stop,
+                     history.front().n(), static_cast<int>(history.size()) - 1,
+                     run.reason,          IterateKeeping{}};
     for (std::size_t s = 1; s < history.size(); ++s)
         record.changes.push_back(
             logPoint(static_cast<int>(s), recordedChange(history[s - 1], history[s])));
@@ -70,7 +71,8 @@ RunRecord recordWhole(const Iteration& iteration, const SystemOperator& A, const
     record.firstNotFiniteSweep = firstNotFiniteSweep(history);
     for (std::size_t s = 0; s < history.size(); ++s) {
         if (solutionIsOnes)
-            record.trueErrors.push_back(logPoint(static_cast<int>(s), distanceFromOnes(history[s])));
+            record.trueErrors.push_back(
+                logPoint(static_cast<int>(s), distanceFromOnes(history[s])));
         if (record.equations <= MAX_VALUE_PANEL_SIZE)
             appendValues(record.values, history[s]);
         record.iterates.push_back({static_cast<int>(s), std::move(history[s])});

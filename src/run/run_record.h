@@ -73,7 +73,8 @@ struct RunRecord {
     // The distance to the solution that the changes' shrinking suggests (error_estimate.h), at
     // every sweep whose rate has settled, and only where the rate is below 1.
     std::vector<LogPoint> estimatedErrors = {};
-    std::optional<double> rate = {}; // the shrinking per sweep at the last sweep, where it has settled
+    std::optional<double> rate =
+        {}; // the shrinking per sweep at the last sweep, where it has settled
     // Where the solution is known (b made as A·(1, ..., 1)), each iterate's largest distance
     // max |x - 1| from it (0 to the last); otherwise none.
     std::vector<LogPoint> trueErrors = {};
@@ -81,7 +82,8 @@ struct RunRecord {
     // iterate, as the stop rule formed them.
     std::optional<double> firstResidualNorm = std::nullopt;
     std::optional<double> residualNorm = std::nullopt;
-    // Up to MAX_VALUE_PANEL_SIZE equations, unknown k's value at every sweep from 0; otherwise none.
+    // Up to MAX_VALUE_PANEL_SIZE equations, unknown k's value at every sweep from 0; otherwise
+    // none.
     std::vector<std::vector<double>> values = {};
 };
 

@@ -102,8 +102,9 @@ void appendSweeps(std::string& text, const RunRecord& run, Engine* threads, cons
         // append of one would take them from the threads appending to its neighbours.
         const std::size_t first = static_cast<std::size_t>(part) * SWEEPS_A_PART;
         std::string partText;
-        partText.reserve(SWEEPS_A_PART *
-                         (ROOM_FOR_FIELDS + static_cast<std::size_t>(run.equations) * ROOM_FOR_A_VALUE));
+        partText.reserve(
+            SWEEPS_A_PART *
+            (ROOM_FOR_FIELDS + static_cast<std::size_t>(run.equations) * ROOM_FOR_A_VALUE));
         for (std::size_t s = first; s < std::min(first + SWEEPS_A_PART, sweeps); ++s)
             line(partText, s);
         parts[static_cast<std::size_t>(part)] = std::move(partText);
