@@ -504,8 +504,8 @@ TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
          {"--max-sweeps=2500", "--max-memory=1M"},
          refusal + "2500 sweeps of 2 equations may take 1.1 MiB, more than the budget of 1.0 MiB" +
              limits},
-        // Keeping no iterate: the last and the five the estimate reads, and every sweep's
-        // figures. 6 x 501 x 34 + 10,000,001 x 448 = 4,480,102,652 bytes
+        // Keeping no iterate: the last, the five the estimate reads and an iterate's residuals,
+        // and every sweep's figures. 7 x 501 x 34 + 10,000,001 x 448 = 4,480,119,686 bytes
         {"plain, 501 equations, report of no iterate",
          plainIdentity(501),
          "identity.txt",
@@ -515,7 +515,7 @@ TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
              "10000000 sweeps of 501 equations may take 4.2 GiB, more than the budget of 4.0 GiB" +
              limits},
         // One in 1,000, and a field for each value of the others in a CSV table:
-        // (10,001 + 6) x 501 x 34 + 10,000,001 x (448 + 501) = 9,660,460,187 bytes
+        // (10,001 + 7) x 501 x 34 + 10,000,001 x (448 + 501) = 9,660,477,221 bytes
         {"plain, 501 equations, CSV of one iterate in 1000",
          plainIdentity(501),
          "identity.txt",
@@ -524,8 +524,8 @@ TEST(MarketFiles, AKeptRecordThatCouldNotFitIsRefusedBeforeTheRun)
          "A picture or a report keeps every sweep's figures and one iterate in 1000: 10000000 "
          "sweeps of 501 equations may take 9.0 GiB, more than the budget of 4.0 GiB" +
              limits},
-        // Up to 10 equations the picture keeps every value: 6 x 2 x 8 + 2,501 x (448 + 16) =
-        // 1,160,560 bytes
+        // Up to 10 equations the picture keeps every value: 7 x 2 x 8 + 2,501 x (448 + 16) =
+        // 1,160,576 bytes
         {"plain, 2 equations, picture of no iterate",
          CIRCLING_2X2,
          "circling.txt",
@@ -587,8 +587,8 @@ TEST(MarketFiles, ARecordThatFitsTheBudgetToTheByteIsKept)
 }
 
 // A run that a report of every iterate could not keep within the budget goes on keeping none:
-// 2,501 x (2 x 34 + 448) = 1,290,516 bytes with them, 6 x 2 x 34 + 2,501 x (448 + 16) =
-// 1,160,872 without. The report lists every sweep's figures and no iterate.
+// 2,501 x (2 x 34 + 448) = 1,290,516 bytes with them, 7 x 2 x 34 + 2,501 x (448 + 16) =
+// 1,160,940 without. The report lists every sweep's figures and no iterate.
 TEST(MarketFiles, AReportOfNoIterateWhereEveryIterateWouldNotFit)
 {
     const TempFile system(CIRCLING_2X2);

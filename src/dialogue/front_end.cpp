@@ -223,9 +223,9 @@ constexpr std::uint64_t KEPT_BYTES_PER_VALUE = sizeof(double);
 constexpr std::uint64_t REPORTED_BYTES_PER_VALUE = 26;
 constexpr std::uint64_t KEPT_BYTES_PER_SWEEP = 160;
 constexpr std::uint64_t DRAWN_BYTES_PER_SWEEP = 288;
-// A record made sweep by sweep holds the last few iterates besides those it keeps, for the
-// estimate.
-constexpr std::uint64_t RECENT_ITERATES = 5;
+// A record made sweep by sweep holds the last five iterates besides those it keeps, for the
+// estimate, and forms an iterate's residuals where the sweeps do not.
+constexpr std::uint64_t RECENT_ITERATES = 6;
 
 // a × b + c, or UINT64_MAX where that could not be held: a budget near 2^64 with a sweep limit
 // near 2^31 could not be multiplied out.
