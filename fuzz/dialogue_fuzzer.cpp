@@ -1,11 +1,12 @@
 // Arbitrary bytes as the system file and as standard input for a whole run, with options drawn
 // from the input (the method by name or number, its factor, the digits, the test and the sweep
-// limit, a quiet run, the analysis, a report in JSON or CSV, a picture and a result file): the
-// run ends with a status of 0, 1, 2 or 100 and the texts that go with it, and every report it
-// writes reads as strict JSON or CSV, every picture as well-formed XML, every result file as an
-// array of finite numbers, written only where the run has a result. Three mutations in four keep
-// the system file's shape (its text runs up to the first backslash), and seven inputs in eight make
-// its diagonal dominant, so that most runs get past the load to the sweeps and a result.
+// limit, a quiet run, the analysis, a report in JSON or CSV, a picture, the iterates they keep
+// and a result file): the run ends with a status of 0, 1, 2 or 100 and the texts that go with
+// it, and every report it writes reads as strict JSON or CSV, every picture as well-formed XML,
+// every result file as an array of finite numbers, written only where the run has a result.
+// Three mutations in four keep the system file's shape (its text runs up to the first backslash),
+// and seven inputs in eight make its diagonal dominant, so that most runs get past the load to the
+// sweeps and a result.
 #include "dialogue/front_end.h"
 #include "fuzz_check.h"
 #include "methods/method_registry.h"
@@ -147,6 +148,10 @@ Drawn drawOptions(std::uint64_t bits)
     drawn.csv = drawn.report && take(2);
     drawn.plot = take(2);
     drawn.output = take(2);
+    constexpr const char* keptIterates[] = {"none", "every=3", "all"};
+    if ((drawn.report || drawn.plot) && take(4) == 0)
+        drawn.options.push_back(std::string("--keep-iterates=") +
+                                keptIterates[take(std::size(keptIterates))]);
     return drawn;
 }
 

@@ -197,7 +197,7 @@ inline bool isReportCsv(std::string_view text)
         }
         if (header) {
             fields = cells.size();
-            if (fields < 5 || cells[0] != "sweep")
+            if (fields < 4 || cells[0] != "sweep") // no x1 where no iterate is kept
                 return false;
         } else if (cells.size() != fields) {
             return false;
