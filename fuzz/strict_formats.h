@@ -201,6 +201,14 @@ inline bool isReportCsv(std::string_view text)
                 return false;
         } else if (cells.size() != fields) {
             return false;
+        } else if (cells[0] == "reason") {
+            // The last row names why the run ended, in words, the other fields empty.
+            if (end + 1 != text.size() || cells[1].empty() ||
+                cells[1].find_first_not_of("abcdefghijklmnopqrstuvwxyz ") != std::string::npos)
+                return false;
+            for (std::size_t k = 2; k < cells.size(); ++k)
+                if (!cells[k].empty())
+                    return false;
         } else {
             for (const std::string& cell : cells)
                 if (!isCsvField(cell))
