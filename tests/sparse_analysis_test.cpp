@@ -3,6 +3,7 @@
 // what is not computed past the sizes where it would take minutes.
 #include "analysis/spectral_radius.h"
 #include "analysis/system_analysis.h"
+#include "records/sparse_matrix.h"
 
 #include <Eigen/Eigenvalues>
 
@@ -19,27 +20,13 @@ using namespace itersolve;
 
 namespace {
 
-// The dense rows as sparse ones (the entries that are not zero), with b and x of zeros.
+// The dense rows as sparse ones (the entries that are not zero), with b of ones and x of zeros.
 LinearSystem sparseSystemOf(const Matrix& A)
 {
     LinearSystem system;
-    const int n = A.n();
-    SparseMatrix& sparse = system.sparse;
-    sparse.rowStart.push_back(0);
-    for (int k = 0; k < n; ++k) {
-        sparse.diagonal.push_back(A.data[k][k]);
-        for (int j = 0; j < n; ++j) {
-            if (j == k)
-                sparse.upperStart.push_back(sparse.value.size());
-            else if (A.data[k][j] != 0) {
-                sparse.column.push_back(static_cast<std::uint32_t>(j));
-                sparse.value.push_back(A.data[k][j]);
-            }
-        }
-        sparse.rowStart.push_back(sparse.value.size());
-    }
-    system.b.data.assign(static_cast<std::size_t>(n), 1.0);
-    system.x.data.assign(static_cast<std::size_t>(n), 0.0);
+    system.sparse = sparseRows(A);
+    system.b.data.assign(static_cast<std::size_t>(A.n()), 1.0);
+    system.x.data.assign(static_cast<std::size_t>(A.n()), 0.0);
     return system;
 }
 

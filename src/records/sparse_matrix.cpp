@@ -23,6 +23,27 @@ Matrix denseRows(const SparseMatrix& matrix)
     return dense;
 }
 
+SparseMatrix sparseRows(const Matrix& matrix)
+{
+    SparseMatrix sparse;
+    const int n = matrix.n();
+    sparse.rowStart.push_back(0);
+    for (int k = 0; k < n; ++k) {
+        const Row& row = matrix.data[k];
+        sparse.diagonal.push_back(row[k]);
+        for (int j = 0; j < n; ++j)
+            if (j == k)
+                sparse.upperStart.push_back(sparse.value.size());
+            else if (row[j] != 0) {
+                sparse.column.push_back(static_cast<std::uint32_t>(j));
+                sparse.value.push_back(row[j]);
+            }
+        sparse.rowStart.push_back(sparse.value.size());
+    }
+    sparse.storedDiagonals = static_cast<std::size_t>(n);
+    return sparse;
+}
+
 Vector timesOnes(const SparseMatrix& matrix)
 {
     const int n = matrix.n();

@@ -13,6 +13,10 @@ std::size_t matrixBytes(const SparseMatrix& matrix);
 // The same matrix as dense rows (what the plain layout gives).
 Matrix denseRows(const SparseMatrix& matrix);
 
+// The same matrix as sparse rows: the entries off the diagonal that are not zero, and the whole
+// diagonal, as given.
+SparseMatrix sparseRows(const Matrix& matrix);
+
 // A·(1, ..., 1): each row's entries added in column order, the diagonal's in its place.
 Vector timesOnes(const SparseMatrix& matrix);
 
