@@ -7,6 +7,7 @@
 #include "reference/reference_forms.h"
 #include "solver/iterative_solver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -203,6 +204,137 @@ TEST(SparseAgainstDense, ANegativeZeroMeetsAnEntryLeftOut)
     const LinearSystem stored{Matrix{}, dense.b, dense.x,
                               sparseOf(dense.A, [](double) { return true; })};
     EXPECT_FALSE(std::signbit(solve(stored, Iteration{Method::JACOBI}, stop, {}).last.data[0]));
+}
+
+// Every residual of y as the plain loop over the stored entries forms it, the diagonal's in its
+// place, taken as the stopping test takes them: the largest magnitude, the squares' sum in row
+// order, and whether every one is finite.
+ResidualTally plainResiduals(const SparseMatrix& A, const Vector& b, const Vector& y,
+                             bool& allFinite)
+{
+    ResidualTally plain;
+    allFinite = true;
+    for (int k = 0; k < A.n(); ++k) {
+        double residual = b.data[k];
+        std::size_t e = A.rowStart[k];
+        for (; e < A.upperStart[k]; ++e)
+            residual = residual - A.value[e] * y.data[A.column[e]];
+        residual = residual - A.diagonal[k] * y.data[k];
+        for (; e < A.rowStart[k + 1]; ++e)
+            residual = residual - A.value[e] * y.data[A.column[e]];
+        allFinite = allFinite && std::isfinite(residual);
+        plain.largest = std::max(plain.largest, std::fabs(residual));
+        plain.squares += residual * residual;
+    }
+    return plain;
+}
+
+double sweepAhead(const SparseMatrix& A, const Iteration& iteration, const Vector& b,
+                  const Vector& prev, Vector& cur, ResidualTally* prevResiduals)
+{
+    const bool nanCoefficient = hasNanCoefficient(A);
+    if (iteration.method == Method::GAUSS_SEIDEL)
+        return sweepGaussSeidelSparse(A, nanCoefficient, b, prev, cur, prevResiduals);
+    return sweepSorSparse(A, nanCoefficient, b, prev, cur, iteration.omega, prevResiduals);
+}
+
+// Sweeps that form the residuals of the iterate they start from: their iterates and changes are
+// the plain sweeps' bits, and the residuals, wherever all are finite, those of the plain loop;
+// where one is not (a nan or an infinity in the iterate or a coefficient, an overflow), the tally
+// says so, and the stopping test forms them the plain way.
+std::string firstAheadDifference(const SparseMatrix& A, const Iteration& iteration, const Vector& b,
+                                 const Vector& x, int sweeps)
+{
+    Vector prev = x;
+    Vector ahead{std::vector<double>(x.data.size())};
+    Vector plain = ahead;
+    for (int s = 1; s <= sweeps; ++s) {
+        ResidualTally formed;
+        const double change = sweepAhead(A, iteration, b, prev, ahead, &formed);
+        const double plainChange = sparseSweep(A, iteration, b, prev, plain);
+        for (int k = 0; k < x.n(); ++k)
+            if (std::bit_cast<std::uint64_t>(ahead.data[k]) !=
+                std::bit_cast<std::uint64_t>(plain.data[k]))
+                return "sweep " + std::to_string(s) + " row " + std::to_string(k) + ": " +
+                       bitsText(ahead.data[k]) + " against " + bitsText(plain.data[k]);
+        if (std::bit_cast<std::uint64_t>(change) != std::bit_cast<std::uint64_t>(plainChange))
+            return "sweep " + std::to_string(s) + ": the change " + bitsText(change);
+        bool allFinite = false;
+        const ResidualTally expected = plainResiduals(A, b, prev, allFinite);
+        if (formed.finite() != allFinite)
+            return "sweep " + std::to_string(s) + ": finite " + std::to_string(formed.finite());
+        if (allFinite && (std::bit_cast<std::uint64_t>(formed.largest) !=
+                              std::bit_cast<std::uint64_t>(expected.largest) ||
+                          std::bit_cast<std::uint64_t>(formed.squares) !=
+                              std::bit_cast<std::uint64_t>(expected.squares)))
+            return "sweep " + std::to_string(s) + ": " + bitsText(formed.largest) + " " +
+                   bitsText(formed.squares) + " against " + bitsText(expected.largest) + " " +
+                   bitsText(expected.squares);
+        prev = ahead;
+    }
+    return "";
+}
+
+const Iteration IN_ORDER[] = {{Method::GAUSS_SEIDEL}, {Method::SOR, 1.3}, {Method::SOR, 1.0}};
+
+class SparseResidualsAhead : public testing::TestWithParam<int> {};
+
+// Special values among the coefficients, b and the guess (nans of both signs, infinities, -0,
+// values whose products overflow); and finite systems whose residuals stay finite, with a
+// negative zero in b, so that the figures are compared sweep after sweep.
+TEST_P(SparseResidualsAhead, ThePlainLoopsResidualsWhereAllAreFinite)
+{
+    const int n = GetParam();
+    std::mt19937_64 random(static_cast<unsigned>(11 * n));
+    for (int trial = 0; trial < 8; ++trial) {
+        const bool finite = trial % 2 == 0;
+        LinearSystem system = systemOf(n, [&] {
+            const double value = randomValue(random);
+            return finite && !(std::fabs(value) < 1e3) ? -0.0 : value;
+        });
+        if (finite)
+            for (int k = 0; k < n; ++k)
+                system.A.data[k][k] = 30.0 * n;
+        const SparseMatrix A = sparseOf(system.A, [](double a) { return a != 0; });
+        for (const Iteration& iteration : IN_ORDER)
+            EXPECT_EQ(firstAheadDifference(A, iteration, system.b, system.x, 5), "")
+                << namesOf(iteration.method).option << " n " << n << " trial " << trial;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SparseResidualsAhead, testing::Values(1, 2, 3, 8, 9, 33, 100));
+
+// Whole runs under each test of the residual: the sparse form forms the residuals ahead, the
+// dense form of the same matrix (every entry stored, so the same operations) forms them the
+// plain way; the sweeps, the reason, the norms and the result agree to the bit, where the test
+// is met, where the sweeps run out and where the iterate overflows.
+TEST(SparseResidualsAhead, WholeRunsEndAsThePlainResidualsSay)
+{
+    const Matrix converging{{{4, -1, 0.5}, {-1, 4, -1}, {0.25, -1, 4}}};
+    const Matrix overflowing{{{1, 1e200, 3}, {1e200, 1, 2}, {3, 2, 1}}};
+    StopRule norm{1e-9, 40, StopTest::RESIDUAL_NORM};
+    norm.tolerances = NormTolerances{1e-9, 0};
+    StopRule diverging{1e-300, 40, StopTest::RESIDUAL};
+    diverging.divergence = 1e5;
+    const StopRule rules[] = {
+        {1e-9, 40, StopTest::RESIDUAL}, {1e-300, 7, StopTest::RESIDUAL}, norm, diverging};
+    for (const Matrix& matrix : {converging, overflowing})
+        for (const StopRule& rule : rules)
+            for (const Iteration& iteration : IN_ORDER) {
+                const LinearSystem dense{matrix, Vector{{1, -0.0, 3}}, Vector{{0, 0, 0}}};
+                const LinearSystem sparse{Matrix{}, dense.b, dense.x,
+                                          sparseOf(dense.A, [](double) { return true; })};
+                const SolveOutcome plain = solve(dense, iteration, rule, {});
+                const SolveOutcome ahead = solve(sparse, iteration, rule, {});
+                const auto bits = [](std::optional<double> value) {
+                    return value ? bitsText(*value) : "none";
+                };
+                EXPECT_EQ(ahead.sweeps, plain.sweeps);
+                EXPECT_EQ(ahead.reason, plain.reason);
+                EXPECT_EQ(bits(ahead.residualNorm), bits(plain.residualNorm));
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(bitsText(ahead.last.data[k]), bitsText(plain.last.data[k]));
+            }
 }
 
 } // namespace

@@ -16,6 +16,10 @@ class GaussSeidelSplitting final : public Splitting {
     {
         return A.gaussSeidelSweep(b, prev, cur, outputs);
     }
+    bool formsResidualsAhead(const SystemOperator& A) const override
+    {
+        return A.formsResidualsAhead();
+    }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "methods/method_traits.h"
+#include "operators/residual_tally.h"
 #include "records/linear_system.h"
 
 #include <optional>
@@ -29,10 +30,13 @@ class IterativeMethod {
 
     // Starts from x0. With `formResiduals`, each step forms the largest residual of the
     // iterate it starts from, where the method can do so beside its own products
-    // (formsResiduals).
-    virtual void begin(const Vector& x0, bool formResiduals) = 0;
+    // (formsResiduals); with `residualsAhead`, each step forms those of residualsByNextStep.
+    virtual void begin(const Vector& x0, bool formResiduals, bool residualsAhead) = 0;
     // Whether the steps can form the residuals beside their products; asked before begin.
     virtual bool formsResiduals() const { return false; }
+    // Whether a step can form the residuals of the iterate it starts from beside its products
+    // (residualsByNextStep); asked before begin.
+    virtual bool formsResidualsAhead() const { return false; }
     // The next iterate.
     virtual StepReport step() = 0;
     // The iterate of the last step (x0 before the first), valid until the next step.
@@ -40,6 +44,10 @@ class IterativeMethod {
     // Says that another step will follow: the method may start it while the caller reads
     // current(), which stays as it is until then.
     virtual void lookAhead() {}
+    // current()'s residuals, formed by the next step, which runs now (or is finished now, where
+    // lookAhead began it) and is the one the next call of step answers. After begin with
+    // residualsAhead only; valid until the next step.
+    virtual const ResidualTally* residualsByNextStep() { return nullptr; }
     // The largest residual of current(), where the steps form residuals.
     virtual std::optional<double> residualOfCurrent() { return std::nullopt; }
     // The last iterate, taken out of the method.

@@ -18,6 +18,10 @@ class SorSplitting final : public Splitting {
     {
         return A.sorSweep(b, prev, cur, omega_, outputs);
     }
+    bool formsResidualsAhead(const SystemOperator& A) const override
+    {
+        return A.formsResidualsAhead();
+    }
 
   private:
     double omega_;

@@ -20,6 +20,8 @@ class Splitting {
                             Vector& cur, SweepOutputs outputs) const = 0;
     // Whether the sweep fills SweepOutputs::residuals.
     virtual bool formsResiduals(const SystemOperator& /*A*/) const { return false; }
+    // Whether the sweep fills SweepOutputs::prevResiduals.
+    virtual bool formsResidualsAhead(const SystemOperator& /*A*/) const { return false; }
 
     // z = P^-1 r: the sweep from zero towards r.
     void applyInverse(const SystemOperator& A, const Vector& r, Vector& z) const;

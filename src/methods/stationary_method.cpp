@@ -12,7 +12,7 @@ StationaryMethod::StationaryMethod(std::unique_ptr<Splitting> splitting, const S
 {
 }
 
-void StationaryMethod::begin(const Vector& x0, bool formResiduals)
+void StationaryMethod::begin(const Vector& x0, bool formResiduals, bool residualsAhead)
 {
     first_ = x0;
     second_ = Vector{std::vector<double>(x0.data.size())};
@@ -21,21 +21,33 @@ void StationaryMethod::begin(const Vector& x0, bool formResiduals)
     residuals_.clear();
     if (formResiduals && formsResiduals())
         residuals_.resize(x0.data.size());
+    residualsAhead_ = residualsAhead && formsResidualsAhead();
+    swept_ = false;
 }
 
 EngineJob StationaryMethod::sweepJob(double* residuals)
 {
     formed_.reset();
-    return splitting_->sweep(A_, b_, *prev_, *cur_, {residuals, &formed_});
+    tally_ = {};
+    return splitting_->sweep(A_, b_, *prev_, *cur_,
+                             {residuals, &formed_, residualsAhead_ ? &tally_ : nullptr});
+}
+
+// The next sweep, unless residualsByNextStep ran it already; finished, if it runs ahead.
+void StationaryMethod::sweepNext()
+{
+    if (ahead_)
+        ahead_->finish();
+    else if (!swept_)
+        A_.run(sweepJob(residuals_.empty() ? nullptr : residuals_.data()));
+    ahead_.reset();
+    swept_ = true;
 }
 
 StepReport StationaryMethod::step()
 {
-    if (ahead_)
-        ahead_->finish();
-    else
-        A_.run(sweepJob(residuals_.empty() ? nullptr : residuals_.data()));
-    ahead_.reset();
+    sweepNext();
+    swept_ = false;
     StepReport report;
     if (!residuals_.empty())
         report.residualBefore =
@@ -49,8 +61,16 @@ StepReport StationaryMethod::step()
 // more; the last iterate stays as it is while the caller reads it.
 void StationaryMethod::lookAhead()
 {
-    if (A_.worksAhead())
+    if (A_.worksAhead() && !swept_)
         ahead_.emplace(A_, sweepJob(residuals_.empty() ? nullptr : residuals_.data()));
+}
+
+const ResidualTally* StationaryMethod::residualsByNextStep()
+{
+    if (!residualsAhead_)
+        return nullptr;
+    sweepNext();
+    return &tally_;
 }
 
 // One more sweep whose iterate is thrown away: the lanes form the residuals beside it.

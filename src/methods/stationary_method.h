@@ -19,16 +19,19 @@ class StationaryMethod final : public IterativeMethod {
     StationaryMethod(std::unique_ptr<Splitting> splitting, const SystemOperator& A,
                      const Vector& b);
 
-    void begin(const Vector& x0, bool formResiduals) override;
+    void begin(const Vector& x0, bool formResiduals, bool residualsAhead) override;
     bool formsResiduals() const override { return splitting_->formsResiduals(A_); }
+    bool formsResidualsAhead() const override { return splitting_->formsResidualsAhead(A_); }
     StepReport step() override;
     const Vector& current() const override { return *prev_; }
     void lookAhead() override;
+    const ResidualTally* residualsByNextStep() override;
     std::optional<double> residualOfCurrent() override;
     Vector takeCurrent() override;
 
   private:
     EngineJob sweepJob(double* residuals);
+    void sweepNext();
 
     std::unique_ptr<Splitting> splitting_;
     const SystemOperator& A_;
@@ -42,6 +45,9 @@ class StationaryMethod final : public IterativeMethod {
     std::vector<double> residuals_; // the rows' residuals of prev_, where the sweeps form them
     std::optional<double> formed_;  // the sweep's largest change, where it forms it
     std::optional<JobAhead> ahead_;
+    bool residualsAhead_ = false;
+    ResidualTally tally_; // the residuals of prev_ that the sweep from it formed, if ahead
+    bool swept_ = false;  // whether the next iterate is in cur_ already
 };
 
 } // namespace itersolve

@@ -36,16 +36,16 @@ EngineJob SparseOperator::jacobiSweep(const Vector& b, const Vector& prev, Vecto
 EngineJob SparseOperator::gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
                                            SweepOutputs outputs) const
 {
-    return changeFormingJob(outputs, [this, &b, &prev, &cur] {
-        return sweepGaussSeidelSparse(*A_, nanCoefficient_, b, prev, cur);
+    return changeFormingJob(outputs, [this, &b, &prev, &cur, outputs] {
+        return sweepGaussSeidelSparse(*A_, nanCoefficient_, b, prev, cur, outputs.prevResiduals);
     });
 }
 
 EngineJob SparseOperator::sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
                                    SweepOutputs outputs) const
 {
-    return changeFormingJob(outputs, [this, &b, &prev, &cur, omega] {
-        return sweepSorSparse(*A_, nanCoefficient_, b, prev, cur, omega);
+    return changeFormingJob(outputs, [this, &b, &prev, &cur, omega, outputs] {
+        return sweepSorSparse(*A_, nanCoefficient_, b, prev, cur, omega, outputs.prevResiduals);
     });
 }
 

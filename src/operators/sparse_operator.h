@@ -19,6 +19,7 @@ class SparseOperator final : public SystemOperator {
                        SweepOutputs outputs) const override;
     EngineJob sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
                                SweepOutputs outputs) const override;
+    bool formsResidualsAhead() const override { return true; }
     void multiply(const Vector& x, Vector& y) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
     std::vector<double> largestResiduals(const Vector& b,

@@ -6,17 +6,46 @@ namespace itersolve {
 
 namespace {
 
-// Row k's value from `left` before the diagonal and `right` after it.
-template <Multiply multiply>
+// What a row does beside its value where the sweep forms no residuals: nothing.
+struct NoResiduals {
+    void start(double /*bk*/) {}
+    void before(double /*a*/, double /*y*/) {}
+    void subtracted(double /*term*/) {}
+    void rowDone() {}
+};
+
+// Where it forms prev's: the row's residual as sparseRowResidual forms it, in the same pass over
+// the row's entries, which are at hand; after the diagonal, the sweep's own products of prev.
+struct FormedResiduals {
+    ResidualTally* tally;
+    double residual = 0;
+
+    void start(double bk) { residual = bk; }
+    void before(double a, double y) { residual = residual - apart(a * y); }
+    void subtracted(double term) { residual = residual - term; }
+    void rowDone() { tally->add(residual); }
+};
+
+// Row k's value from `left` before the diagonal and `right` after it; `beside` takes right's
+// residual of the row.
+template <Multiply multiply, typename Beside = NoResiduals>
 double sparseRowValue(const SparseMatrix& A, double bk, int k, const double* left,
-                      const double* right)
+                      const double* right, Beside beside = {})
 {
     double value = bk;
+    beside.start(bk);
     std::size_t e = A.rowStart[k];
-    for (; e < A.upperStart[k]; ++e)
+    for (; e < A.upperStart[k]; ++e) {
         value = value - multiply(A.value[e], left[A.column[e]]);
-    for (; e < A.rowStart[k + 1]; ++e)
-        value = value - multiply(A.value[e], right[A.column[e]]);
+        beside.before(A.value[e], right[A.column[e]]);
+    }
+    beside.before(A.diagonal[k], right[k]);
+    for (; e < A.rowStart[k + 1]; ++e) {
+        const double term = multiply(A.value[e], right[A.column[e]]);
+        value = value - term;
+        beside.subtracted(term);
+    }
+    beside.rowDone();
     return value / A.diagonal[k];
 }
 
@@ -29,14 +58,14 @@ double withChange(double delta, double previous, double current)
 
 // Rows [k, n) in Gauss-Seidel's order, finished by `finish`; with the cheaper products, while
 // `untilNan`, only until a row's new value is a nan. Answers the row it stopped before.
-template <Multiply multiply, typename Finish>
+template <Multiply multiply, typename Finish, typename Beside>
 int gaussSeidelRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur, int k,
-                    bool untilNan, double& delta, const Finish& finish)
+                    bool untilNan, double& delta, const Finish& finish, Beside& beside)
 {
     const int n = A.n();
     for (; k < n; ++k) {
-        const double value =
-            sparseRowValue<multiply>(A, b.data[k], k, cur.data.data(), prev.data.data());
+        const double value = sparseRowValue<multiply, Beside&>(A, b.data[k], k, cur.data.data(),
+                                                               prev.data.data(), beside);
         cur.data[k] = finish(value, prev.data[k]);
         delta = withChange(delta, prev.data[k], cur.data[k]);
         if (untilNan && std::isnan(cur.data[k]))
@@ -47,17 +76,29 @@ int gaussSeidelRows(const SparseMatrix& A, const Vector& b, const Vector& prev, 
 
 // Where no coefficient is a nan, the cheaper product gives product's bits whatever the
 // iterates hold; otherwise only until a value met is a nan.
-template <typename Finish>
-double sweepSparseInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                                     const Vector& prev, Vector& cur, const Finish& finish)
+template <typename Finish, typename Beside>
+double sweepInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
+                               const Vector& prev, Vector& cur, const Finish& finish, Beside beside)
 {
     double delta = 0;
     const bool cheap = !nanCoefficient || !hasNan(prev.data);
     const int k = cheap ? gaussSeidelRows<productWithNumber>(A, b, prev, cur, 0, nanCoefficient,
-                                                             delta, finish)
+                                                             delta, finish, beside)
                         : 0;
-    gaussSeidelRows<product>(A, b, prev, cur, k, false, delta, finish);
+    gaussSeidelRows<product>(A, b, prev, cur, k, false, delta, finish, beside);
     return delta;
+}
+
+// With prev's residuals, the row loop forms them; without, it is the loop it always was.
+template <typename Finish>
+double sweepSparseInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
+                                     const Vector& prev, Vector& cur, ResidualTally* prevResiduals,
+                                     const Finish& finish)
+{
+    if (prevResiduals != nullptr)
+        return sweepInGaussSeidelOrder(A, nanCoefficient, b, prev, cur, finish,
+                                       FormedResiduals{prevResiduals});
+    return sweepInGaussSeidelOrder(A, nanCoefficient, b, prev, cur, finish, NoResiduals{});
 }
 
 template <Multiply multiply>
@@ -85,20 +126,21 @@ double sweepJacobiSparse(const SparseMatrix& A, bool nanCoefficient, const Vecto
 }
 
 double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                              const Vector& prev, Vector& cur)
+                              const Vector& prev, Vector& cur, ResidualTally* prevResiduals)
 {
-    return sweepSparseInGaussSeidelOrder(A, nanCoefficient, b, prev, cur,
+    return sweepSparseInGaussSeidelOrder(A, nanCoefficient, b, prev, cur, prevResiduals,
                                          [](double value, double) { return value; });
 }
 
 double sweepSorSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                      const Vector& prev, Vector& cur, double omega)
+                      const Vector& prev, Vector& cur, double omega, ResidualTally* prevResiduals)
 {
     const double keep = 1 - omega;
-    return sweepSparseInGaussSeidelOrder(
-        A, nanCoefficient, b, prev, cur, [keep, omega](double value, double previous) {
-            return sum(apart(keep * previous), apart(omega * value));
-        });
+    return sweepSparseInGaussSeidelOrder(A, nanCoefficient, b, prev, cur, prevResiduals,
+                                         [keep, omega](double value, double previous) {
+                                             return sum(apart(keep * previous),
+                                                        apart(omega * value));
+                                         });
 }
 
 double sweepSorBackwardSparse(const SparseMatrix& A, const Vector& b, const Vector& prev,

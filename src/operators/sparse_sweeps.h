@@ -4,6 +4,7 @@
 // subtracts 0 × y for every entry the file left out, which turns a value of -0 into +0.)
 #pragma once
 
+#include "operators/residual_tally.h"
 #include "records/linear_system.h"
 
 namespace itersolve {
@@ -14,14 +15,17 @@ bool hasNanCoefficient(const SparseMatrix& A);
 
 // One sweep from prev into cur, which has prev's size; answers the largest change of a value,
 // as largestChange would find it, formed while the values are at hand. `nanCoefficient` is
-// hasNanCoefficient(A).
+// hasNanCoefficient(A). Given `prevResiduals`, the Gauss-Seidel order's sweeps add prev's
+// residual of every row to it, as sparseRowResidual forms it, in the pass that sweeps the row.
 double sweepJacobiSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
                          const Vector& prev, Vector& cur);
 double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                              const Vector& prev, Vector& cur);
+                              const Vector& prev, Vector& cur,
+                              ResidualTally* prevResiduals = nullptr);
 // cur(k) = (1 - omega) prev(k) + omega value, as the dense sweep forms it.
 double sweepSorSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                      const Vector& prev, Vector& cur, double omega);
+                      const Vector& prev, Vector& cur, double omega,
+                      ResidualTally* prevResiduals = nullptr);
 
 // The same with the rows in the reverse order (see sweepSorBackward), every product formed as
 // product does.

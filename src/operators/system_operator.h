@@ -3,6 +3,7 @@
 // kept. No method and no observer is handed threads or asks how A is stored.
 #pragma once
 
+#include "operators/residual_tally.h"
 #include "records/linear_system.h"
 
 #include <functional>
@@ -28,9 +29,12 @@ struct EngineJob {
 // What a sweep may hand back beside its iterate: prev's residual of every row (where the sweep
 // forms them beside its products, see formsResiduals) and the largest change of a value (where
 // the sweep forms it while the values are at hand, as largestChange would find it).
+// Where the sweep forms them (formsResidualsAhead), `prevResiduals` takes prev's residuals, row by
+// row in the pass that sweeps the row, while its entries and prev's values are at hand.
 struct SweepOutputs {
     double* residuals = nullptr;
     std::optional<double>* change = nullptr;
+    ResidualTally* prevResiduals = nullptr;
 };
 
 class SystemOperator {
@@ -57,6 +61,9 @@ class SystemOperator {
     // Whether jacobiSweep fills SweepOutputs::residuals: the vector lanes form them beside their
     // products, where the row loops would do the work twice.
     virtual bool formsJacobiResiduals() const { return false; }
+    // Whether gaussSeidelSweep and sorSweep fill SweepOutputs::prevResiduals: rowResidual's bits
+    // wherever every one is finite.
+    virtual bool formsResidualsAhead() const { return false; }
 
     // y = A x, for x and y of n values: each row's stored products, the diagonal's in its place,
     // added in column order from the first one on, each product rounded on its own.

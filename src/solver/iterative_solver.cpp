@@ -43,7 +43,10 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
                    std::span<SweepObserver* const> observers)
 {
     const std::vector<SweepObserver*> takers = residualTakers(method, observers);
-    method.begin(x0, !takers.empty());
+    // The residuals of an iterate come with the sweep after it, which is thrown away where the
+    // iterate ends the run; the last sweep's come from a product of their own.
+    const bool residualsAhead = stop.measuresResiduals() && method.formsResidualsAhead();
+    method.begin(x0, !takers.empty(), residualsAhead);
     Stopping stopping(A, b, x0, stop);
     SolveOutcome outcome;
     StopReason reason = StopReason::SWEEP_LIMIT;
@@ -56,12 +59,18 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
         hand(takers, outcome.sweeps, report.residualBefore);
         ++outcome.sweeps;
         const Vector& iterate = method.current();
-        const std::optional<StopReason> ending = stopping.reasonToEnd(iterate, report.change);
+        const bool more = outcome.sweeps != stop.maxSweeps;
+        std::optional<StopReason> ending;
+        if (!residualsAhead)
+            ending = stopping.reasonToEnd(iterate, report.change);
         // The next sweep is under way, where the engine can, while the observers take this one.
-        if (!ending && outcome.sweeps != stop.maxSweeps)
+        if ((residualsAhead || !ending) && more)
             method.lookAhead();
         for (SweepObserver* observer : observers)
             observer->iterateDone(outcome.sweeps, iterate, report.change);
+        if (residualsAhead)
+            ending = stopping.reasonToEnd(iterate, report.change,
+                                          more ? method.residualsByNextStep() : nullptr);
         if (ending) {
             reason = *ending;
             break;

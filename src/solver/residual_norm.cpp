@@ -15,6 +15,8 @@ double euclideanNorm(const Vector& v)
     return std::sqrt(squares);
 }
 
+double normOf(const ResidualTally& residuals) { return std::sqrt(residuals.squares); }
+
 double residualNorm(const SystemOperator& A, const Vector& b, const Vector& x)
 {
     Vector r;

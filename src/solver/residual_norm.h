@@ -2,12 +2,15 @@
 // in index order from the first one on, so that every engine gives the same bits.
 #pragma once
 
+#include "operators/residual_tally.h"
 #include "operators/system_operator.h"
 #include "solver/stop_rule.h"
 
 namespace itersolve {
 
 double euclideanNorm(const Vector& v);
+// The same of residuals taken as they came (their squares added in the same order).
+double normOf(const ResidualTally& residuals);
 
 // ||b - A x||_2, its rows' residuals as SystemOperator::residual forms them.
 double residualNorm(const SystemOperator& A, const Vector& b, const Vector& x);

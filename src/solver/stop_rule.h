@@ -43,6 +43,8 @@ struct StopRule {
 
     // Whether the run measures its residual norms: with --rtol, --atol or --dtol alone.
     bool measuresNorms() const { return test == StopTest::RESIDUAL_NORM || divergence; }
+    // Whether the run needs the residuals of every iterate.
+    bool measuresResiduals() const { return test == StopTest::RESIDUAL || measuresNorms(); }
 };
 
 struct StopTestNames {

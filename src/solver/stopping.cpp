@@ -24,11 +24,13 @@ Stopping::Stopping(const SystemOperator& A, const Vector& b, const Vector& x0, c
         firstNorm = lastNorm = residualNorm(A, b, x0);
 }
 
-std::optional<StopReason> Stopping::reasonToEnd(const Vector& iterate, double change)
+std::optional<StopReason> Stopping::reasonToEnd(const Vector& iterate, double change,
+                                                const ResidualTally* formed)
 {
+    const ResidualTally* finite = formed != nullptr && formed->finite() ? formed : nullptr;
     if (rule.measuresNorms())
-        lastNorm = residualNorm(A, b, iterate);
-    if (testMet(iterate, change))
+        lastNorm = finite != nullptr ? normOf(*finite) : residualNorm(A, b, iterate);
+    if (testMet(iterate, change, finite))
         return metBy(rule.test);
     if (diverging())
         return StopReason::DIVERGING;
@@ -42,12 +44,15 @@ std::optional<StopReason> Stopping::reasonToEnd(const Vector& iterate, double ch
     return std::nullopt;
 }
 
-bool Stopping::testMet(const Vector& iterate, double change)
+// Residuals that are all finite are those of a finite iterate (see ResidualTally::finite).
+bool Stopping::testMet(const Vector& iterate, double change, const ResidualTally* finite)
 {
     switch (rule.test) {
     case StopTest::CHANGE:
         return !(change > rule.precision);
     case StopTest::RESIDUAL:
+        if (finite != nullptr)
+            return !(finite->largest > rule.precision);
         return !allFinite(iterate) || !(A.largestResidual(b, iterate) > rule.precision);
     case StopTest::ERROR:
         return errorMet(iterate, change) || !allFinite(iterate);

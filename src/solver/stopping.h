@@ -24,7 +24,11 @@ class Stopping {
     // where their quantity is no greater than the precision, or where the iterate is no longer
     // finite. Then, where the rule has them: the divergence test, and a sweep that changed
     // nothing under the error's and the residual norm's tests.
-    std::optional<StopReason> reasonToEnd(const Vector& iterate, double change);
+    // `formed` are the iterate's residuals where the sweep after it formed them; they serve
+    // where all are finite, and the plain residual b - A x otherwise, so that the figures are
+    // the same either way.
+    std::optional<StopReason> reasonToEnd(const Vector& iterate, double change,
+                                          const ResidualTally* formed = nullptr);
 
     // The residual norms where the rule measures them: the initial guess's and the last
     // iterate's.
@@ -32,7 +36,7 @@ class Stopping {
     std::optional<double> lastResidualNorm() const { return lastNorm; }
 
   private:
-    bool testMet(const Vector& iterate, double change);
+    bool testMet(const Vector& iterate, double change, const ResidualTally* formed);
     bool errorMet(const Vector& iterate, double change);
     bool diverging() const;
 
