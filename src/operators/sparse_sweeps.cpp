@@ -6,46 +6,31 @@ namespace itersolve {
 
 namespace {
 
-// What a row does beside its value where the sweep forms no residuals: nothing.
-struct NoResiduals {
-    void start(double /*bk*/) {}
-    void before(double /*a*/, double /*y*/) {}
-    void subtracted(double /*term*/) {}
-    void rowDone() {}
-};
-
-// Where it forms prev's: the row's residual as sparseRowResidual forms it, in the same pass over
-// the row's entries, which are at hand; after the diagonal, the sweep's own products of prev.
-struct FormedResiduals {
-    ResidualTally* tally;
-    double residual = 0;
-
-    void start(double bk) { residual = bk; }
-    void before(double a, double y) { residual = residual - apart(a * y); }
-    void subtracted(double term) { residual = residual - term; }
-    void rowDone() { tally->add(residual); }
-};
-
-// Row k's value from `left` before the diagonal and `right` after it; `beside` takes right's
-// residual of the row.
-template <Multiply multiply, typename Beside = NoResiduals>
+// Row k's value from `left` before the diagonal and `right` after it. With `formsResiduals`, the
+// same pass over the row's entries, which are at hand, adds right's residual of the row to
+// `tally` as sparseRowResidual forms it: after the diagonal, with the sweep's own products.
+template <Multiply multiply, bool formsResiduals = false>
 double sparseRowValue(const SparseMatrix& A, double bk, int k, const double* left,
-                      const double* right, Beside beside = {})
+                      const double* right, ResidualTally* tally = nullptr)
 {
     double value = bk;
-    beside.start(bk);
+    double residual = bk;
     std::size_t e = A.rowStart[k];
     for (; e < A.upperStart[k]; ++e) {
         value = value - multiply(A.value[e], left[A.column[e]]);
-        beside.before(A.value[e], right[A.column[e]]);
+        if constexpr (formsResiduals)
+            residual = residual - apart(A.value[e] * right[A.column[e]]);
     }
-    beside.before(A.diagonal[k], right[k]);
+    if constexpr (formsResiduals)
+        residual = residual - apart(A.diagonal[k] * right[k]);
     for (; e < A.rowStart[k + 1]; ++e) {
         const double term = multiply(A.value[e], right[A.column[e]]);
         value = value - term;
-        beside.subtracted(term);
+        if constexpr (formsResiduals)
+            residual = residual - term;
     }
-    beside.rowDone();
+    if constexpr (formsResiduals)
+        tally->add(residual);
     return value / A.diagonal[k];
 }
 
@@ -57,35 +42,41 @@ double withChange(double delta, double previous, double current)
 }
 
 // Rows [k, n) in Gauss-Seidel's order, finished by `finish`; with the cheaper products, while
-// `untilNan`, only until a row's new value is a nan. Answers the row it stopped before.
-template <Multiply multiply, typename Finish, typename Beside>
+// `untilNan`, only until a row's new value is a nan. Answers the row it stopped before. The
+// tally is the loop's own meanwhile, so that it stays in registers past the stores of cur.
+template <Multiply multiply, bool formsResiduals, typename Finish>
 int gaussSeidelRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur, int k,
-                    bool untilNan, double& delta, const Finish& finish, Beside& beside)
+                    bool untilNan, double& delta, const Finish& finish, ResidualTally& tally)
 {
     const int n = A.n();
+    ResidualTally rows = tally;
     for (; k < n; ++k) {
-        const double value = sparseRowValue<multiply, Beside&>(A, b.data[k], k, cur.data.data(),
-                                                               prev.data.data(), beside);
+        const double value = sparseRowValue<multiply, formsResiduals>(
+            A, b.data[k], k, cur.data.data(), prev.data.data(), &rows);
         cur.data[k] = finish(value, prev.data[k]);
         delta = withChange(delta, prev.data[k], cur.data[k]);
-        if (untilNan && std::isnan(cur.data[k]))
-            return k + 1;
+        if (untilNan && std::isnan(cur.data[k])) {
+            ++k;
+            break;
+        }
     }
+    tally = rows;
     return k;
 }
 
 // Where no coefficient is a nan, the cheaper product gives product's bits whatever the
 // iterates hold; otherwise only until a value met is a nan.
-template <typename Finish, typename Beside>
+template <bool formsResiduals, typename Finish>
 double sweepInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                               const Vector& prev, Vector& cur, const Finish& finish, Beside beside)
+                               const Vector& prev, Vector& cur, const Finish& finish,
+                               ResidualTally& tally)
 {
     double delta = 0;
     const bool cheap = !nanCoefficient || !hasNan(prev.data);
-    const int k = cheap ? gaussSeidelRows<productWithNumber>(A, b, prev, cur, 0, nanCoefficient,
-                                                             delta, finish, beside)
+    const int k = cheap ? gaussSeidelRows<productWithNumber, formsResiduals>(
+                              A, b, prev, cur, 0, nanCoefficient, delta, finish, tally)
                         : 0;
-    gaussSeidelRows<product>(A, b, prev, cur, k, false, delta, finish, beside);
+    gaussSeidelRows<product, formsResiduals>(A, b, prev, cur, k, false, delta, finish, tally);
     return delta;
 }
 
@@ -96,9 +87,10 @@ double sweepSparseInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient,
                                      const Finish& finish)
 {
     if (prevResiduals != nullptr)
-        return sweepInGaussSeidelOrder(A, nanCoefficient, b, prev, cur, finish,
-                                       FormedResiduals{prevResiduals});
-    return sweepInGaussSeidelOrder(A, nanCoefficient, b, prev, cur, finish, NoResiduals{});
+        return sweepInGaussSeidelOrder<true>(A, nanCoefficient, b, prev, cur, finish,
+                                             *prevResiduals);
+    ResidualTally unused;
+    return sweepInGaussSeidelOrder<false>(A, nanCoefficient, b, prev, cur, finish, unused);
 }
 
 template <Multiply multiply>
