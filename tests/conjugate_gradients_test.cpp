@@ -42,7 +42,7 @@ TEST(ConjugateGradients, AreTheExactMethodToRoundingAndEndInThreeSteps)
     for (const SystemOperator* op :
          {static_cast<const SystemOperator*>(&dense), static_cast<const SystemOperator*>(&rows)}) {
         const std::unique_ptr<IterativeMethod> cg = makeMethod(Iteration{Method::CG}, *op, b);
-        cg->begin(Vector{{0, 0, 0}}, false, false);
+        cg->begin(Vector{{0, 0, 0}}, false, ResidualFigures::NONE);
         for (const std::vector<double>& exact : EXACT_ITERATES) {
             const StepReport report = cg->step();
             ASSERT_FALSE(report.breakdown);
@@ -73,7 +73,7 @@ TEST(ConjugateGradients, PreconditionedEndInThreeStepsToo)
         for (const SystemOperator* op : {static_cast<const SystemOperator*>(&dense),
                                          static_cast<const SystemOperator*>(&rows)}) {
             const std::unique_ptr<IterativeMethod> cg = makeMethod(iteration, *op, b);
-            cg->begin(Vector{{0, 0, 0}}, false, false);
+            cg->begin(Vector{{0, 0, 0}}, false, ResidualFigures::NONE);
             for (int step = 0; step < 3; ++step)
                 ASSERT_FALSE(cg->step().breakdown);
             for (int k = 0; k < 3; ++k)

@@ -239,17 +239,18 @@ double sweepAhead(const SparseMatrix& A, const Iteration& iteration, const Vecto
 }
 
 // Sweeps that form the residuals of the iterate they start from: their iterates and changes are
-// the plain sweeps' bits, and the residuals, wherever all are finite, those of the plain loop;
-// where one is not (a nan or an infinity in the iterate or a coefficient, an overflow), the tally
-// says so, and the stopping test forms them the plain way.
+// the plain sweeps' bits, and the figures asked for, wherever the tally calls the residuals
+// finite, those of the plain loop; where one is not (a nan or an infinity in the iterate or a
+// coefficient, an overflow), the tally says so, and the stopping test forms them the plain way.
+// It may also say so where only the sum of the squares overflowed, never elsewhere.
 std::string firstAheadDifference(const SparseMatrix& A, const Iteration& iteration, const Vector& b,
-                                 const Vector& x, int sweeps)
+                                 const Vector& x, int sweeps, ResidualFigures figures)
 {
     Vector prev = x;
     Vector ahead{std::vector<double>(x.data.size())};
     Vector plain = ahead;
     for (int s = 1; s <= sweeps; ++s) {
-        ResidualTally formed;
+        ResidualTally formed{figures};
         const double change = sweepAhead(A, iteration, b, prev, ahead, &formed);
         const double plainChange = sparseSweep(A, iteration, b, prev, plain);
         for (int k = 0; k < x.n(); ++k)
@@ -261,12 +262,16 @@ std::string firstAheadDifference(const SparseMatrix& A, const Iteration& iterati
             return "sweep " + std::to_string(s) + ": the change " + bitsText(change);
         bool allFinite = false;
         const ResidualTally expected = plainResiduals(A, b, prev, allFinite);
-        if (formed.finite() != allFinite)
-            return "sweep " + std::to_string(s) + ": finite " + std::to_string(formed.finite());
-        if (allFinite && (std::bit_cast<std::uint64_t>(formed.largest) !=
-                              std::bit_cast<std::uint64_t>(expected.largest) ||
-                          std::bit_cast<std::uint64_t>(formed.squares) !=
-                              std::bit_cast<std::uint64_t>(expected.squares)))
+        if (formed.finite() && !allFinite)
+            return "sweep " + std::to_string(s) + ": called finite";
+        if (!formed.finite() && allFinite && std::isfinite(expected.squares))
+            return "sweep " + std::to_string(s) + ": not called finite";
+        const bool largest = figures != ResidualFigures::SQUARES;
+        const bool squares = figures != ResidualFigures::LARGEST;
+        if (formed.finite() && ((largest && std::bit_cast<std::uint64_t>(formed.largest) !=
+                                                std::bit_cast<std::uint64_t>(expected.largest)) ||
+                                (squares && std::bit_cast<std::uint64_t>(formed.squares) !=
+                                                std::bit_cast<std::uint64_t>(expected.squares))))
             return "sweep " + std::to_string(s) + ": " + bitsText(formed.largest) + " " +
                    bitsText(formed.squares) + " against " + bitsText(expected.largest) + " " +
                    bitsText(expected.squares);
@@ -297,8 +302,11 @@ TEST_P(SparseResidualsAhead, ThePlainLoopsResidualsWhereAllAreFinite)
                 system.A.data[k][k] = 30.0 * n;
         const SparseMatrix A = sparseOf(system.A, [](double a) { return a != 0; });
         for (const Iteration& iteration : IN_ORDER)
-            EXPECT_EQ(firstAheadDifference(A, iteration, system.b, system.x, 5), "")
-                << namesOf(iteration.method).option << " n " << n << " trial " << trial;
+            for (const ResidualFigures figures :
+                 {ResidualFigures::LARGEST, ResidualFigures::SQUARES, ResidualFigures::BOTH})
+                EXPECT_EQ(firstAheadDifference(A, iteration, system.b, system.x, 5, figures), "")
+                    << namesOf(iteration.method).option << " n " << n << " trial " << trial
+                    << " figures " << static_cast<int>(figures);
     }
 }
 
@@ -316,8 +324,13 @@ TEST(SparseResidualsAhead, WholeRunsEndAsThePlainResidualsSay)
     norm.tolerances = NormTolerances{1e-9, 0};
     StopRule diverging{1e-300, 40, StopTest::RESIDUAL};
     diverging.divergence = 1e5;
-    const StopRule rules[] = {
-        {1e-9, 40, StopTest::RESIDUAL}, {1e-300, 7, StopTest::RESIDUAL}, norm, diverging};
+    StopRule normsToTheLimit{1e-300, 9, StopTest::CHANGE};
+    normsToTheLimit.divergence = 1e300;
+    const StopRule rules[] = {{1e-9, 40, StopTest::RESIDUAL},
+                              {1e-300, 7, StopTest::RESIDUAL},
+                              norm,
+                              diverging,
+                              normsToTheLimit};
     for (const Matrix& matrix : {converging, overflowing})
         for (const StopRule& rule : rules)
             for (const Iteration& iteration : IN_ORDER) {

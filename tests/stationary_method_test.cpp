@@ -74,7 +74,7 @@ TEST(StationaryMethod, StepsAreThePlainSweepsAloneAheadAndSparse)
                                              static_cast<const SystemOperator*>(&rows)}) {
             const SystemOperator& A = *engine;
             StationaryMethod method(splittingOf(c.iteration), A, system.b);
-            method.begin(system.x, true, false);
+            method.begin(system.x, true, ResidualFigures::NONE);
             Vector expected = system.x;
             for (int sweep = 1; sweep <= 6; ++sweep) {
                 const Vector before = expected;
@@ -132,7 +132,7 @@ TEST(Splitting, InverseIsTheSplittingMatrixs)
 // A method that cannot go on ends the run with its last iterate and says why.
 class BreaksDownAtThirdStep final : public IterativeMethod {
   public:
-    void begin(const Vector& x0, bool, bool) override { x_ = x0; }
+    void begin(const Vector& x0, bool, ResidualFigures) override { x_ = x0; }
     StepReport step() override
     {
         if (++steps_ == 3)

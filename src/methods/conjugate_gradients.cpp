@@ -23,7 +23,7 @@ class ConjugateGradients final : public IterativeMethod {
     {
     }
 
-    void begin(const Vector& x0, bool, bool) override
+    void begin(const Vector& x0, bool, ResidualFigures) override
     {
         x_ = x0;
         A_.residual(b_, x_, r_);

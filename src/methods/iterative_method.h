@@ -30,8 +30,9 @@ class IterativeMethod {
 
     // Starts from x0. With `formResiduals`, each step forms the largest residual of the
     // iterate it starts from, where the method can do so beside its own products
-    // (formsResiduals); with `residualsAhead`, each step forms those of residualsByNextStep.
-    virtual void begin(const Vector& x0, bool formResiduals, bool residualsAhead) = 0;
+    // (formsResiduals); with `residualsAhead`, each step forms those figures of
+    // residualsByNextStep.
+    virtual void begin(const Vector& x0, bool formResiduals, ResidualFigures residualsAhead) = 0;
     // Whether the steps can form the residuals beside their products; asked before begin.
     virtual bool formsResiduals() const { return false; }
     // Whether a step can form the residuals of the iterate it starts from beside its products
@@ -45,8 +46,8 @@ class IterativeMethod {
     // current(), which stays as it is until then.
     virtual void lookAhead() {}
     // current()'s residuals, formed by the next step, which runs now (or is finished now, where
-    // lookAhead began it) and is the one the next call of step answers. After begin with
-    // residualsAhead only; valid until the next step.
+    // lookAhead began it) and is the one the next call of step answers; none unless begin had
+    // residualsAhead. Valid until the next step.
     virtual const ResidualTally* residualsByNextStep() { return nullptr; }
     // The largest residual of current(), where the steps form residuals.
     virtual std::optional<double> residualOfCurrent() { return std::nullopt; }

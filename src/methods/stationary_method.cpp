@@ -12,7 +12,7 @@ StationaryMethod::StationaryMethod(std::unique_ptr<Splitting> splitting, const S
 {
 }
 
-void StationaryMethod::begin(const Vector& x0, bool formResiduals, bool residualsAhead)
+void StationaryMethod::begin(const Vector& x0, bool formResiduals, ResidualFigures residualsAhead)
 {
     first_ = x0;
     second_ = Vector{std::vector<double>(x0.data.size())};
@@ -21,16 +21,17 @@ void StationaryMethod::begin(const Vector& x0, bool formResiduals, bool residual
     residuals_.clear();
     if (formResiduals && formsResiduals())
         residuals_.resize(x0.data.size());
-    residualsAhead_ = residualsAhead && formsResidualsAhead();
+    residualsAhead_ = formsResidualsAhead() ? residualsAhead : ResidualFigures::NONE;
     swept_ = false;
 }
 
 EngineJob StationaryMethod::sweepJob(double* residuals)
 {
     formed_.reset();
-    tally_ = {};
+    tally_ = {residualsAhead_};
+    const bool ahead = residualsAhead_ != ResidualFigures::NONE;
     return splitting_->sweep(A_, b_, *prev_, *cur_,
-                             {residuals, &formed_, residualsAhead_ ? &tally_ : nullptr});
+                             {residuals, &formed_, ahead ? &tally_ : nullptr});
 }
 
 // The next sweep, unless residualsByNextStep ran it already; finished, if it runs ahead.
@@ -67,7 +68,7 @@ void StationaryMethod::lookAhead()
 
 const ResidualTally* StationaryMethod::residualsByNextStep()
 {
-    if (!residualsAhead_)
+    if (residualsAhead_ == ResidualFigures::NONE)
         return nullptr;
     sweepNext();
     return &tally_;

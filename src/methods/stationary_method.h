@@ -19,7 +19,7 @@ class StationaryMethod final : public IterativeMethod {
     StationaryMethod(std::unique_ptr<Splitting> splitting, const SystemOperator& A,
                      const Vector& b);
 
-    void begin(const Vector& x0, bool formResiduals, bool residualsAhead) override;
+    void begin(const Vector& x0, bool formResiduals, ResidualFigures residualsAhead) override;
     bool formsResiduals() const override { return splitting_->formsResiduals(A_); }
     bool formsResidualsAhead() const override { return splitting_->formsResidualsAhead(A_); }
     StepReport step() override;
@@ -45,7 +45,7 @@ class StationaryMethod final : public IterativeMethod {
     std::vector<double> residuals_; // the rows' residuals of prev_, where the sweeps form them
     std::optional<double> formed_;  // the sweep's largest change, where it forms it
     std::optional<JobAhead> ahead_;
-    bool residualsAhead_ = false;
+    ResidualFigures residualsAhead_ = ResidualFigures::NONE;
     ResidualTally tally_; // the residuals of prev_ that the sweep from it formed, if ahead
     bool swept_ = false;  // whether the next iterate is in cur_ already
 };

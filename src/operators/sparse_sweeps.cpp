@@ -6,13 +6,14 @@ namespace itersolve {
 
 namespace {
 
-// Row k's value from `left` before the diagonal and `right` after it. With `formsResiduals`, the
-// same pass over the row's entries, which are at hand, adds right's residual of the row to
-// `tally` as sparseRowResidual forms it: after the diagonal, with the sweep's own products.
-template <Multiply multiply, bool formsResiduals = false>
+// Row k's value from `left` before the diagonal and `right` after it. With `figures`, the same
+// pass over the row's entries, which are at hand, adds right's residual of the row to `tally` as
+// sparseRowResidual forms it: after the diagonal, with the sweep's own products.
+template <Multiply multiply, ResidualFigures figures = ResidualFigures::NONE>
 double sparseRowValue(const SparseMatrix& A, double bk, int k, const double* left,
                       const double* right, ResidualTally* tally = nullptr)
 {
+    constexpr bool formsResiduals = figures != ResidualFigures::NONE;
     double value = bk;
     double residual = bk;
     std::size_t e = A.rowStart[k];
@@ -30,7 +31,7 @@ double sparseRowValue(const SparseMatrix& A, double bk, int k, const double* lef
             residual = residual - term;
     }
     if constexpr (formsResiduals)
-        tally->add(residual);
+        tally->add<figures>(residual);
     return value / A.diagonal[k];
 }
 
@@ -44,15 +45,15 @@ double withChange(double delta, double previous, double current)
 // Rows [k, n) in Gauss-Seidel's order, finished by `finish`; with the cheaper products, while
 // `untilNan`, only until a row's new value is a nan. Answers the row it stopped before. The
 // tally is the loop's own meanwhile, so that it stays in registers past the stores of cur.
-template <Multiply multiply, bool formsResiduals, typename Finish>
+template <Multiply multiply, ResidualFigures figures, typename Finish>
 int gaussSeidelRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur, int k,
                     bool untilNan, double& delta, const Finish& finish, ResidualTally& tally)
 {
     const int n = A.n();
     ResidualTally rows = tally;
     for (; k < n; ++k) {
-        const double value = sparseRowValue<multiply, formsResiduals>(
-            A, b.data[k], k, cur.data.data(), prev.data.data(), &rows);
+        const double value = sparseRowValue<multiply, figures>(A, b.data[k], k, cur.data.data(),
+                                                               prev.data.data(), &rows);
         cur.data[k] = finish(value, prev.data[k]);
         delta = withChange(delta, prev.data[k], cur.data[k]);
         if (untilNan && std::isnan(cur.data[k])) {
@@ -66,17 +67,17 @@ int gaussSeidelRows(const SparseMatrix& A, const Vector& b, const Vector& prev, 
 
 // Where no coefficient is a nan, the cheaper product gives product's bits whatever the
 // iterates hold; otherwise only until a value met is a nan.
-template <bool formsResiduals, typename Finish>
+template <ResidualFigures figures, typename Finish>
 double sweepInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
                                const Vector& prev, Vector& cur, const Finish& finish,
                                ResidualTally& tally)
 {
     double delta = 0;
     const bool cheap = !nanCoefficient || !hasNan(prev.data);
-    const int k = cheap ? gaussSeidelRows<productWithNumber, formsResiduals>(
+    const int k = cheap ? gaussSeidelRows<productWithNumber, figures>(
                               A, b, prev, cur, 0, nanCoefficient, delta, finish, tally)
                         : 0;
-    gaussSeidelRows<product, formsResiduals>(A, b, prev, cur, k, false, delta, finish, tally);
+    gaussSeidelRows<product, figures>(A, b, prev, cur, k, false, delta, finish, tally);
     return delta;
 }
 
@@ -86,11 +87,23 @@ double sweepSparseInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient,
                                      const Vector& prev, Vector& cur, ResidualTally* prevResiduals,
                                      const Finish& finish)
 {
-    if (prevResiduals != nullptr)
-        return sweepInGaussSeidelOrder<true>(A, nanCoefficient, b, prev, cur, finish,
-                                             *prevResiduals);
     ResidualTally unused;
-    return sweepInGaussSeidelOrder<false>(A, nanCoefficient, b, prev, cur, finish, unused);
+    ResidualTally& tally = prevResiduals != nullptr ? *prevResiduals : unused;
+    switch (tally.figures) {
+    case ResidualFigures::NONE:
+        break;
+    case ResidualFigures::LARGEST:
+        return sweepInGaussSeidelOrder<ResidualFigures::LARGEST>(A, nanCoefficient, b, prev, cur,
+                                                                 finish, tally);
+    case ResidualFigures::SQUARES:
+        return sweepInGaussSeidelOrder<ResidualFigures::SQUARES>(A, nanCoefficient, b, prev, cur,
+                                                                 finish, tally);
+    case ResidualFigures::BOTH:
+        return sweepInGaussSeidelOrder<ResidualFigures::BOTH>(A, nanCoefficient, b, prev, cur,
+                                                              finish, tally);
+    }
+    return sweepInGaussSeidelOrder<ResidualFigures::NONE>(A, nanCoefficient, b, prev, cur, finish,
+                                                          tally);
 }
 
 template <Multiply multiply>

@@ -16,7 +16,8 @@ bool hasNanCoefficient(const SparseMatrix& A);
 // One sweep from prev into cur, which has prev's size; answers the largest change of a value,
 // as largestChange would find it, formed while the values are at hand. `nanCoefficient` is
 // hasNanCoefficient(A). Given `prevResiduals`, the Gauss-Seidel order's sweeps add prev's
-// residual of every row to it, as sparseRowResidual forms it, in the pass that sweeps the row.
+// residual of every row to its figures, as sparseRowResidual forms it, in the pass that sweeps
+// the row.
 double sweepJacobiSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
                          const Vector& prev, Vector& cur);
 double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,

@@ -45,8 +45,10 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
     const std::vector<SweepObserver*> takers = residualTakers(method, observers);
     // The residuals of an iterate come with the sweep after it, which is thrown away where the
     // iterate ends the run; the last sweep's come from a product of their own.
-    const bool residualsAhead = stop.measuresResiduals() && method.formsResidualsAhead();
-    method.begin(x0, !takers.empty(), residualsAhead);
+    const ResidualFigures figures =
+        method.formsResidualsAhead() ? stop.residualFigures() : ResidualFigures::NONE;
+    const bool residualsAhead = figures != ResidualFigures::NONE;
+    method.begin(x0, !takers.empty(), figures);
     Stopping stopping(A, b, x0, stop);
     SolveOutcome outcome;
     StopReason reason = StopReason::SWEEP_LIMIT;

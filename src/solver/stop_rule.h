@@ -2,6 +2,8 @@
 // the sweep limit beyond which the run has no result.
 #pragma once
 
+#include "operators/residual_tally.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -43,8 +45,14 @@ struct StopRule {
 
     // Whether the run measures its residual norms: with --rtol, --atol or --dtol alone.
     bool measuresNorms() const { return test == StopTest::RESIDUAL_NORM || divergence; }
-    // Whether the run needs the residuals of every iterate.
-    bool measuresResiduals() const { return test == StopTest::RESIDUAL || measuresNorms(); }
+    // Which figures of every iterate's residuals the run reads.
+    ResidualFigures residualFigures() const
+    {
+        const bool largest = test == StopTest::RESIDUAL;
+        if (largest)
+            return measuresNorms() ? ResidualFigures::BOTH : ResidualFigures::LARGEST;
+        return measuresNorms() ? ResidualFigures::SQUARES : ResidualFigures::NONE;
+    }
 };
 
 struct StopTestNames {
