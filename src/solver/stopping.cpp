@@ -57,7 +57,7 @@ bool Stopping::testMet(const Vector& iterate, double change, const ResidualTally
     case StopTest::ERROR:
         return errorMet(iterate, change) || !allFinite(iterate);
     case StopTest::RESIDUAL_NORM:
-        return !allFinite(iterate) || *lastNorm <= rule.precision;
+        return (finite == nullptr && !allFinite(iterate)) || *lastNorm <= rule.precision;
     }
     return true;
 }
