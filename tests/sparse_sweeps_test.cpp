@@ -233,6 +233,8 @@ double sweepAhead(const SparseMatrix& A, const Iteration& iteration, const Vecto
                   const Vector& prev, Vector& cur, ResidualTally* prevResiduals)
 {
     const bool nanCoefficient = hasNanCoefficient(A);
+    if (iteration.method == Method::JACOBI)
+        return sweepJacobiSparse(A, nanCoefficient, b, prev, cur, prevResiduals);
     if (iteration.method == Method::GAUSS_SEIDEL)
         return sweepGaussSeidelSparse(A, nanCoefficient, b, prev, cur, prevResiduals);
     return sweepSorSparse(A, nanCoefficient, b, prev, cur, iteration.omega, prevResiduals);
@@ -280,7 +282,8 @@ std::string firstAheadDifference(const SparseMatrix& A, const Iteration& iterati
     return "";
 }
 
-const Iteration IN_ORDER[] = {{Method::GAUSS_SEIDEL}, {Method::SOR, 1.3}, {Method::SOR, 1.0}};
+const Iteration FORMING_AHEAD[] = {
+    {Method::JACOBI}, {Method::GAUSS_SEIDEL}, {Method::SOR, 1.3}, {Method::SOR, 1.0}};
 
 class SparseResidualsAhead : public testing::TestWithParam<int> {};
 
@@ -301,7 +304,7 @@ TEST_P(SparseResidualsAhead, ThePlainLoopsResidualsWhereAllAreFinite)
             for (int k = 0; k < n; ++k)
                 system.A.data[k][k] = 30.0 * n;
         const SparseMatrix A = sparseOf(system.A, [](double a) { return a != 0; });
-        for (const Iteration& iteration : IN_ORDER)
+        for (const Iteration& iteration : FORMING_AHEAD)
             for (const ResidualFigures figures :
                  {ResidualFigures::LARGEST, ResidualFigures::SQUARES, ResidualFigures::BOTH})
                 EXPECT_EQ(firstAheadDifference(A, iteration, system.b, system.x, 5, figures), "")
@@ -318,6 +321,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SparseResidualsAhead, testing::Values(1, 2, 3, 8
 // is met, where the sweeps run out and where the iterate overflows.
 TEST(SparseResidualsAhead, WholeRunsEndAsThePlainResidualsSay)
 {
+    Iteration weighted{Method::WEIGHTED_JACOBI};
+    weighted.weight = 0.8;
+    const Iteration WHOLE_RUNS[] = {
+        {Method::JACOBI}, weighted, {Method::GAUSS_SEIDEL}, {Method::SOR, 1.3}, {Method::SOR, 1.0}};
     const Matrix converging{{{4, -1, 0.5}, {-1, 4, -1}, {0.25, -1, 4}}};
     const Matrix overflowing{{{1, 1e200, 3}, {1e200, 1, 2}, {3, 2, 1}}};
     StopRule norm{1e-9, 40, StopTest::RESIDUAL_NORM};
@@ -333,7 +340,7 @@ TEST(SparseResidualsAhead, WholeRunsEndAsThePlainResidualsSay)
                               normsToTheLimit};
     for (const Matrix& matrix : {converging, overflowing})
         for (const StopRule& rule : rules)
-            for (const Iteration& iteration : IN_ORDER) {
+            for (const Iteration& iteration : WHOLE_RUNS) {
                 const LinearSystem dense{matrix, Vector{{1, -0.0, 3}}, Vector{{0, 0, 0}}};
                 const LinearSystem sparse{Matrix{}, dense.b, dense.x,
                                           sparseOf(dense.A, [](double) { return true; })};

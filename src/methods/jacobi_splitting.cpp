@@ -16,6 +16,10 @@ class JacobiSplitting final : public Splitting {
         return A.jacobiSweep(b, prev, cur, outputs);
     }
     bool formsResiduals(const SystemOperator& A) const override { return A.formsJacobiResiduals(); }
+    bool formsResidualsAhead(const SystemOperator& A) const override
+    {
+        return A.formsResidualsAhead();
+    }
 };
 
 } // namespace

@@ -17,7 +17,9 @@ class WeightedJacobiSplitting final : public Splitting {
     EngineJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
                     SweepOutputs outputs) const override
     {
-        EngineJob job = A.jacobiSweep(b, prev, cur, {outputs.residuals, nullptr});
+        // Jacobi's residuals are prev's, which the weighting leaves as they are.
+        EngineJob job =
+            A.jacobiSweep(b, prev, cur, {outputs.residuals, nullptr, outputs.prevResiduals});
         job.then = [this, &prev, &cur] {
             for (int k = 0; k < cur.n(); ++k)
                 cur.data[k] =
@@ -26,6 +28,10 @@ class WeightedJacobiSplitting final : public Splitting {
         return job;
     }
     bool formsResiduals(const SystemOperator& A) const override { return A.formsJacobiResiduals(); }
+    bool formsResidualsAhead(const SystemOperator& A) const override
+    {
+        return A.formsResidualsAhead();
+    }
 
   private:
     double weight_;

@@ -28,8 +28,8 @@ SparseOperator::SparseOperator(const SparseMatrix& A)
 EngineJob SparseOperator::jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
                                       SweepOutputs outputs) const
 {
-    return changeFormingJob(outputs, [this, &b, &prev, &cur] {
-        return sweepJacobiSparse(*A_, nanCoefficient_, b, prev, cur);
+    return changeFormingJob(outputs, [this, &b, &prev, &cur, outputs] {
+        return sweepJacobiSparse(*A_, nanCoefficient_, b, prev, cur, outputs.prevResiduals);
     });
 }
 

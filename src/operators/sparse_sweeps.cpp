@@ -106,16 +106,37 @@ double sweepSparseInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient,
                                                           tally);
 }
 
-template <Multiply multiply>
-double jacobiRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur)
+// Every row from prev, whose residuals, with `figures`, the same pass adds to `tally`.
+template <Multiply multiply, ResidualFigures figures>
+double jacobiRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                  ResidualTally& tally)
 {
     const double* y = prev.data.data();
     double delta = 0;
+    ResidualTally rows = tally;
     for (int k = 0; k < A.n(); ++k) {
-        cur.data[k] = sparseRowValue<multiply>(A, b.data[k], k, y, y);
+        cur.data[k] = sparseRowValue<multiply, figures>(A, b.data[k], k, y, y, &rows);
         delta = withChange(delta, y[k], cur.data[k]);
     }
+    tally = rows;
     return delta;
+}
+
+template <Multiply multiply>
+double jacobiRowsForming(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur,
+                         ResidualTally& tally)
+{
+    switch (tally.figures) {
+    case ResidualFigures::NONE:
+        break;
+    case ResidualFigures::LARGEST:
+        return jacobiRows<multiply, ResidualFigures::LARGEST>(A, b, prev, cur, tally);
+    case ResidualFigures::SQUARES:
+        return jacobiRows<multiply, ResidualFigures::SQUARES>(A, b, prev, cur, tally);
+    case ResidualFigures::BOTH:
+        return jacobiRows<multiply, ResidualFigures::BOTH>(A, b, prev, cur, tally);
+    }
+    return jacobiRows<multiply, ResidualFigures::NONE>(A, b, prev, cur, tally);
 }
 
 } // namespace
@@ -123,11 +144,13 @@ double jacobiRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Ve
 bool hasNanCoefficient(const SparseMatrix& A) { return hasNan(A.value); }
 
 double sweepJacobiSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                         const Vector& prev, Vector& cur)
+                         const Vector& prev, Vector& cur, ResidualTally* prevResiduals)
 {
+    ResidualTally unused;
+    ResidualTally& tally = prevResiduals != nullptr ? *prevResiduals : unused;
     if (nanCoefficient && hasNan(prev.data))
-        return jacobiRows<product>(A, b, prev, cur);
-    return jacobiRows<productWithNumber>(A, b, prev, cur);
+        return jacobiRowsForming<product>(A, b, prev, cur, tally);
+    return jacobiRowsForming<productWithNumber>(A, b, prev, cur, tally);
 }
 
 double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,

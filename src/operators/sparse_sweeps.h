@@ -15,11 +15,10 @@ bool hasNanCoefficient(const SparseMatrix& A);
 
 // One sweep from prev into cur, which has prev's size; answers the largest change of a value,
 // as largestChange would find it, formed while the values are at hand. `nanCoefficient` is
-// hasNanCoefficient(A). Given `prevResiduals`, the Gauss-Seidel order's sweeps add prev's
-// residual of every row to its figures, as sparseRowResidual forms it, in the pass that sweeps
-// the row.
+// hasNanCoefficient(A). Given `prevResiduals`, the sweeps add prev's residual of every row to
+// its figures, as sparseRowResidual forms it, in the pass that sweeps the row.
 double sweepJacobiSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
-                         const Vector& prev, Vector& cur);
+                         const Vector& prev, Vector& cur, ResidualTally* prevResiduals = nullptr);
 double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
                               const Vector& prev, Vector& cur,
                               ResidualTally* prevResiduals = nullptr);

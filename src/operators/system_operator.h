@@ -61,7 +61,8 @@ class SystemOperator {
     // Whether jacobiSweep fills SweepOutputs::residuals: the vector lanes form them beside their
     // products, where the row loops would do the work twice.
     virtual bool formsJacobiResiduals() const { return false; }
-    // Whether gaussSeidelSweep and sorSweep fill SweepOutputs::prevResiduals: rowResidual's bits
+    // Whether jacobiSweep, gaussSeidelSweep and sorSweep fill SweepOutputs::prevResiduals:
+    // rowResidual's bits
     // wherever every one is finite.
     virtual bool formsResidualsAhead() const { return false; }
 
