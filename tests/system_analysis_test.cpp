@@ -415,8 +415,8 @@ namespace {
 
 // Upwind convection-diffusion, tridiag(-1.95, 2, -0.05) of 400 equations: far from normal, its
 // computed eigenvalues do not describe Jacobi's changes, which follow a transient of hundreds of
-// sweeps. The changes swept with b = 0 show every forecast given to be the run's (within the
-// band), and give none where the eigenvalues' would be off by more than twice.
+// sweeps. The changes swept with b = 0 make every forecast the run's (within the band), Jacobi's
+// among them, which its eigenvalues alone put at 38.
 TEST(Analysis, FarFromNormalForecastsAreTheChangesOwn)
 {
     const int n = 400;
@@ -439,7 +439,7 @@ TEST(Analysis, FarFromNormalForecastsAreTheChangesOwn)
         }
     }
     ASSERT_FALSE(analysis.methods.empty());
-    EXPECT_FALSE(analysis.methods[0].forecast); // Jacobi: 461 sweeps, its radius 0.65 said 38
+    EXPECT_TRUE(analysis.methods[0].forecast); // Jacobi: 461 sweeps
 }
 
 } // namespace

@@ -71,9 +71,9 @@ namespace {
 
 // The eigenvalues' forecast against the changes themselves: a linear iteration's changes follow
 // d_{k+1} = M d_k, so the first change swept with b = 0 shows at which sweep the run's change
-// test is met. The far-from-normal check's sweeps, up to twice the forecast, check it: a
-// forecast off by more than a tenth (and 2 sweeps) gives way to the sweeps' count, since a matrix
-// far from normal follows a transient that its eigenvalues do not show, and one not met within
+// test is met. The far-from-normal check's sweeps check it: a forecast off by more than a tenth
+// (and 2 sweeps) gives way to the sweeps' count, since a matrix far from normal follows a
+// transient that its eigenvalues do not show; one not met within the sweeps though they reach
 // twice itself, or met only by values that are not finite, is no forecast. Past the check's
 // sweeps the forecast stands.
 std::optional<SweepForecast> checkedForecast(const IterationOperator& M, const Vector& firstChange,
@@ -81,7 +81,7 @@ std::optional<SweepForecast> checkedForecast(const IterationOperator& M, const V
 {
     if (forecast.more)
         return forecast;
-    const long long most = std::min<long long>(2 * forecast.sweeps, sweepsOfTheCheck(M.n()));
+    const long long most = sweepsOfTheCheck(M.n());
     std::vector<double> d = firstChange.data;
     std::vector<double> next(d.size());
     for (long long sweep = 1; sweep <= most; ++sweep) {
@@ -97,7 +97,7 @@ std::optional<SweepForecast> checkedForecast(const IterationOperator& M, const V
         M.apply(d.data(), next.data());
         d.swap(next);
     }
-    return most == 2 * forecast.sweeps ? std::nullopt : std::optional(forecast);
+    return most >= 2 * forecast.sweeps ? std::nullopt : std::optional(forecast);
 }
 
 MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iteration,
