@@ -74,14 +74,15 @@ namespace {
 // test is met. The far-from-normal check's sweeps check it: a forecast off by more than a tenth
 // (and 2 sweeps) gives way to the sweeps' count, since a matrix far from normal follows a
 // transient that its eigenvalues do not show; one not met within the sweeps though they reach
-// twice itself, or met only by values that are not finite, is no forecast. Past the check's
-// sweeps the forecast stands.
+// twice itself, or met only by values that are not finite, is no forecast. A forecast past the
+// check's sweeps stands unchecked: sweeps that cannot reach it would cost the most where they
+// tell the least (a million equations' 2000 sweeps take ten seconds).
 std::optional<SweepForecast> checkedForecast(const IterationOperator& M, const Vector& firstChange,
                                              const SweepForecast& forecast, double precision)
 {
-    if (forecast.more)
-        return forecast;
     const long long most = sweepsOfTheCheck(M.n());
+    if (forecast.more || forecast.sweeps > most)
+        return forecast;
     std::vector<double> d = firstChange.data;
     std::vector<double> next(d.size());
     for (long long sweep = 1; sweep <= most; ++sweep) {
