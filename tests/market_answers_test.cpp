@@ -303,6 +303,9 @@ class FedPipe {
 // the same files would be.
 TEST(MarketFiles, NamedPipesWithTheirWritersAreReadAsFiles)
 {
+    if (std::getenv("ITERSOLVE_TEST_COUNTERPART") != nullptr)
+        GTEST_SKIP() << "a named pipe's text is read once: a counterpart build compared after the "
+                        "program would wait for a writer that has gone";
     const FedPipe matrix("%%MatrixMarket matrix coordinate real general\n2 2 4\n1 1 4\n1 2 "
                          "1\n2 1 1\n2 2 3\n");
     const FedPipe rhs("%%MatrixMarket matrix array real general\n2 1\n1\n2\n");
