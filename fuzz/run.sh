@@ -13,11 +13,17 @@ for target in load_fuzzer dialogue_fuzzer reader_fuzzer sweep_fuzzer market_fuzz
   log="$build_dir/$target.log"
   mkdir -p "$corpus" "$build_dir/artifacts"
   echo "== $target for ${seconds}s"
-  # Systems of 64 equations and more, as their seeds are, for the targets that take whole files.
+  # Systems of 64 equations and more, as their seeds are, for the targets that take whole
+  # files; the words of the files and the command line. An analysis of a few hundred equations
+  # takes up to a minute in this build (a second in a release build): the dialogue's limit.
   max_len=()
+  dict=()
+  timeout=10
   case $name in load | dialogue | market) max_len=(-max_len=131072) ;; esac
-  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    "${max_len[@]}" \
+  case $name in dialogue | market) dict=(-dict="$source_dir/$name.dict") ;; esac
+  case $name in dialogue) timeout=60 ;; esac
+  if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout="$timeout" \
+    -rss_limit_mb=2048 "${max_len[@]}" "${dict[@]}" \
     -print_final_stats=1 -artifact_prefix="$build_dir/artifacts/$target-" \
     "$corpus" "$source_dir/corpus/$name" >"$log" 2>&1; then
     tail -n 40 "$log" >&2
