@@ -2,6 +2,7 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
+FUZZ_COVERAGE_DIR ?= build-fuzz-coverage
 BENCH_DIR ?= build-bench
 CMAKE_ARGS ?=
 FILE ?= examples/plain_2x2.txt
@@ -35,7 +36,7 @@ help:
 	@echo 'make install [PREFIX=dir]   install the program, its manual page and examples ($(PREFIX))'
 	@echo 'make build                  build the program, the tests and the tools'
 	@echo 'make sanitize               the test suite built with ASan, LSan and UBSan'
-	@echo 'make fuzz [FUZZ_SECONDS=n]  every libFuzzer target for n seconds ($(FUZZ_SECONDS))'
+	@echo 'make fuzz [FUZZ_SECONDS=n]  every libFuzzer target for n seconds ($(FUZZ_SECONDS)), then coverage'
 	@echo 'make bench                  the benchmarks, with their figures'
 	@echo 'make clean                  remove every build directory'
 	@echo 'Settings: CMAKE_ARGS=... (passed to CMake every time), VERBOSE=1, JOBS=n,'
@@ -79,12 +80,17 @@ sanitize:
 	@$(call build,$(SANITIZE_DIR))
 	@$(call tests,$(SANITIZE_DIR))
 
-# Every fuzz target for FUZZ_SECONDS seconds (built with clang).
+# Every fuzz target for FUZZ_SECONDS seconds (built with clang), then every corpus replayed on a
+# coverage build: the lines each file of src/ reached, and a failure where a file is reached by
+# no target.
 fuzz:
 	@$(call packages,sanitize)
 	@$(call configure,$(FUZZ_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DITERSOLVE_FUZZ=ON)
 	@$(call build,$(FUZZ_DIR))
 	@fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@$(call configure,$(FUZZ_COVERAGE_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DITERSOLVE_FUZZ=ON -DITERSOLVE_FUZZ_COVERAGE=ON)
+	@$(call build,$(FUZZ_COVERAGE_DIR))
+	@fuzz/coverage.sh $(FUZZ_COVERAGE_DIR) $(FUZZ_DIR)
 
 # Speed: the hot paths beside their plain forms, then the whole program on the largest systems
 # against the builds named in bench/BASELINE. Needs Google Benchmark (libbenchmark-dev).
@@ -98,4 +104,4 @@ bench:
 	@bench/run_market.py $(BENCH_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_COVERAGE_DIR) $(BENCH_DIR)

@@ -20,7 +20,7 @@ packages_of() {
       qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
       g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
     ;;
-  sanitize) packages_of build; echo libgtest-dev libgmock-dev clang libclang-rt-14-dev ;;
+  sanitize) packages_of build; echo libgtest-dev libgmock-dev clang libclang-rt-14-dev llvm-14 ;;
   bench) packages_of test; echo libbenchmark-dev python3 python3-scipy python3-numpy ;;
   lint) packages_of build; echo clang-format clang-tidy ;;
   *) echo "install_missing_packages.sh: unknown group '$1'" >&2; exit 2 ;;
