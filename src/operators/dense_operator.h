@@ -14,7 +14,6 @@ class DenseOperator final : public SystemOperator {
     // The matrix must outlive the operator; `team` may be none.
     DenseOperator(const Matrix& A, WorkerTeam* team);
 
-    int n() const override { return A_->n(); }
     EngineJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
                           SweepOutputs outputs) const override;
     EngineJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,

@@ -10,7 +10,6 @@ class SparseOperator final : public SystemOperator {
     // The matrix must outlive the operator.
     explicit SparseOperator(const SparseMatrix& A);
 
-    int n() const override { return A_->n(); }
     EngineJob jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
                           SweepOutputs outputs) const override;
     EngineJob gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,

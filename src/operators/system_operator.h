@@ -44,8 +44,6 @@ class SystemOperator {
     SystemOperator& operator=(const SystemOperator&) = delete;
     virtual ~SystemOperator() = default;
 
-    virtual int n() const = 0;
-
     // One sweep from prev into cur, which has prev's size, towards the right-hand side b, as a
     // job: Jacobi's (every row from prev), Gauss-Seidel's (the values before the diagonal from
     // this sweep), and over-relaxation's by the factor omega (see sor_sweep.h).
