@@ -150,6 +150,10 @@ def main():
         seeds[name] = seed(system, stdin, dominant=True)
     system, stdin = old["analysis_first_sweep_overflows"]
     seeds["analysis_first_sweep_overflows"] = seed(system, stdin, analyze=True)
+    # Jacobi's lanes form the residuals beside their products, which the report then keeps.
+    system, _ = old["system_24"]
+    seeds["system_24_jacobi_report"] = seed(system, method="jacobi", precision="1e-9",
+                                            report="json", dominant=True, quiet=True)
     system, _ = old["cg_refused_not_symmetric"]
     seeds["cg_refused_not_symmetric"] = seed(system, method="cg", precision="1e-6")
 
