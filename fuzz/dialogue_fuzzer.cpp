@@ -94,6 +94,8 @@ struct Drawn {
     bool guess = false;
     bool makeDominant = false;
     bool channel = false; // the output through the program's own buffered channel
+    bool tolerances =
+        false; // --rtol, --atol or --dtol, which name on standard error why a run ended
 };
 
 // Every name --method takes, by the registry, the menu's numbers, and a number past them.
@@ -180,6 +182,15 @@ void drawMethod(Bits& bits, Drawn& drawn)
         drawn.options.push_back("--digits=" + std::to_string(1 + bits.take(17)));
     if (bits.take(2))
         drawn.options.push_back(std::string("--until=") + tests[bits.take(std::size(tests))]);
+    // The residual norm's tolerances and the divergence test, now and then.
+    static const char* const tolerances[][4] = {{"--rtol", "1e-6", "1e-12", "0"},
+                                                {"--atol", "1e-9", "0", "-1"},
+                                                {"--dtol", "1e3", "1", "0.5"}};
+    for (const auto& tolerance : tolerances)
+        if (bits.take(8) == 0) {
+            drawn.tolerances = true;
+            drawn.options.push_back(std::string(tolerance[0]) + "=" + tolerance[1 + bits.take(3)]);
+        }
     if (bits.take(4) == 0) {
         drawn.maxSweeps = 1 + static_cast<int>(bits.take(300));
         drawn.options.push_back("--max-sweeps=" + std::to_string(drawn.maxSweeps));
@@ -380,6 +391,37 @@ void checkRunReport(const std::string& written, bool csv, bool known, int status
                  written.compare(at, 18 + std::to_string(status).size() + 1,
                                  "\n  \"exit_status\": " + std::to_string(status) + ",") == 0);
     FUZZ_REQUIRE((written.find("\n  \"true_error\": ") != std::string::npos) == known);
+    const std::string reasonKey = "\n  \"reason\": \"";
+    const std::size_t reason = written.find(reasonKey);
+    FUZZ_REQUIRE(reason != std::string::npos);
+    const std::size_t nameAt = reason + reasonKey.size();
+    FUZZ_REQUIRE(
+        strict_formats::isReasonName(written.substr(nameAt, written.find('"', nameAt) - nameAt)));
+}
+
+// The diagnostic of a run without a result, which ends with why.
+void checkNoResult(const Drawn& drawn, const std::string& err)
+{
+    FUZZ_REQUIRE(
+        endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
+                          std::to_string(drawn.maxSweeps) + " sweeps\n") ||
+        endsWith(err, "Failed to run the algorithm!\n"
+                      "The iteration produced a value that is not a finite number\n") ||
+        endsWith(err, "Failed to choose the factor \u03c9: the analysis finds none "
+                      "on this system (--analyze says why)\n") ||
+        lastLineOfFailure(err, "The method broke down after ", " sweeps\n") ||
+        lastLineOfFailure(err, "The residual diverged after ", " sweeps\n") ||
+        lastLineOfFailure(err, "The iteration stagnated after ",
+                          " sweeps short of the tolerance\n") ||
+        lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: "));
+}
+
+// The diagnostic less its last line where that says after how many sweeps the run stopped and
+// why, as it does with the residual norm's tolerances.
+std::string withoutStoppedLine(const std::string& err)
+{
+    const std::size_t last = err.size() < 2 ? 0 : err.rfind('\n', err.size() - 2) + 1;
+    return err.compare(last, 14, "Stopped after ") == 0 ? err.substr(0, last) : err;
 }
 
 void checkRun(const Drawn& drawn, int status, const std::string& out, const std::string& err)
@@ -392,15 +434,7 @@ void checkRun(const Drawn& drawn, int status, const std::string& out, const std:
                                    "Enter new file path or leave empty to exit.\n") ||
                      endsWith(err, " (--max-sweeps, --max-memory)\n"));
     if (status == 100)
-        FUZZ_REQUIRE(
-            endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
-                              std::to_string(drawn.maxSweeps) + " sweeps\n") ||
-            endsWith(err, "Failed to run the algorithm!\n"
-                          "The iteration produced a value that is not a finite number\n") ||
-            endsWith(err, "Failed to choose the factor \u03c9: the analysis finds none "
-                          "on this system (--analyze says why)\n") ||
-            lastLineOfFailure(err, "The method broke down after ", " sweeps\n") ||
-            lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: "));
+        checkNoResult(drawn, drawn.tolerances ? withoutStoppedLine(err) : err);
     if (drawn.analyze && status != 1)
         FUZZ_REQUIRE(out.find("Analysis:\nEntries not finite: ") != std::string::npos);
 }

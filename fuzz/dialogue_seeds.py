@@ -15,6 +15,8 @@ PRECONDITIONERS = ["none", "jacobi", "weighted-jacobi", "ssor", "sor"]
 FACTORS = ["1.25", "0.9", "1.5", "2", "x", "auto", "auto"]
 PRECISIONS = ["1e-3", "1e-6", "1e-9", "1e-12", "0", "-1"]
 TESTS = ["change", "residual", "error", "other"]
+TOLERANCES = {"--rtol": ["1e-6", "1e-12", "0"], "--atol": ["1e-9", "0", "-1"],
+              "--dtol": ["1e3", "1", "0.5"]}
 BUDGETS = ["4G", "64M", "1M", "64K", "1K", "0", "16EiB", "5x"]
 SPECIALS = ["none", "help", "version", "unknown", "twice", "no-value", "bad-size", "dashes",
             "words"]
@@ -38,7 +40,8 @@ class Number:
         return number
 
 
-def method_number(method=None, factors=None, precision=None, digits=None, until=None, sweeps=None):
+def method_number(method=None, factors=None, precision=None, digits=None, until=None,
+                  tolerances=None, sweeps=None):
     bits = Number()
     bits.take(4, 0 if method is None else 1)
     if method is not None:
@@ -65,6 +68,11 @@ def method_number(method=None, factors=None, precision=None, digits=None, until=
     bits.take(2, 0 if until is None else 1)
     if until is not None:
         bits.take(len(TESTS), TESTS.index(until))
+    for option, values in TOLERANCES.items():
+        given = option in (tolerances or {})
+        bits.take(8, 0 if given else 1)
+        if given:
+            bits.take(len(values), values.index(tolerances[option]))
     bits.take(4, 1 if sweeps is None else 0)
     if sweeps is not None:
         bits.take(300, sweeps - 1)
@@ -96,7 +104,8 @@ def seed(system, stdin="", rhs="", guess="", **options):
     options.setdefault("rhs", bool(rhs))
     options.setdefault("guess", bool(guess))
     method_options = {k: options.pop(k) for k in list(options)
-                      if k in ("method", "factors", "precision", "digits", "until", "sweeps")}
+                      if k in ("method", "factors", "precision", "digits", "until", "tolerances",
+                               "sweeps")}
     header = struct.pack("<QQ", method_number(**method_options), rest_number(**options))
     texts = [system, rhs, guess]
     assert not any("\\" in text for text in texts)
@@ -198,6 +207,12 @@ def main():
         "plain_with_rhs_refused": seed("4 1 1\n1 3 2\n", "\n", rhs="1\n2\n"),
         "omega_auto_plain": seed("4 1 1 1\n1 4 1 2\n1 1 4 3\n", method="sor",
                                  factors={"--omega": "auto"}, precision="1e-9", plot=True),
+        "residual_norm_diverging": seed(
+            "1 2 1\n3 1 1\n", method="jacobi", tolerances={"--rtol": "1e-12", "--dtol": "1"},
+            report="csv", sweeps=20),
+        "market_residual_norm_met": seed(
+            tridiagonal(30), method="gauss-seidel", tolerances={"--rtol": "1e-6", "--atol": "0"},
+            report="json", plot=True),
         "help": seed(small, special="help"),
         "version": seed(small, special="version"),
         "unknown_option": seed(small, special="unknown"),

@@ -178,6 +178,18 @@ inline bool isAnalysisCsv(std::string_view text)
     return true;
 }
 
+// Why a run ended, as the report names it.
+inline bool isReasonName(const std::string& name)
+{
+    static const char* const NAMES[] = {"change met",    "residual met", "error met",
+                                        "tolerance met", "sweep limit",  "diverging",
+                                        "stagnated",     "not finite",   "breakdown"};
+    for (const char* known : NAMES)
+        if (name == known)
+            return true;
+    return false;
+}
+
 inline bool isReportCsv(std::string_view text)
 {
     if (text.empty() || text.back() != '\n')
@@ -203,8 +215,7 @@ inline bool isReportCsv(std::string_view text)
             return false;
         } else if (cells[0] == "reason") {
             // The last row names why the run ended, in words, the other fields empty.
-            if (end + 1 != text.size() || cells[1].empty() ||
-                cells[1].find_first_not_of("abcdefghijklmnopqrstuvwxyz ") != std::string::npos)
+            if (end + 1 != text.size() || !isReasonName(cells[1]))
                 return false;
             for (std::size_t k = 2; k < cells.size(); ++k)
                 if (!cells[k].empty())
