@@ -399,20 +399,26 @@ void checkRunReport(const std::string& written, bool csv, bool known, int status
         strict_formats::isReasonName(written.substr(nameAt, written.find('"', nameAt) - nameAt)));
 }
 
+// The last line of `text`, its end included.
+std::string lastLine(const std::string& text)
+{
+    const std::size_t last = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
+    return text.substr(last);
+}
+
 // The diagnostic of a run without a result, which ends with why.
 void checkNoResult(const Drawn& drawn, const std::string& err)
 {
     FUZZ_REQUIRE(
         endsWith(err, "Failed to run the algorithm!\nNo convergence within " +
-                          std::to_string(drawn.maxSweeps) + " sweeps\n") ||
+                          std::to_string(drawn.maxSweeps) +
+                          (drawn.maxSweeps == 1 ? " sweep\n" : " sweeps\n")) ||
         endsWith(err, "Failed to run the algorithm!\n"
                       "The iteration produced a value that is not a finite number\n") ||
-        endsWith(err, "Failed to choose the factor \u03c9: the analysis finds none "
-                      "on this system (--analyze says why)\n") ||
-        lastLineOfFailure(err, "The method broke down after ", " sweeps\n") ||
-        lastLineOfFailure(err, "The residual diverged after ", " sweeps\n") ||
-        lastLineOfFailure(err, "The iteration stagnated after ",
-                          " sweeps short of the tolerance\n") ||
+        lastLine(err).starts_with("Failed to choose the factor \u03c9: ") ||
+        lastLineOfFailure(err, "The method broke down after ", " sweep") ||
+        lastLineOfFailure(err, "The residual diverged after ", " sweep") ||
+        lastLineOfFailure(err, "The iteration stagnated after ", " short of the tolerance\n") ||
         lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: "));
 }
 
@@ -420,8 +426,8 @@ void checkNoResult(const Drawn& drawn, const std::string& err)
 // why, as it does with the residual norm's tolerances.
 std::string withoutStoppedLine(const std::string& err)
 {
-    const std::size_t last = err.size() < 2 ? 0 : err.rfind('\n', err.size() - 2) + 1;
-    return err.compare(last, 14, "Stopped after ") == 0 ? err.substr(0, last) : err;
+    const std::string last = lastLine(err);
+    return last.starts_with("Stopped after ") ? err.substr(0, err.size() - last.size()) : err;
 }
 
 void checkRun(const Drawn& drawn, int status, const std::string& out, const std::string& err)
@@ -429,9 +435,14 @@ void checkRun(const Drawn& drawn, int status, const std::string& out, const std:
     FUZZ_REQUIRE(status == 0 || status == 1 || status == 100);
     if (!drawn.quiet)
         FUZZ_REQUIRE(endsWith(out, "\nReturning with code " + std::to_string(status) + "\n"));
+    // Where the options answer everything, a file that cannot be loaded ends the run at once;
+    // a vector file that cannot be loaded ends it in any case, named.
     if (status == 1)
         FUZZ_REQUIRE(endsWith(err, "Failed to load data from file.\n"
                                    "Enter new file path or leave empty to exit.\n") ||
+                     endsWith(err, "Failed to load data from file.\n") ||
+                     lastLine(err).starts_with("Failed to load the right side from \"") ||
+                     lastLine(err).starts_with("Failed to load the initial guess from \"") ||
                      endsWith(err, " (--max-sweeps, --max-memory)\n"));
     if (status == 100)
         checkNoResult(drawn, drawn.tolerances ? withoutStoppedLine(err) : err);

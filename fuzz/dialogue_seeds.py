@@ -2,6 +2,9 @@
 """Writes the dialogue target's seeds into fuzz/corpus/dialogue: each a run named for what it
 reaches, its options put into the input's first 16 bytes as dialogue_fuzzer.cpp draws them.
 Usage: fuzz/dialogue_seeds.py"""
+import bz2
+import gzip
+import lzma
 import os
 import struct
 
@@ -107,9 +110,10 @@ def seed(system, stdin="", rhs="", guess="", **options):
                       if k in ("method", "factors", "precision", "digits", "until", "tolerances",
                                "sweeps")}
     header = struct.pack("<QQ", method_number(**method_options), rest_number(**options))
-    texts = [system, rhs, guess]
-    assert not any("\\" in text for text in texts)
-    return header + "".join(text + "\\\n" for text in texts).encode() + stdin.encode()
+    texts = [text if isinstance(text, bytes) else text.encode() for text in (system, rhs, guess)]
+    # A backslash ends a text; two stand for one within it.
+    return header + b"".join(text.replace(b"\\", b"\\\\") + b"\\\n" for text in texts) + \
+        stdin.encode()
 
 
 def market(n, entries, kind="general", field="real"):
@@ -213,6 +217,13 @@ def main():
         "market_residual_norm_met": seed(
             tridiagonal(30), method="gauss-seidel", tolerances={"--rtol": "1e-6", "--atol": "0"},
             report="json", plot=True),
+        # Compressed files, told by their first bytes.
+        "market_gzip_with_xz_rhs": seed(
+            gzip.compress(small.encode(), mtime=0), rhs=lzma.compress(ones.encode()),
+            method="jacobi", precision="1e-6"),
+        "plain_bzip2": seed(bz2.compress(b"4 1 1\n1 3 2\n"), "0\n1e-6\n"),
+        "gzip_cut_short": seed(gzip.compress(small.encode(), mtime=0)[:40], method="jacobi",
+                               precision="1e-6"),
         "help": seed(small, special="help"),
         "version": seed(small, special="version"),
         "unknown_option": seed(small, special="unknown"),
