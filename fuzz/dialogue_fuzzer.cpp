@@ -1,13 +1,13 @@
 // Arbitrary bytes as the system file (the plain layout or Matrix Market), as the vector files of
 // --rhs and --guess and as standard input for a whole run, with options drawn from the input's
 // first bytes (the method by name or number, its factor or "auto", the digits, the test and the
-// sweep limit, a quiet run, the analysis, a report in JSON or CSV, a picture, a result file, the
-// memory budget, and now and then --help, --version, "--" or a command line refused): the run
-// ends with a status of 0, 1, 2 or 100 and the texts that go with it; every report it writes
-// reads as strict JSON or CSV, says the run's status and gives the true error exactly where the
-// solution is known; every picture reads as well-formed XML, every result file as an array of
-// finite numbers, written only where the run has a result. Three mutations in four keep the
-// system file's shape (its text runs from the 17th byte to the first backslash), and seven
+// sweep limit, a quiet run, the analysis, a report in JSON or CSV, a picture, the iterates they
+// keep, a result file, the memory budget, and now and then --help, --version, "--" or a command
+// line refused): the run ends with a status of 0, 1, 2 or 100 and the texts that go with it; every
+// report it writes reads as strict JSON or CSV, says the run's status and gives the true error
+// exactly where the solution is known; every picture reads as well-formed XML, every result file as
+// an array of finite numbers, written only where the run has a result. Three mutations in four keep
+// the system file's shape (its text runs from the 17th byte to the first backslash), and seven
 // inputs in eight make its diagonal dominant, so that most runs get past the load to the sweeps
 // and a result.
 #include "dialogue/front_end.h"
@@ -211,6 +211,10 @@ void drawRest(Bits& bits, Drawn& drawn)
     drawn.csv = drawn.report && bits.take(2);
     drawn.plot = bits.take(2);
     drawn.output = bits.take(2);
+    static const char* const keptIterates[] = {"none", "every=3", "all"};
+    if ((drawn.report || drawn.plot) && bits.take(4) == 0)
+        drawn.options.push_back(std::string("--keep-iterates=") +
+                                keptIterates[bits.take(std::size(keptIterates))]);
     drawn.rhs = bits.take(2);
     drawn.guess = bits.take(2);
     if (bits.take(4) == 0)

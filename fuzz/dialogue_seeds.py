@@ -20,6 +20,7 @@ PRECISIONS = ["1e-3", "1e-6", "1e-9", "1e-12", "0", "-1"]
 TESTS = ["change", "residual", "error", "other"]
 TOLERANCES = {"--rtol": ["1e-6", "1e-12", "0"], "--atol": ["1e-9", "0", "-1"],
               "--dtol": ["1e3", "1", "0.5"]}
+KEPT_ITERATES = ["none", "every=3", "all"]
 BUDGETS = ["4G", "64M", "1M", "64K", "1K", "0", "16EiB", "5x"]
 SPECIALS = ["none", "help", "version", "unknown", "twice", "no-value", "bad-size", "dashes",
             "words"]
@@ -82,8 +83,9 @@ def method_number(method=None, factors=None, precision=None, digits=None, until=
     return bits.value()
 
 
-def rest_number(quiet=False, analyze=False, report=None, plot=False, output=False, rhs=False,
-                guess=False, budget=None, dominant=False, channel=False, special="none"):
+def rest_number(quiet=False, analyze=False, report=None, plot=False, output=False, keep=None,
+                rhs=False, guess=False, budget=None, dominant=False, channel=False,
+                special="none"):
     bits = Number()
     bits.take(4, 0 if quiet else 1)
     bits.take(4, 0 if analyze else 1)
@@ -92,6 +94,10 @@ def rest_number(quiet=False, analyze=False, report=None, plot=False, output=Fals
         bits.take(2, 1 if report == "csv" else 0)
     bits.take(2, 1 if plot else 0)
     bits.take(2, 1 if output else 0)
+    if report is not None or plot:
+        bits.take(4, 1 if keep is None else 0)
+        if keep is not None:
+            bits.take(len(KEPT_ITERATES), KEPT_ITERATES.index(keep))
     bits.take(2, 1 if rhs else 0)
     bits.take(2, 1 if guess else 0)
     bits.take(4, 1 if budget is None else 0)
@@ -154,7 +160,8 @@ def main():
     dominant = ["system_8", "system_9_guess", "system_24", "system_33_guess", "system_64",
                 "system_65_guess"]
     old = {name: old_system(name) for name in interactive + dominant +
-           ["analysis_first_sweep_overflows", "cg_refused_not_symmetric"]}
+           ["analysis_first_sweep_overflows", "cg_refused_not_symmetric",
+            "csv_report_reason_row"]}
     for name in interactive:
         system, stdin = old[name]
         seeds[name] = seed(system, stdin)
@@ -167,6 +174,12 @@ def main():
     system, _ = old["system_24"]
     seeds["system_24_jacobi_report"] = seed(system, method="jacobi", precision="1e-9",
                                             report="json", dominant=True, quiet=True)
+    system, stdin = old["csv_report_reason_row"]
+    seeds["csv_report_reason_row"] = seed(system, stdin, report="csv")
+    seeds["csv_report_every_third_iterate"] = seed(system, "0\n1e-9\n", report="csv",
+                                                   keep="every=3", dominant=True)
+    seeds["picture_without_iterates"] = seed(system, "1\n1e-9\n", plot=True, keep="none",
+                                             dominant=True)
     system, _ = old["cg_refused_not_symmetric"]
     seeds["cg_refused_not_symmetric"] = seed(system, method="cg", precision="1e-6")
 
