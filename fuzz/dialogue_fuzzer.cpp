@@ -2,14 +2,14 @@
 // --rhs and --guess and as standard input for a whole run, with options drawn from the input's
 // first bytes (the method by name or number, its factor or "auto", the digits, the test and the
 // sweep limit, a quiet run, the analysis, a report in JSON or CSV, a picture, the iterates they
-// keep, a result file, the memory budget, and now and then --help, --version, "--" or a command
-// line refused): the run ends with a status of 0, 1, 2 or 100 and the texts that go with it; every
-// report it writes reads as strict JSON or CSV, says the run's status and gives the true error
-// exactly where the solution is known; every picture reads as well-formed XML, every result file as
-// an array of finite numbers, written only where the run has a result. Three mutations in four keep
-// the system file's shape (its text runs from the 17th byte to the first backslash), and seven
-// inputs in eight make its diagonal dominant, so that most runs get past the load to the sweeps
-// and a result.
+// keep, a result file, the memory budget, the progress line, and now and then --help, --version,
+// "--" or a command line refused): the run ends with a status of 0, 1, 2 or 100 and the texts that
+// go with it; every report it writes reads as strict JSON or CSV, says the run's status and gives
+// the true error exactly where the solution is known; every picture reads as well-formed XML, every
+// result file as an array of finite numbers, written only where the run has a result. Three
+// mutations in four keep the system file's shape (its text runs from the 17th byte to the first
+// backslash), and seven inputs in eight make its diagonal dominant, so that most runs get past the
+// load to the sweeps and a result.
 #include "dialogue/front_end.h"
 #include "dialogue/output_channel.h"
 #include "dialogue/standard_streams.h"
@@ -225,6 +225,10 @@ void drawRest(Bits& bits, Drawn& drawn)
     const unsigned special = bits.take(32);
     if (special <= static_cast<unsigned>(Special::WORDS))
         drawn.special = static_cast<Special>(special);
+    // The progress line of a long run or analysis, forced onto standard error, or never.
+    static const char* const progress[] = {"--progress", "--no-progress"};
+    if (const unsigned shown = bits.take(8); shown < std::size(progress))
+        drawn.options.emplace_back(progress[shown]);
 }
 
 // The options, from the bits of two numbers.

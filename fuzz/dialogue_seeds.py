@@ -85,7 +85,7 @@ def method_number(method=None, factors=None, precision=None, digits=None, until=
 
 def rest_number(quiet=False, analyze=False, report=None, plot=False, output=False, keep=None,
                 rhs=False, guess=False, budget=None, dominant=False, channel=False,
-                special="none"):
+                special="none", progress=None):
     bits = Number()
     bits.take(4, 0 if quiet else 1)
     bits.take(4, 0 if analyze else 1)
@@ -106,6 +106,7 @@ def rest_number(quiet=False, analyze=False, report=None, plot=False, output=Fals
     bits.take(8, 1 if dominant else 0)
     bits.take(2, 1 if channel else 0)
     bits.take(32, SPECIALS.index(special) if special != "none" else 31)
+    bits.take(8, {"shown": 0, "never": 1, None: 2}[progress])
     return bits.value()
 
 
@@ -194,7 +195,7 @@ def main():
             digits=3, channel=True),
         "market_symmetric_130_analyze_omega_auto": seed(
             tridiagonal(130, kind="symmetric"), method="sor", factors={"--omega": "auto"},
-            precision="1e-6", analyze=True, quiet=True, report="json"),
+            precision="1e-6", analyze=True, quiet=True, report="json", progress="shown"),
         "market_general_120_analyze": seed(tridiagonal(120, below=-2), analyze=True,
                                            quiet=True, report="csv"),
         "market_tridiagonal_600_sparse": seed(
@@ -202,7 +203,7 @@ def main():
             plot=True, output=True, digits=2, quiet=True),
         "market_symmetric_600_sparse_cg": seed(
             tridiagonal(600, kind="symmetric"), method="cg", precision="1e-9", until="residual",
-            quiet=True),
+            quiet=True, progress="never"),
         "market_symmetric_300_cg_ssor_preconditioned": seed(
             tridiagonal(300, kind="symmetric"), method="cg",
             factors={"--precondition": "ssor", "--omega": "1.5"}, precision="1e-9",
