@@ -93,7 +93,8 @@ struct Drawn {
     bool rhs = false;
     bool guess = false;
     bool makeDominant = false;
-    bool channel = false; // the output through the program's own buffered channel
+    bool channel = false;  // the output through the program's own buffered channel
+    bool progress = false; // the progress line forced onto standard error
     bool tolerances =
         false; // --rtol, --atol or --dtol, which name on standard error why a run ended
 };
@@ -227,8 +228,10 @@ void drawRest(Bits& bits, Drawn& drawn)
         drawn.special = static_cast<Special>(special);
     // The progress line of a long run or analysis, forced onto standard error, or never.
     static const char* const progress[] = {"--progress", "--no-progress"};
-    if (const unsigned shown = bits.take(8); shown < std::size(progress))
+    if (const unsigned shown = bits.take(8); shown < std::size(progress)) {
         drawn.options.emplace_back(progress[shown]);
+        drawn.progress = shown == 0;
+    }
 }
 
 // The options, from the bits of two numbers.
@@ -407,6 +410,23 @@ void checkRunReport(const std::string& written, bool csv, bool known, int status
         strict_formats::isReasonName(written.substr(nameAt, written.find('"', nameAt) - nameAt)));
 }
 
+// The text as a terminal shows it: of each line, what follows its last carriage return, which
+// the progress line ends with when it is taken off.
+std::string asShown(const std::string& text)
+{
+    std::string shown;
+    std::size_t lineStart = 0;
+    for (const char c : text) {
+        if (c == '\r')
+            shown.resize(lineStart);
+        else
+            shown.push_back(c);
+        if (c == '\n')
+            lineStart = shown.size();
+    }
+    return shown;
+}
+
 // The last line of `text`, its end included.
 std::string lastLine(const std::string& text)
 {
@@ -536,7 +556,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(status == 0 || status == 1 || status == 2 || status == 100);
         return 0;
     }
-    checkRun(drawn, status, out, err);
+    checkRun(drawn, status, out, drawn.progress ? asShown(err) : err);
     checkFiles(drawn, status, err, report, result, picture);
     return 0;
 }
