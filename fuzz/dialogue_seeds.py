@@ -204,6 +204,13 @@ def main():
         "market_symmetric_600_sparse_cg": seed(
             tridiagonal(600, kind="symmetric"), method="cg", precision="1e-9", until="residual",
             quiet=True, progress="never"),
+        # Sparse Gauss-Seidel and SOR form the residuals their tests read in their sweeps.
+        "market_600_gauss_seidel_until_residual": seed(
+            tridiagonal(600, below=-2), method="gauss-seidel", precision="1e-9",
+            until="residual", quiet=True),
+        "market_600_sor_residual_norm": seed(
+            tridiagonal(600, kind="symmetric"), method="sor", factors={"--omega": "1.25"},
+            tolerances={"--rtol": "1e-12", "--dtol": "1e3"}, quiet=True),
         "market_symmetric_300_cg_ssor_preconditioned": seed(
             tridiagonal(300, kind="symmetric"), method="cg",
             factors={"--precondition": "ssor", "--omega": "1.5"}, precision="1e-9",
