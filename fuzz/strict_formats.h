@@ -170,8 +170,9 @@ inline bool isAnalysisCsv(std::string_view text)
                 std::string::npos)
             return false;
         const std::string value = line.substr(comma + 1);
+        // Besides numbers, the words of the findings and of Young's radius.
         if (!isCsvField(value) && value != "true" && value != "false" && value != "strict" &&
-            value != "weak" && value != "none")
+            value != "weak" && value != "none" && value != "young")
             return false;
         start = end + 1;
     }

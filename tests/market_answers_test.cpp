@@ -662,3 +662,20 @@ TEST(MarketFiles, TheAnalysisSaysHowNearTheKnownSolutionIs)
 }
 
 } // namespace
+
+namespace {
+
+// The analysis as CSV rows: where the matrix is consistently ordered, the best factor's radius
+// is Young's, which its row says in a word.
+TEST(MarketFiles, TheAnalysisCsvSaysWhereTheRadiusIsYoungs)
+{
+    const TempFile csv("", ".csv");
+    const RunResult run =
+        runItersolve({"--analyze", "--quiet", "--report=" + csv.path(), MODEL}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(contentsOf(csv.path()).find("\nbest_omega_spectral_radius_from,young\n"),
+              std::string::npos)
+        << contentsOf(csv.path());
+}
+
+} // namespace
