@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -126,8 +127,12 @@ inline void doubled(Market& market)
     const std::size_t count = market.entries.size();
     for (std::size_t e = 0; e < count; ++e) {
         Words entry = market.entries[e];
-        for (std::size_t i = 0; i < 2 && i < entry.size(); ++i)
-            entry[i] = std::to_string(std::strtol(entry[i].c_str(), nullptr, 10) + n);
+        for (std::size_t i = 0; i < 2 && i < entry.size(); ++i) {
+            // An index past a long's range (strtol's LONG_MAX) stays as the file wrote it.
+            const long index = std::strtol(entry[i].c_str(), nullptr, 10);
+            if (index <= std::numeric_limits<long>::max() - n)
+                entry[i] = std::to_string(index + n);
+        }
         market.entries.push_back(entry);
     }
     market.size[0] = market.size[1] = std::to_string(2 * n);
