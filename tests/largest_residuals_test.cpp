@@ -1,6 +1,7 @@
 // The run record's residuals, formed for several rows at once in each form, against the plain
 // loop over each iterate's rows and columns: the same magnitudes, the first one that is not
 // finite included.
+#include "operators/dense_residual.h"
 #include "operators/jacobi_sweep.h"
 #include "operators/largest_residuals.h"
 #include "platform/worker_team.h"
@@ -106,6 +107,31 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, ResidualIdentity,
                              return info.param == ResidualForm::ROW_PAIRS ? "RowPairs"
                                                                           : "AVX2lanes";
                          });
+
+// One iterate's largest residual, as the test of the residual forms it after each sweep: rows
+// side by side in blocks of eight, the plain loop's magnitude, on both sides of a block and with
+// the specials settling it in any block.
+TEST(DenseResidualIdentity, OneIterateAsThePlainLoop)
+{
+    static const double specials[] = {inf, -inf, nan, -nan, 1e308, -1e308, 0.0, -0.0, 5e-324};
+    std::mt19937_64 random(23);
+    const auto value = [&random](int specialEvery) {
+        if (specialEvery > 0 && random() % specialEvery == 0)
+            return specials[random() % std::size(specials)];
+        return std::uniform_real_distribution<double>(-10.0, 10.0)(random);
+    };
+    for (const int n : {1, 7, 8, 9, 16, 17, 63, 64, 65, 257})
+        for (const int specialEvery : {0, 3, 40, 400})
+            for (int s = 0; s < 4; ++s) {
+                LinearSystem system = systemOf(n, [&] { return value(specialEvery); });
+                Vector iterate{std::vector<double>(n)};
+                for (double& v : iterate.data)
+                    v = value(s % 2 ? specialEvery : 0);
+                const double plain = plainLargestResidual(system.A, system.b, iterate);
+                EXPECT_TRUE(sameMagnitude(largestDenseResidual(system.A, system.b, iterate), plain))
+                    << "n " << n << " specials every " << specialEvery << " iterate " << s;
+            }
+}
 
 // The residuals that the Jacobi sweep forms on its way, where the solver is asked for them: every
 // iterate's, the last one's by a pass of its own, the same magnitudes.

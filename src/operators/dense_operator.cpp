@@ -1,5 +1,6 @@
 #include "operators/dense_operator.h"
 
+#include "operators/dense_residual.h"
 #include "operators/gauss_seidel_sweep.h"
 #include "operators/largest_residuals.h"
 #include "operators/sor_sweep.h"
@@ -70,6 +71,12 @@ EngineJob DenseOperator::sorBackwardSweep(const Vector& b, const Vector& prev, V
 double DenseOperator::rowResidual(const Vector& b, int k, const Vector& y) const
 {
     return itersolve::rowResidual(*A_, b, k, y);
+}
+
+// Row blocks side by side, where the plain loop would wait on each row's chain in turn.
+double DenseOperator::largestResidual(const Vector& b, const Vector& y) const
+{
+    return largestDenseResidual(*A_, b, y);
 }
 
 std::vector<double> DenseOperator::largestResiduals(const Vector& b,

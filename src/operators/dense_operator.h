@@ -25,6 +25,7 @@ class DenseOperator final : public SystemOperator {
     bool formsJacobiResiduals() const override;
     void multiply(const Vector& x, Vector& y) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
+    double largestResidual(const Vector& b, const Vector& y) const override;
     std::vector<double> largestResiduals(const Vector& b,
                                          std::span<const Vector> iterates) const override;
 

@@ -74,7 +74,7 @@ class SystemOperator {
     void residual(const Vector& b, const Vector& y, Vector& r) const;
     // The largest magnitude of y's rows' residuals, taken in row order: the first one that is not
     // finite, where a row has one.
-    double largestResidual(const Vector& b, const Vector& y) const;
+    virtual double largestResidual(const Vector& b, const Vector& y) const;
     // The same of every iterate of a run, in the widest form the processor has, on the engine's
     // threads where it has them: the magnitudes are the same.
     virtual std::vector<double> largestResiduals(const Vector& b,
