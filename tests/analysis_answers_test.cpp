@@ -5,6 +5,7 @@
 #include "support/streams.h"
 #include "support/transcripts.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -244,6 +245,50 @@ TEST(Analysis, RunAtTheChosenFactor)
                   .find("\"omega\": 1.5703879398803808,\n  \"parameters_chosen\": \"best\",\n"),
               std::string::npos)
         << contentsOf(json.path());
+}
+
+// --method=auto on the 1-D model problem of 10 equations: SOR at Young's factor
+// 2 / (1 + sin(pi/11)), whose forecast is a tenth of Gauss-Seidel's, each sweep 100 products;
+// the solution i (11 - i) / 2.
+TEST(Analysis, AutoRunsTheMethodWhoseForecastCostsLeast)
+{
+    const RunResult run = runItersolve(
+        {"--method=auto", "--precision=1e-8", "--quiet", examplePath("poisson_10.txt")}, "");
+    EXPECT_EQ(run.out, "5.000000e+00, 9.000000e+00, 1.200000e+01, 1.400000e+01, 1.500000e+01, "
+                       "1.500000e+01, 1.400000e+01, 1.200000e+01, 9.000000e+00, 5.000000e+00, \n");
+    EXPECT_EQ(run.status, 0);
+    char omega[32];
+    std::snprintf(omega, sizeof omega, "%e", 2 / (1 + std::sin(std::acos(-1.0) / 11)));
+    const std::string prefix =
+        "Method chosen by the analysis: SOR at \u03c9 = " + std::string(omega) + ", ";
+    ASSERT_EQ(run.err.substr(0, prefix.size()), prefix) << run.err;
+    long long sor = 0;
+    long long gaussSeidel = 0;
+    double sorProducts = 0;
+    double gaussSeidelProducts = 0;
+    ASSERT_EQ(std::sscanf(run.err.c_str() + prefix.size(),
+                          "%lld sweeps forecast (%le products); next: Gauss\u2013Seidel, %lld "
+                          "sweeps forecast (%le products)\n",
+                          &sor, &sorProducts, &gaussSeidel, &gaussSeidelProducts),
+              4)
+        << run.err;
+    EXPECT_EQ(sorProducts, 100.0 * double(sor));
+    EXPECT_EQ(gaussSeidelProducts, 100.0 * double(gaussSeidel));
+    EXPECT_GT(gaussSeidel, 4 * sor);
+}
+
+// Nothing converges, or the method's parameters are given as well.
+TEST(Analysis, AutoWithoutAMethodToChoose)
+{
+    const TempFile zero("1 0 1\n0 0 1\n", ".txt");
+    expectRun(runItersolve({"--method=auto", "--precision=1e-6", "--quiet", zero.path()}, ""), "",
+              "Failed to choose the method: the analysis forecasts none that converges on this "
+              "system (--analyze says why)\n",
+              100);
+    expectRun(runItersolve({"--method=auto", "--omega=1.5", "--precision=1e-6", PLAIN_2X2}, ""), "",
+              "itersolve: --omega goes with --method=sor or --method=ssor only\n"
+              "Try 'itersolve --help' for more information.\n",
+              2);
 }
 
 TEST(Analysis, NoFactorToChoose)

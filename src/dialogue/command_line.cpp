@@ -326,11 +326,14 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
     }
     if (values.contains(OUTPUT))
         commandLine.outputFile = values.at(OUTPUT);
-    if (values.contains(METHOD)) {
+    if (values.contains(METHOD) && values.at(METHOD) == AUTO) {
+        commandLine.autoMethod = true;
+        commandLine.iteration = Iteration{DEFAULT_METHOD};
+    } else if (values.contains(METHOD)) {
         const std::optional<Method> method = methodOfOption(values.at(METHOD));
         if (!method)
-            return "the method must be one of " + methodOptionNames() + ": " +
-                   quoted(values.at(METHOD));
+            return "the method must be one of " + methodOptionNames() + ", " + std::string(AUTO) +
+                   ": " + quoted(values.at(METHOD));
         commandLine.iteration = Iteration{*method};
     }
     if (values.contains(PRECISION)) {
@@ -573,7 +576,9 @@ void writeUsage(std::FILE* out)
                "      --method NAME       solve by the method NAME instead of asking for it:\n"
                "                          ",
                out);
-    std::fputs(wrappedAtTheTextColumn(methodOptionNames()).c_str(), out);
+    std::fputs(wrappedAtTheTextColumn(methodOptionNames() + ",").c_str(), out);
+    std::fputs("\n                          or auto: the one the analysis forecasts to cost least",
+               out);
     std::fputs("\n", out);
     std::fputs(parameterUsage().c_str(), out);
     std::fputs("      --precondition P    the preconditioner of cg, with its parameters as\n"

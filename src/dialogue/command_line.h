@@ -31,8 +31,11 @@ struct CommandLine {
     std::optional<NormTolerances> tolerances; // --rtol and --atol: the residual norm's test
     std::optional<double> divergence;         // --dtol
     bool quiet = false;                       // standard output holds the result's line alone
-    bool analyze = false;        // the analysis of the system is written before any run
-    bool autoOmega = false;      // --omega=auto: the analysis's best factor
+    bool analyze = false;   // the analysis of the system is written before any run
+    bool autoOmega = false; // --omega=auto: the analysis's best factor
+    // --method=auto: the method whose forecast costs least, chosen once the system is analysed;
+    // until then `iteration` holds the default method, which takes no parameter.
+    bool autoMethod = false;
     IterateKeeping keptIterates; // what a picture or a report keeps of the iterates
     // A line on standard error that tells how the run goes: where it is a terminal, unless forced.
     bool progress = false;   // --progress: shown wherever standard error goes

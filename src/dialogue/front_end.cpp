@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_text.h"
+#include "analysis/method_choice.h"
 #include "analysis/spectral_radius.h"
 #include "analysis/system_analysis.h"
 #include "dialogue/analysis_progress.h"
@@ -321,6 +322,64 @@ bool showsProgress(const CommandLine& commandLine, const Console& console)
     return isatty(fileno(console.err)) == 1;
 }
 
+// The analysis of --analyze, with a line on standard error that tells how it goes where the run's
+// would be shown; the line is off once it returns.
+SystemAnalysis analyzeShowingProgress(const LinearSystem& system, const CommandLine& commandLine,
+                                      const Console& console)
+{
+    if (!showsProgress(commandLine, console))
+        return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps);
+    AnalysisProgress progress(console.err);
+    return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps,
+                         [&progress](const char* step) { progress.step(step); });
+}
+
+// "SOR at ω = 1.784859e+00, 72 sweeps forecast (3.2e+05 products)": a method's forecast cost.
+std::string costText(const MethodCost& cost, int digits)
+{
+    std::string text(namesOf(cost.iteration.method).title);
+    if (const std::span<const MethodParameter> parameters =
+            namesOf(cost.iteration.method).parameters;
+        !parameters.empty())
+        text += " at " + std::string(parameters.front().symbol) + " = " +
+                analysisNumber(cost.iteration.*parameters.front().value, digits);
+    return text + ", " + std::to_string(cost.steps) + (cost.steps == 1 ? " sweep" : " sweeps") +
+           " forecast (" + analysisNumber(cost.products, digits) + " products)";
+}
+
+// Puts into the iteration the method whose forecast costs least (of the stationary ones alone
+// where the estimated error ends the run), saying so and naming the next on standard error;
+// false, with a diagnostic, where the analysis forecasts none.
+bool chooseMethod(const LinearSystem& system, const std::optional<SystemAnalysis>& given,
+                  const CommandLine& commandLine, Iteration& iteration, const Console& console)
+{
+    const SystemAnalysis analysis =
+        given ? *given : analyzeShowingProgress(system, commandLine, console);
+    std::vector<MethodCost> costs = methodCosts(analysis, system);
+    if (commandLine.until == StopTest::ERROR && !commandLine.tolerances)
+        std::erase_if(costs, [](const MethodCost& cost) {
+            return !namesOf(cost.iteration.method).traits.linearIteration;
+        });
+    if (costs.empty()) {
+        if (!analysis.radiiComputed)
+            reportError(console,
+                        "Failed to choose the method: the system's %d equations are too many "
+                        "for the analysis to forecast one (at most %d, or %d for a symmetric "
+                        "matrix with a diagonal of one sign); give it: --method=NAME\n",
+                        system.n(), LARGE_SYSTEM, LARGEST_LANCZOS);
+        else
+            reportError(console, "Failed to choose the method: the analysis forecasts none "
+                                 "that converges on this system (--analyze says why)\n");
+        return false;
+    }
+    iteration = costs.front().iteration;
+    const int digits = commandLine.digits;
+    reportError(console, "Method chosen by the analysis: %s%s\n",
+                costText(costs.front(), digits).c_str(),
+                costs.size() > 1 ? ("; next: " + costText(costs[1], digits)).c_str() : "");
+    return true;
+}
+
 // Asks for the method and the precision unless the command line gave them, solves, shows the
 // result and writes the picture and the report when asked to. Answers the exit status: no
 // result when the solver found none, failure when a file could not be written or standard input
@@ -343,6 +402,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
                                                                     : readPrecision(console);
     if (!precision)
         return endOfInput(console);
+    if (commandLine.autoMethod && !chooseMethod(system, analysis, commandLine, *iteration, console))
+        return ExitStatus::NO_RESULT;
     if (commandLine.autoOmega &&
         !chooseOmega(system, analysis, *precision, *iteration, commandLine.digits, console))
         return ExitStatus::NO_RESULT;
@@ -409,18 +470,6 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
                        analysis ? jsonAnalysis(*analysis, 4) : std::string(), console, &threads))
         returnCode = ExitStatus::FAILURE;
     return returnCode;
-}
-
-// The analysis of --analyze, with a line on standard error that tells how it goes where the run's
-// would be shown; the line is off once it returns.
-SystemAnalysis analyzeShowingProgress(const LinearSystem& system, const CommandLine& commandLine,
-                                      const Console& console)
-{
-    if (!showsProgress(commandLine, console))
-        return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps);
-    AnalysisProgress progress(console.err);
-    return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps,
-                         [&progress](const char* step) { progress.step(step); });
 }
 
 // Loads the system, asking for another path after every failed attempt where `mayAskAgain`;

@@ -129,7 +129,7 @@ inline constexpr std::array METHODS = {
                 "",
                 "SSOR",
                 SSOR_PARAMETERS,
-                {.symmetricSplitting = true},
+                {.symmetricSplitting = true, .sweepsPerStep = 2},
                 ssorSplitting},
     MethodEntry{Method::CG,
                 "cg",
@@ -138,7 +138,8 @@ inline constexpr std::array METHODS = {
                 {},
                 {.linearIteration = false,
                  .needsSymmetricPositiveDefinite = true,
-                 .takesPreconditioner = true},
+                 .takesPreconditioner = true,
+                 .vectorPassesPerStep = 5},
                 nullptr,
                 conjugateGradients},
 };

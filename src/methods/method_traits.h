@@ -19,6 +19,11 @@ struct MethodTraits {
     bool symmetricSplitting = false;
     // It takes a splitting as its preconditioner (--precondition).
     bool takesPreconditioner = false;
+    // What one step costs, for the analysis's choice of the cheapest method: its passes over A's
+    // stored entries (a sweep or a product; a preconditioner's sweeps come on top) and its
+    // passes over vectors of n values besides (an update, a dot product).
+    int sweepsPerStep = 1;
+    int vectorPassesPerStep = 0;
 };
 
 } // namespace itersolve
