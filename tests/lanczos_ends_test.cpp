@@ -51,6 +51,28 @@ TEST(LanczosEnds, AFewDimensionalSpectrumEndsAtOnce)
     EXPECT_NEAR(ends->highest, squares, 1e-12 * squares);
 }
 
+// An isolated largest eigenvalue settles long before the least one, in a crowd: settled by the
+// larger magnitude alone the least end may still be far inside the spectrum, settled by both
+// ends it is the least eigenvalue, as Chebyshev's interval needs.
+TEST(LanczosEnds, BothEndsSettleWhereAsked)
+{
+    constexpr int n = 2000;
+    const auto crowdedBelow = [](const double* x, double* y) {
+        for (int i = 0; i < n; ++i) {
+            const double share = static_cast<double>(i) / n;
+            y[i] = (i == n - 1 ? 10 : 1 + share * share) * x[i];
+        }
+    };
+    const std::optional<SpectrumEnds> magnitude = lanczosEnds(n, crowdedBelow);
+    const std::optional<SpectrumEnds> both = lanczosEnds(n, crowdedBelow, Settling::BOTH_ENDS);
+    ASSERT_TRUE(magnitude);
+    ASSERT_TRUE(both);
+    EXPECT_NEAR(magnitude->highest, 10, 1e-12);
+    EXPECT_NEAR(both->highest, 10, 1e-12);
+    EXPECT_GT(magnitude->lowest - 1, 1e-6);
+    EXPECT_NEAR(both->lowest, 1, 1e-9);
+}
+
 TEST(LanczosEnds, NothingWhereAValueIsNotFinite)
 {
     for (const double value :

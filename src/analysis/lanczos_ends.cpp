@@ -97,23 +97,39 @@ double magnitude(const SpectrumEnds& ends)
     return std::fmax(std::fabs(ends.lowest), std::fabs(ends.highest));
 }
 
-// Whether the ends have settled, from the magnitudes at the last three looks: the last move small
-// and, extrapolated as the moves shrink, all the moves to come smaller still.
-bool settled(double before, double last, double now)
+// Whether a figure has settled, from its values at the last three looks: the last move small
+// beside `scale` and, extrapolated as the moves shrink, all the moves to come smaller still.
+bool settled(double before, double last, double now, double scale)
 {
     const double move = std::fabs(now - last);
     const double earlier = std::fabs(last - before);
-    if (move <= ROUNDING_MOVE * now)
+    if (move <= ROUNDING_MOVE * scale)
         return true;
     if (!(move < earlier))
         return false;
     const double ratio = move / earlier;
-    return move * (1 + ratio / (1 - ratio)) <= SETTLED * now;
+    return move * (1 + ratio / (1 - ratio)) <= SETTLED * scale;
+}
+
+// Whether the ends have settled as `settling` asks, from their values at the last three looks.
+bool endsSettled(const std::vector<SpectrumEnds>& looks, Settling settling)
+{
+    const std::size_t m = looks.size();
+    if (m < 3)
+        return false;
+    const SpectrumEnds& a = looks[m - 3];
+    const SpectrumEnds& b = looks[m - 2];
+    const SpectrumEnds& c = looks[m - 1];
+    const double scale = magnitude(c);
+    if (settling == Settling::LARGER_MAGNITUDE)
+        return settled(magnitude(a), magnitude(b), scale, scale);
+    return settled(a.lowest, b.lowest, c.lowest, scale) &&
+           settled(a.highest, b.highest, c.highest, scale);
 }
 
 } // namespace
 
-std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S)
+std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S, Settling settling)
 {
     if (n < 1)
         return std::nullopt;
@@ -123,7 +139,7 @@ std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S)
     std::vector<double> w(v.size());
     std::vector<double> alpha;
     std::vector<double> beta;
-    std::vector<double> looks; // the ends' magnitude at each look
+    std::vector<SpectrumEnds> looks; // the ends at each look
     int nextLook = 10;
     for (int step = 1; step <= steps; ++step) {
         S(v.data(), w.data());
@@ -142,9 +158,8 @@ std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S)
             const SpectrumEnds ends = tridiagonalEnds(alpha, beta);
             if (exhausted)
                 return ends;
-            looks.push_back(magnitude(ends));
-            const std::size_t m = looks.size();
-            if (m >= 3 && settled(looks[m - 3], looks[m - 2], looks[m - 1]))
+            looks.push_back(ends);
+            if (endsSettled(looks, settling))
                 return ends;
             nextLook = step + std::max(10, step / 5);
         }

@@ -20,9 +20,15 @@ struct SpectrumEnds {
 // y = S x for n values at x and at y; S must be symmetric.
 using SymmetricApply = std::function<void(const double* x, double* y)>;
 
+// When the ends count as found: once the larger magnitude of the two has settled (enough for a
+// spectral radius), or once each end has, the smaller one within the same share of the larger
+// magnitude (for an interval that holds the spectrum).
+enum class Settling { LARGER_MAGNITUDE, BOTH_ENDS };
+
 // The least and the largest eigenvalue of S, from a start vector that is the same on every
 // processor; nothing where a value is not finite or the ends did not settle within the steps
 // that the size affords.
-std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S);
+std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S,
+                                        Settling settling = Settling::LARGER_MAGNITUDE);
 
 } // namespace itersolve
