@@ -170,6 +170,15 @@ TEST(Methods, TheirOptionsGoWithThem)
          "the preconditioner must be one of none, jacobi, weighted-jacobi, ssor: 'gauss-seidel'"},
         {{"--method=cg", "--precondition=ssor"},
          "the preconditioner ssor needs its factor: --omega=W, 0 < W < 2"},
+        {{"--method=cg", "--over=jacobi"}, "--over goes with --method=chebyshev only"},
+        {{"--method=chebyshev", "--over=gauss-seidel"},
+         "the iteration accelerated must be one of jacobi, ssor: 'gauss-seidel'"},
+        {{"--method=chebyshev", "--over=ssor"},
+         "the iteration ssor needs its factor: --omega=W, 0 < W < 2"},
+        {{"--method=chebyshev", "--omega=1.5"},
+         "--omega goes with --method=sor or --method=ssor only"},
+        {{"--method=chebyshev", "--until=error"},
+         "--until=error estimates the error of a stationary method, which chebyshev is not"},
     };
     for (const auto& [arguments, problem] : wrong) {
         std::vector<std::string> words = arguments;
@@ -179,6 +188,113 @@ TEST(Methods, TheirOptionsGoWithThem)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.status, 2);
     }
+}
+
+// Chebyshev's semi-iteration says which interval it took, on standard error, in the report and in
+// the picture's title, and reaches the solution (1/11, 7/11) of the 2 x 2 example; over Jacobi
+// the matrix is consistently ordered, its interval [-1/sqrt(12), 1/sqrt(12)], the rate
+// sigma / (1 + sqrt(1 - sigma^2)) = 0.1474768 a step.
+TEST(Methods, ChebyshevSaysItsInterval)
+{
+    const TempFile report("", ".json");
+    const TempFile picture("", ".svg");
+    const RunResult run =
+        runItersolve({"--method=chebyshev", "--precision=1e-10", "--quiet", "--report",
+                      report.path(), "--plot", picture.path(), PLAIN_2X2},
+                     "");
+    EXPECT_EQ(run.out, "9.090909e-02, 6.363636e-01, \n");
+    EXPECT_EQ(run.err, "Chebyshev over Jacobi: eigenvalues in [-2.886751e-01, 2.886751e-01] (by "
+                       "Lanczos, symmetric about 0: the matrix is consistently ordered), "
+                       "1.474768e-01 a step asymptotically\n");
+    EXPECT_EQ(run.status, 0);
+    const std::string json = contentsOf(report.path());
+    EXPECT_TRUE(json.starts_with("{\n  \"method\": \"chebyshev\",\n  \"over\": \"jacobi\",\n  "
+                                 "\"eigenvalues_from\": -0.2886751345948"))
+        << json.substr(0, 200);
+    EXPECT_NE(json.find("\"eigenvalues_symmetric\": true,\n"), std::string::npos);
+    EXPECT_NE(contentsOf(picture.path())
+                  .find(">Chebyshev over Jacobi, eigenvalues in [-0.2887, 0.2887], 2 equations: "),
+              std::string::npos);
+}
+
+// Over SSOR the interval lies in [0, 1); --omega=auto takes over-relaxation's best factor and
+// says so. On the 10-equation Poisson system both reach the solution.
+TEST(Methods, ChebyshevOverSsor)
+{
+    const RunResult given = runItersolve({"--method=chebyshev", "--over=ssor", "--omega=1.5",
+                                          "--precision=1e-10", "--quiet", POISSON},
+                                         "");
+    EXPECT_EQ(given.out, POISSON_SOLUTION);
+    EXPECT_TRUE(given.err.starts_with("Chebyshev over SSOR (\u03c9 = 1.500000e+00): eigenvalues "
+                                      "in [2.08661"))
+        << given.err;
+    EXPECT_EQ(given.status, 0);
+    const RunResult chosen = runItersolve({"--method=chebyshev", "--over=ssor", "--omega=auto",
+                                           "--precision=1e-10", "--quiet", POISSON},
+                                          "");
+    EXPECT_EQ(chosen.out, POISSON_SOLUTION);
+    EXPECT_TRUE(chosen.err.starts_with("SSOR at \u03c9 = 1.560388e+00, SOR's best factor chosen "
+                                       "by the analysis (SOR's spectral radius 5.603879e-01)\n"
+                                       "Chebyshev over SSOR (\u03c9 = 1.560388e+00): "))
+        << chosen.err;
+    EXPECT_EQ(chosen.status, 0);
+}
+
+// Where the analysis cannot give real bounds the run is refused before the first step, with the
+// reason. [[1, 2], [2, 1]] is symmetric with a positive diagonal but indefinite: Jacobi's matrix
+// has the eigenvalues -2 and 2, SSOR's at omega = 1 (P = [[1, 2], [2, 5]], det(A - l P) =
+// (l + 3)(l - 1)) the eigenvalues 4 and 0.
+TEST(Methods, ChebyshevRefusesAMatrixWithoutRealBounds)
+{
+    const TempFile indefinite("1 2 1\n2 1 1\n");
+    const TempFile twoSigns("4 1 1\n1 -3 2\n");
+    const TempFile zero("4 1 1\n1 0 2\n");
+    const struct {
+        std::string path;
+        std::vector<std::string> over;
+        std::string reason;
+    } refused[] = {
+        {examplePath("gauss_seidel_only.txt"), {}, "row 1 column 2 differs from its mirror entry"},
+        {twoSigns.path(), {}, "its diagonal is not of one sign"},
+        {zero.path(), {}, "row 2 has a zero on the diagonal"},
+        {indefinite.path(),
+         {},
+         "Jacobi's iteration matrix has the eigenvalue 2.000000e+00, not below 1: A is not "
+         "definite"},
+        {indefinite.path(),
+         {"--over=ssor", "--omega=1"},
+         "SSOR's iteration matrix has the eigenvalue 4.000000e+00, not below 1: A is not "
+         "definite"},
+    };
+    for (const auto& [path, over, reason] : refused) {
+        std::vector<std::string> words{"--method=chebyshev", "--precision=1e-6", "--quiet"};
+        words.insert(words.end(), over.begin(), over.end());
+        words.push_back(path);
+        const RunResult run = runItersolve(words, "");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Failed to run the algorithm!\nThe method chebyshev needs real bounds "
+                           "of its iteration's eigenvalues: " +
+                               reason + "\n");
+        EXPECT_EQ(run.status, 100);
+    }
+}
+
+// With --analyze the analysis ends with Chebyshev's line and its forecast: on the 25 x 25 model
+// problem rho = cos(pi / 26), the rate rho / (1 + sqrt(1 - rho^2)) = 0.8859227.
+TEST(Methods, ChebyshevForecastInTheAnalysis)
+{
+    const RunResult run =
+        runItersolve({"--analyze", "--method=chebyshev", "--precision=1e-10", "--max-sweeps=1000",
+                      "--quiet", examplePath("model_25x25.mtx")},
+                     "");
+    EXPECT_NE(run.out.find("\nChebyshev over Jacobi: eigenvalues in [-9.927089e-01, "
+                           "9.927089e-01] (by Lanczos, symmetric about 0: the matrix is "
+                           "consistently ordered), 8.859227e-01 a step asymptotically, "
+                           "5.260417e-02 digits a sweep, 192 sweeps forecast, within the limit of "
+                           "1000\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.status, 0);
 }
 
 } // namespace

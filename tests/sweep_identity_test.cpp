@@ -344,6 +344,25 @@ std::vector<SharedRun> sharedRuns()
             {method + "StopsAtItsError", iteration, StopRule{1e-9, 1000, StopTest::ERROR}, false});
         runs.push_back({method + "TurnsToNans", iteration, StopRule{1e-3, 2000}, true});
     }
+    // Chebyshev's semi-iteration sweeps on the team as the stationary methods do, and mixes the
+    // iterates on this thread. (Its iteration is not linear: no error test.) Jacobi's
+    // eigenvalues here lie well within [-0.2, 0.2], SSOR's within [0, 0.3].
+    const std::pair<const char*, Iteration> accelerated[] = {
+        {"ChebyshevOverJacobi",
+         Iteration{.method = Method::CHEBYSHEV, .spectrum = {-0.2, 0.2, false}}},
+        {"ChebyshevOverSsor", Iteration{.method = Method::CHEBYSHEV,
+                                        .omega = 1.3,
+                                        .over = Method::SSOR,
+                                        .spectrum = {0, 0.3, false}}},
+    };
+    for (const auto& [name, iteration] : accelerated) {
+        const std::string method = name;
+        runs.push_back({method + "MeetsItsPrecision", iteration, StopRule{1e-12}, false});
+        runs.push_back({method + "RunsOutOfSweeps", iteration, StopRule{-1, 17}, false});
+        runs.push_back({method + "StopsAtItsResidual", iteration,
+                        StopRule{1e-9, 1000, StopTest::RESIDUAL}, false});
+        runs.push_back({method + "TurnsToNans", iteration, StopRule{1e-3, 2000}, true});
+    }
     return runs;
 }
 

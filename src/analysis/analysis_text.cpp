@@ -1,5 +1,6 @@
 #include "analysis/analysis_text.h"
 
+#include "analysis/chebyshev_forecast.h"
 #include "analysis/portable_math.h"
 #include "analysis/spectral_radius.h"
 #include "records/digits_writer.h"
@@ -50,11 +51,12 @@ std::string symmetryLines(const MatrixProperties& properties)
     return lines + "Positive definite: no: convergence is not implied\n";
 }
 
-std::string forecastText(const MethodAnalysis& method, const SystemAnalysis& analysis)
+std::string forecastText(const std::optional<SweepForecast>& forecasts,
+                         const SystemAnalysis& analysis)
 {
-    if (!method.forecast)
+    if (!forecasts)
         return "no sweeps forecast";
-    const SweepForecast& forecast = *method.forecast;
+    const SweepForecast& forecast = *forecasts;
     if (forecast.more)
         return "more than " + std::to_string(forecast.sweeps) + " sweeps forecast, beyond the " +
                "limit of " + std::to_string(analysis.maxSweeps);
@@ -97,7 +99,22 @@ std::string methodLine(const MethodAnalysis& method, const SystemAnalysis& analy
     if (!method.converges())
         return line + ", diverges";
     return line + ", converges, " + analysisNumber(digitsPerSweep(*method.radius), digits) +
-           " digits a sweep, " + forecastText(method, analysis);
+           " digits a sweep, " + forecastText(method.forecast, analysis);
+}
+
+// "Chebyshev over SSOR (ω = 1.5): eigenvalues in [...], ...": the interval of the accelerated
+// iteration's eigenvalues, the rate it gives and the forecast; or why there is no interval.
+std::string chebyshevLine(const ChebyshevAnalysis& chebyshev, const SystemAnalysis& analysis,
+                          int digits)
+{
+    std::string line = acceleratedTitle(chebyshev.iteration, digits) + ": ";
+    if (!chebyshev.bounds.interval)
+        return line + "no bounds of the eigenvalues: " + chebyshev.bounds.refusal;
+    const EigenvalueInterval& spectrum = *chebyshev.bounds.interval;
+    const double rate = chebyshevRate(spectrum);
+    return line + intervalText(spectrum, digits) + ", " + analysisNumber(rate, digits) +
+           " a step asymptotically, " + analysisNumber(digitsPerSweep(rate), digits) +
+           " digits a sweep, " + forecastText(chebyshev.forecast, analysis);
 }
 
 // How the best factor was found, where that is not plain: Young's factor past the dense size,
@@ -177,6 +194,24 @@ std::string analysisNumber(double value, int digits)
     return std::string(text, writeNumberWithDigits(text, value, digits));
 }
 
+std::string acceleratedTitle(const Iteration& iteration, int digits)
+{
+    std::string title = std::string(namesOf(iteration.method).title) + " over " +
+                        std::string(namesOf(iteration.over).title);
+    for (const MethodParameter& parameter : namesOf(iteration.over).parameters)
+        title += " (" + std::string(parameter.symbol) + " = " +
+                 analysisNumber(iteration.*parameter.value, digits) + ")";
+    return title;
+}
+
+std::string intervalText(const EigenvalueInterval& spectrum, int digits)
+{
+    const double lowest = spectrum.symmetric ? -spectrum.highest : spectrum.lowest;
+    return "eigenvalues in [" + analysisNumber(lowest, digits) + ", " +
+           analysisNumber(spectrum.highest, digits) + "] (by Lanczos" +
+           (spectrum.symmetric ? ", symmetric about 0: the matrix is consistently ordered)" : ")");
+}
+
 void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
 {
     const MatrixProperties& properties = analysis.properties;
@@ -218,6 +253,8 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
             text += "Best \u03c9: none found, Gauss\u2013Seidel's spectral radius not clearly "
                     "below 1 for Young's formula\n";
     }
+    if (analysis.chebyshev)
+        text += chebyshevLine(*analysis.chebyshev, analysis, digits) + "\n";
     std::fputs(text.c_str(), out);
 }
 

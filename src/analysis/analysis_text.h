@@ -14,4 +14,11 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits);
 // A number as the analysis writes it: "%.{digits-1}e".
 std::string analysisNumber(double value, int digits);
 
+// What Chebyshev's semi-iteration over a method is called: "Chebyshev over SSOR (ω = 1.5)".
+std::string acceleratedTitle(const Iteration& iteration, int digits);
+
+// "eigenvalues in [-9.9e-01, 9.9e-01] (by Lanczos)", saying where the interval is symmetric about
+// 0.
+std::string intervalText(const EigenvalueInterval& spectrum, int digits);
+
 } // namespace itersolve

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace itersolve {
 
@@ -49,5 +50,8 @@ struct MatrixProperties {
 // Rows are counted from 1, as the analysis names them. Nothing past the finiteness is looked at
 // for a system with an entry that is not finite.
 MatrixProperties propertiesOf(const LinearSystem& system);
+
+// The diagonal's entries, if they are all of one sign.
+std::optional<std::vector<double>> diagonalOfOneSign(const LinearSystem& system);
 
 } // namespace itersolve

@@ -137,11 +137,11 @@ std::optional<EigenPairs> largestPairs(const IterationOperator& M,
 
 } // namespace
 
-std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
-                                            std::span<const double> diagonal)
+std::optional<SpectrumEnds> symmetricJacobiEnds(const IterationOperator& M,
+                                                std::span<const double> diagonal, Settling settling)
 {
     const int n = M.n();
-    if (n < 3 || static_cast<int>(diagonal.size()) != n)
+    if (static_cast<int>(diagonal.size()) != n)
         return std::nullopt;
     SymmetricJacobiOperator op{&M, std::vector<double>(diagonal.size()),
                                std::vector<double>(diagonal.size())};
@@ -150,8 +150,17 @@ std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
         if (!(op.roots[i] > 0) || !std::isfinite(op.roots[i]))
             return std::nullopt;
     }
+    return lanczosEnds(
+        n, [&op](const double* x, double* y) { op.perform_op(x, y); }, settling);
+}
+
+std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
+                                            std::span<const double> diagonal)
+{
+    if (M.n() < 3)
+        return std::nullopt;
     const std::optional<SpectrumEnds> ends =
-        lanczosEnds(n, [&op](const double* x, double* y) { op.perform_op(x, y); });
+        symmetricJacobiEnds(M, diagonal, Settling::LARGER_MAGNITUDE);
     return ends ? std::optional(std::fmax(std::fabs(ends->lowest), std::fabs(ends->highest)))
                 : std::nullopt;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "analysis/iteration_operator.h"
+#include "analysis/lanczos_ends.h"
 
 #include <Eigen/Core>
 #include <complex>
@@ -52,6 +53,10 @@ std::optional<double> spectralRadius(const IterationOperator& M);
 // as a sweep, between the scalings. Nothing when Lanczos did not settle.
 std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
                                             std::span<const double> diagonal);
+// The two ends of that spectrum, settled as asked.
+std::optional<SpectrumEnds> symmetricJacobiEnds(const IterationOperator& M,
+                                                std::span<const double> diagonal,
+                                                Settling settling);
 
 // Every eigenpair of a small M, or the few largest of a larger one; nothing when the
 // eigen-method did not settle on them, and for over-relaxation's larger matrices, whose

@@ -1,5 +1,6 @@
 #include "analysis/system_analysis.h"
 
+#include "analysis/chebyshev_forecast.h"
 #include "analysis/iteration_operator.h"
 #include "analysis/spectral_radius.h"
 #include "analysis/swept_form.h"
@@ -128,23 +129,6 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
     return analysis;
 }
 
-// The diagonal's entries, if they are all of one sign.
-std::optional<std::vector<double>> diagonalOfOneSign(const LinearSystem& system)
-{
-    std::vector<double> diagonal = onStoredMatrix(
-        system,
-        [](const Matrix& A) {
-            std::vector<double> entries(static_cast<std::size_t>(A.n()));
-            for (int i = 0; i < A.n(); ++i)
-                entries[static_cast<std::size_t>(i)] = A.data[i][i];
-            return entries;
-        },
-        [](const SparseMatrix& A) { return A.diagonal; });
-    const bool positive = std::ranges::all_of(diagonal, [](double d) { return d > 0; });
-    const bool negative = std::ranges::all_of(diagonal, [](double d) { return d < 0; });
-    return positive || negative ? std::optional(std::move(diagonal)) : std::nullopt;
-}
-
 // Over-relaxation at the best factor; at a factor of 1 it is Gauss-Seidel's very iteration,
 // which has one radius and one forecast, however each was found.
 MethodAnalysis sorAtTheBest(const LinearSystem& system, const SystemAnalysis& analysis)
@@ -217,6 +201,23 @@ std::optional<BestOmega> omegaForRun(const LinearSystem& system,
         }
     }
     return chosen ? chosen : best;
+}
+
+ChebyshevAnalysis analyzeChebyshev(const LinearSystem& system, const MatrixProperties& properties,
+                                   const Iteration& iteration, double precision)
+{
+    ChebyshevAnalysis analysis{iteration, chebyshevBounds(system, properties, iteration)};
+    if (!analysis.bounds.interval)
+        return analysis;
+    Iteration stationary = iteration;
+    stationary.method = iteration.over;
+    // The first step is x_0 + gamma (T(x_0) - x_0).
+    const EigenvalueInterval& spectrum = *analysis.bounds.interval;
+    const double lowest = spectrum.symmetric ? -spectrum.highest : spectrum.lowest;
+    const double gamma = 2 / ((2 - lowest) - spectrum.highest);
+    const double first = gamma * largestMagnitude(firstChange(system, stationary).data);
+    analysis.forecast = chebyshevSweeps(spectrum, first, precision, FORECAST_HORIZON);
+    return analysis;
 }
 
 bool methodsCanStart(const MatrixProperties& properties)

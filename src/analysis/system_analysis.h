@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/best_omega.h"
+#include "analysis/chebyshev_bounds.h"
 #include "analysis/condition_estimate.h"
 #include "analysis/matrix_properties.h"
 #include "analysis/sweep_forecast.h"
@@ -43,6 +44,14 @@ struct MethodAnalysis {
     bool converges() const { return radius && *radius < 1 - RADIUS_ROUNDING; }
 };
 
+// Chebyshev's semi-iteration over a stationary method, as a run asks for it: the interval of
+// that method's eigenvalues (or why there is none) and the sweeps forecast from it.
+struct ChebyshevAnalysis {
+    Iteration iteration;
+    ChebyshevBounds bounds;
+    std::optional<SweepForecast> forecast = std::nullopt;
+};
+
 struct SystemAnalysis {
     int equations = 0;
     MatrixProperties properties;
@@ -57,6 +66,8 @@ struct SystemAnalysis {
     std::optional<BestOmega> best;
     // False past LARGE_SYSTEM equations where Lanczos does not apply: `methods` is then empty.
     bool radiiComputed = true;
+    // Only where the run is Chebyshev's (--method=chebyshev).
+    std::optional<ChebyshevAnalysis> chebyshev = std::nullopt;
 };
 
 // What the analysis is working on, told as each part begins ("the spectral radius of Jacobi"):
@@ -91,6 +102,11 @@ StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperti
 // The best factor alone, for a run that asks for it without the analysis: nothing where the
 // analysis would find none.
 std::optional<BestOmega> bestOmegaFor(const LinearSystem& system);
+
+// Chebyshev's semi-iteration over `iteration.over` at its factor: the interval and, for the change
+// test at the precision, the sweeps forecast from the first step's change.
+ChebyshevAnalysis analyzeChebyshev(const LinearSystem& system, const MatrixProperties& properties,
+                                   const Iteration& iteration, double precision);
 
 // Whether the methods can start on a system with these properties: no entry that is not finite,
 // no zero on the diagonal.

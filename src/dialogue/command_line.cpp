@@ -25,6 +25,7 @@ constexpr std::string_view PLOT = "--plot";
 constexpr std::string_view REPORT = "--report";
 constexpr std::string_view OUTPUT = "--output";
 constexpr std::string_view PRECONDITION = "--precondition";
+constexpr std::string_view OVER = "--over";
 constexpr std::string_view METHOD = "--method";
 constexpr std::string_view PRECISION = "--precision";
 constexpr std::string_view DIGITS = "--digits";
@@ -55,8 +56,9 @@ constexpr std::string_view AUTO = "auto";
 std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
-        PLOT,  REPORT,     OUTPUT,       METHOD, PRECISION, DIGITS, MAX_SWEEPS_OPTION, UNTIL, RHS,
-        GUESS, MAX_MEMORY, PRECONDITION, RTOL,   ATOL,      DTOL,   KEEP_ITERATES};
+        PLOT,  REPORT, OUTPUT,       METHOD,     PRECISION,    DIGITS, MAX_SWEEPS_OPTION,
+        UNTIL, RHS,    GUESS,        MAX_MEMORY, PRECONDITION, OVER,   RTOL,
+        ATOL,  DTOL,   KEEP_ITERATES};
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -172,10 +174,21 @@ std::string methodsTaking(const MethodParameter& parameter)
     return methods;
 }
 
+// "--method=cg", or "--method=a or --method=b", for the methods with the trait.
+std::string methodsWith(bool MethodTraits::*trait)
+{
+    std::string methods;
+    for (const MethodEntry& entry : METHODS)
+        if (entry.traits.*trait)
+            methods +=
+                (methods.empty() ? "--method=" : " or --method=") + std::string(entry.option);
+    return methods;
+}
+
 // A method's parameter goes with the method that takes it, and with no other: the others would
 // ignore it, and that method cannot do without it.
 std::optional<std::string> takeParameter(const MethodParameter& parameter, bool takesIt,
-                                         const std::string& taker,
+                                         bool analysisChooses, const std::string& taker,
                                          const std::map<std::string_view, std::string>& values,
                                          CommandLine& commandLine)
 {
@@ -189,7 +202,7 @@ std::optional<std::string> takeParameter(const MethodParameter& parameter, bool 
                        : std::nullopt;
     if (!takesIt)
         return option + " goes with " + methodsTaking(parameter) + " only";
-    if (values.at(parameter.option) == AUTO && parameter.analysisChooses) {
+    if (values.at(parameter.option) == AUTO && analysisChooses) {
         commandLine.autoOmega = true;
         return std::nullopt;
     }
@@ -211,12 +224,8 @@ std::optional<std::string> takePreconditioner(const std::map<std::string_view, s
         return std::nullopt;
     if (!commandLine.iteration ||
         !namesOf(commandLine.iteration->method).traits.takesPreconditioner) {
-        std::string methods;
-        for (const MethodEntry& entry : METHODS)
-            if (entry.traits.takesPreconditioner)
-                methods +=
-                    (methods.empty() ? "--method=" : " or --method=") + std::string(entry.option);
-        return "--precondition goes with " + methods + " only";
+        return "--precondition goes with " + methodsWith(&MethodTraits::takesPreconditioner) +
+               " only";
     }
     const std::string& name = values.at(PRECONDITION);
     if (name == "none")
@@ -228,35 +237,68 @@ std::optional<std::string> takePreconditioner(const std::map<std::string_view, s
     return std::nullopt;
 }
 
+// --over goes with a method that accelerates a stationary one: one whose iteration matrix's
+// eigenvalues the analysis bounds (Jacobi, the default, or SSOR).
+std::optional<std::string> takeAccelerated(const std::map<std::string_view, std::string>& values,
+                                           CommandLine& commandLine)
+{
+    if (!values.contains(OVER))
+        return std::nullopt;
+    if (!commandLine.iteration ||
+        !namesOf(commandLine.iteration->method).traits.acceleratesSplitting) {
+        return "--over goes with " + methodsWith(&MethodTraits::acceleratesSplitting) + " only";
+    }
+    const std::string& name = values.at(OVER);
+    const std::optional<Method> over = acceleratedOfOption(name);
+    if (!over)
+        return "the iteration accelerated must be one of " + acceleratedNames() + ": " +
+               quoted(name);
+    commandLine.iteration->over = *over;
+    return std::nullopt;
+}
+
 // Every method's parameters, each checked once, those of the chosen method (and its
-// preconditioner) first.
+// preconditioner, or the method it accelerates) first.
 std::optional<std::string> takeParameters(const std::map<std::string_view, std::string>& values,
                                           CommandLine& commandLine)
 {
     std::vector<std::string_view> checked;
-    const auto take = [&](const MethodParameter& parameter, bool takesIt,
+    const auto take = [&](const MethodParameter& parameter, bool takesIt, bool analysisChooses,
                           const std::string& taker) -> std::optional<std::string> {
         if (std::find(checked.begin(), checked.end(), parameter.option) != checked.end())
             return std::nullopt;
         checked.push_back(parameter.option);
-        return takeParameter(parameter, takesIt, taker, values, commandLine);
+        return takeParameter(parameter, takesIt, analysisChooses, taker, values, commandLine);
     };
-    // The method's own parameters, then its preconditioner's.
-    std::vector<std::pair<Method, std::string>> takers;
+    // The method's own parameters, then its preconditioner's or those of the method it
+    // accelerates, whose factor the analysis may choose (over-relaxation's best).
+    struct Taker {
+        Method method;
+        std::string name;
+        bool analysisChooses = false;
+    };
+    std::vector<Taker> takers;
     if (commandLine.iteration) {
         const Method method = commandLine.iteration->method;
-        takers.emplace_back(method, "the method " + std::string(namesOf(method).option));
+        takers.push_back({method, "the method " + std::string(namesOf(method).option)});
         if (const std::optional<Method> preconditioner = commandLine.iteration->preconditioner)
-            takers.emplace_back(*preconditioner, "the preconditioner " +
-                                                     std::string(namesOf(*preconditioner).option));
+            takers.push_back({*preconditioner, "the preconditioner " +
+                                                   std::string(namesOf(*preconditioner).option)});
+        if (namesOf(method).traits.acceleratesSplitting)
+            takers.push_back(
+                {commandLine.iteration->over,
+                 "the iteration " + std::string(namesOf(commandLine.iteration->over).option),
+                 true});
     }
-    for (const auto& [method, taker] : takers)
-        for (const MethodParameter& parameter : namesOf(method).parameters)
-            if (std::optional<std::string> problem = take(parameter, true, taker))
+    for (const Taker& taker : takers)
+        for (const MethodParameter& parameter : namesOf(taker.method).parameters)
+            if (std::optional<std::string> problem =
+                    take(parameter, true, parameter.analysisChooses || taker.analysisChooses,
+                         taker.name))
                 return problem;
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
-            if (std::optional<std::string> problem = take(parameter, false, ""))
+            if (std::optional<std::string> problem = take(parameter, false, false, ""))
                 return problem;
     return std::nullopt;
 }
@@ -344,6 +386,8 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             return "the precision must be a number of at least 0: " + quoted(values.at(PRECISION));
     }
     if (std::optional<std::string> problem = takePreconditioner(values, commandLine))
+        return problem;
+    if (std::optional<std::string> problem = takeAccelerated(values, commandLine))
         return problem;
     if (std::optional<std::string> problem = takeParameters(values, commandLine))
         return problem;
@@ -558,9 +602,9 @@ void writeUsage(std::FILE* out)
                "  or:  itersolve --version\n"
                "Solve the square linear system A x = b held in FILE by the Jacobi or the\n"
                "Gauss-Seidel method (or, by --method, successive over-relaxation, its symmetric\n"
-               "form, weighted Jacobi or conjugate gradients), asking for the method and the\n"
-               "precision on standard input and writing every iterate and the result. Without\n"
-               "FILE, its path is asked for.\n"
+               "form, weighted Jacobi, conjugate gradients or Chebyshev's semi-iteration),\n"
+               "asking for the method and the precision on standard input and writing every\n"
+               "iterate and the result. Without FILE, its path is asked for.\n"
                "\n"
                "FILE holds one row of the system per line: the row's coefficients of A, then its\n"
                "value of b, and optionally one more column, the initial guess (otherwise zero);\n"
@@ -589,6 +633,10 @@ void writeUsage(std::FILE* out)
                    .c_str(),
                out);
     std::fputs("\n", out);
+    std::fputs("      --over ITERATION    the iteration that chebyshev accelerates: jacobi (the\n"
+               "                          default) or ssor, with its --omega (or auto: SOR's\n"
+               "                          best factor); A symmetric with a diagonal of one sign\n",
+               out);
     std::fputs("      --analyze           after showing the system, write its analysis: zeros\n"
                "                          on the diagonal, dominance, symmetry, and for each\n"
                "                          method the spectral radius, whether it converges and\n"

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_text.h"
+#include "analysis/chebyshev_forecast.h"
 #include "analysis/method_choice.h"
 #include "analysis/spectral_radius.h"
 #include "analysis/system_analysis.h"
@@ -191,8 +192,12 @@ bool matrixSuits(const LinearSystem& system, const std::optional<SystemAnalysis>
 bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
                  double precision, Iteration& iteration, int digits, const Console& console)
 {
+    // A semi-iteration over SSOR takes over-relaxation's best factor itself: the neighbours'
+    // forecasts are SOR's.
+    const bool accelerated = namesOf(iteration.method).traits.acceleratesSplitting;
+    const std::optional<BestOmega> analysed = analysis ? analysis->best : bestOmegaFor(system);
     const std::optional<BestOmega> best =
-        omegaForRun(system, analysis ? analysis->best : bestOmegaFor(system), precision);
+        accelerated ? analysed : omegaForRun(system, analysed, precision);
     if (!best && system.n() > LARGE_SYSTEM) {
         reportError(console,
                     "Failed to choose the factor \u03c9: the system's %d equations are too many "
@@ -208,9 +213,45 @@ bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>
     }
     iteration.omega = best->omega;
     iteration.parametersBest = true;
-    reportError(console, "SOR at \u03c9 = %s, chosen by the analysis (spectral radius %s)\n",
-                analysisNumber(best->omega, digits).c_str(),
-                analysisNumber(best->radius, digits).c_str());
+    if (accelerated)
+        reportError(console,
+                    "%s at \u03c9 = %s, SOR's best factor chosen by the analysis (SOR's spectral "
+                    "radius %s)\n",
+                    std::string(namesOf(iteration.over).title).c_str(),
+                    analysisNumber(best->omega, digits).c_str(),
+                    analysisNumber(best->radius, digits).c_str());
+    else
+        reportError(console, "SOR at \u03c9 = %s, chosen by the analysis (spectral radius %s)\n",
+                    analysisNumber(best->omega, digits).c_str(),
+                    analysisNumber(best->radius, digits).c_str());
+    return true;
+}
+
+// Puts the interval of the accelerated iteration's eigenvalues into a semi-iteration, saying on
+// standard error which it is and the rate it gives; false, with the reason, where the analysis
+// finds none.
+bool boundSpectrum(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
+                   Iteration& iteration, int digits, const Console& console)
+{
+    if (!namesOf(iteration.method).traits.acceleratesSplitting)
+        return true;
+    const ChebyshevBounds bounds =
+        analysis && analysis->chebyshev
+            ? analysis->chebyshev->bounds
+            : chebyshevBounds(system, analysis ? analysis->properties : propertiesOf(system),
+                              iteration);
+    if (!bounds.interval) {
+        reportError(console,
+                    "Failed to run the algorithm!\nThe method %s needs real bounds of its "
+                    "iteration's eigenvalues: %s\n",
+                    std::string(namesOf(iteration.method).option).c_str(), bounds.refusal.c_str());
+        return false;
+    }
+    iteration.spectrum = *bounds.interval;
+    reportError(console, "%s: %s, %s a step asymptotically\n",
+                acceleratedTitle(iteration, digits).c_str(),
+                intervalText(iteration.spectrum, digits).c_str(),
+                analysisNumber(chebyshevRate(iteration.spectrum), digits).c_str());
     return true;
 }
 
@@ -409,6 +450,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
         return ExitStatus::NO_RESULT;
     if (!matrixSuits(system, analysis, *iteration, console))
         return ExitStatus::NO_RESULT;
+    if (!boundSpectrum(system, analysis, *iteration, commandLine.digits, console))
+        return ExitStatus::NO_RESULT;
 
     const bool shown = !commandLine.quiet;
     const bool recorded = anyNeeds(files, shown, OutputNeed::RECORD);
@@ -506,6 +549,18 @@ std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& s
     }
 }
 
+// The analysis's part for a semi-iteration: over SSOR at the factor a run would take, the best
+// one where it is asked for (and the analysis finds one).
+ChebyshevAnalysis chebyshevOfTheAnalysis(const LinearSystem& system, const SystemAnalysis& analysis,
+                                         Iteration iteration, bool bestOmega)
+{
+    if (bestOmega && analysis.best)
+        iteration.omega = analysis.best->omega;
+    if (bestOmega && !analysis.best)
+        return {iteration, {std::nullopt, "the analysis finds no best factor \u03c9"}};
+    return analyzeChebyshev(system, analysis.properties, iteration, analysis.precision);
+}
+
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePath,
                            const CommandLine& commandLine, std::vector<RunFile>& files,
@@ -519,6 +574,9 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
     std::optional<SystemAnalysis> analysis;
     if (commandLine.analyze) {
         analysis = analyzeShowingProgress(system, commandLine, console);
+        if (iteration && namesOf(iteration->method).traits.acceleratesSplitting)
+            analysis->chebyshev =
+                chebyshevOfTheAnalysis(system, *analysis, *iteration, commandLine.autoOmega);
         writeAnalysis(*analysis, console.out, commandLine.digits);
         if (!iteration)
             return writeAnalysisFiles(files, *analysis, console) ? ExitStatus::SUCCESS

@@ -91,6 +91,23 @@ std::string preconditionerNames()
     return names;
 }
 
+std::optional<Method> acceleratedOfOption(std::string_view name)
+{
+    for (const MethodEntry& entry : METHODS)
+        if (entry.traits.realSpectrumBounded && name == entry.option)
+            return entry.method;
+    return std::nullopt;
+}
+
+std::string acceleratedNames()
+{
+    std::string names;
+    for (const MethodEntry& entry : METHODS)
+        if (entry.traits.realSpectrumBounded)
+            names += (names.empty() ? "" : ", ") + std::string(entry.option);
+    return names;
+}
+
 std::unique_ptr<IterativeMethod> makeMethod(const Iteration& iteration, const SystemOperator& A,
                                             const Vector& b)
 {

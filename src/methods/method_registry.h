@@ -16,7 +16,15 @@ namespace itersolve {
 
 // The menu's methods are numbered as the user types the choice at the method prompt; the others,
 // successive over-relaxation and the methods after it, are chosen on the command line only.
-enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2, WEIGHTED_JACOBI, SSOR, CG };
+enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2, WEIGHTED_JACOBI, SSOR, CG, CHEBYSHEV };
+
+// Where the eigenvalues of a stationary iteration's matrix lie: real, in [lowest, highest].
+struct EigenvalueInterval {
+    double lowest = 0;
+    double highest = 0;
+    // The spectrum is known to lie symmetric about 0, so the interval is [-highest, highest].
+    bool symmetric = false;
+};
 
 // A method with its parameters: one value from the command line or the dialogue to the sweeps,
 // the picture's title and the report.
@@ -28,6 +36,10 @@ struct Iteration {
     // The stationary method whose splitting preconditions the method (with the parameters
     // above), for a method that takes one; none: unpreconditioned.
     std::optional<Method> preconditioner = std::nullopt;
+    // The stationary method whose iteration a semi-iteration accelerates, with the parameters
+    // above, and where its matrix's eigenvalues lie (found by the analysis before the run).
+    Method over = Method::JACOBI;
+    EigenvalueInterval spectrum = {};
 };
 
 // A number that a method takes on the command line (and no other method does without it),
@@ -85,6 +97,8 @@ std::unique_ptr<Splitting> weightedJacobiSplitting(const Iteration&);
 std::unique_ptr<Splitting> ssorSplitting(const Iteration&);
 std::unique_ptr<IterativeMethod> conjugateGradients(const Iteration&, const SystemOperator& A,
                                                     const Vector& b);
+std::unique_ptr<IterativeMethod> chebyshevSemiIteration(const Iteration&, const SystemOperator& A,
+                                                        const Vector& b);
 
 struct MethodEntry {
     Method method;
@@ -106,7 +120,7 @@ inline constexpr std::array METHODS = {
                 "Jacobi",
                 "Jacobi",
                 {},
-                {.symmetricSplitting = true},
+                {.symmetricSplitting = true, .realSpectrumBounded = true},
                 jacobiSplitting},
     MethodEntry{Method::GAUSS_SEIDEL,
                 "gauss-seidel",
@@ -129,7 +143,7 @@ inline constexpr std::array METHODS = {
                 "",
                 "SSOR",
                 SSOR_PARAMETERS,
-                {.symmetricSplitting = true, .sweepsPerStep = 2},
+                {.symmetricSplitting = true, .realSpectrumBounded = true, .sweepsPerStep = 2},
                 ssorSplitting},
     MethodEntry{Method::CG,
                 "cg",
@@ -142,6 +156,14 @@ inline constexpr std::array METHODS = {
                  .vectorPassesPerStep = 5},
                 nullptr,
                 conjugateGradients},
+    MethodEntry{Method::CHEBYSHEV,
+                "chebyshev",
+                "",
+                "Chebyshev",
+                {},
+                {.linearIteration = false, .acceleratesSplitting = true},
+                nullptr,
+                chebyshevSemiIteration},
 };
 
 // The method taken when the user just presses Enter at the prompt.
@@ -171,6 +193,13 @@ std::optional<Method> preconditionerOfOption(std::string_view name);
 
 // The names --precondition takes: "none, jacobi, weighted-jacobi, ssor".
 std::string preconditionerNames();
+
+// The method that --over names: a stationary method whose iteration matrix's eigenvalues the
+// analysis bounds (traits.realSpectrumBounded), by its name; none for any other text.
+std::optional<Method> acceleratedOfOption(std::string_view name);
+
+// The names --over takes: "jacobi, ssor".
+std::string acceleratedNames();
 
 // The method of `iteration` over the system's operator and right-hand side, which must outlive
 // it.

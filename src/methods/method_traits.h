@@ -24,6 +24,11 @@ struct MethodTraits {
     // passes over vectors of n values besides (an update, a dot product).
     int sweepsPerStep = 1;
     int vectorPassesPerStep = 0;
+    // For a symmetric A with a diagonal of one sign its iteration matrix's eigenvalues are real,
+    // and the analysis finds their ends (Jacobi's, SSOR's): a semi-iteration may accelerate it.
+    bool realSpectrumBounded = false;
+    // It accelerates the iteration of such a method (--over), from the ends of its spectrum.
+    bool acceleratesSplitting = false;
 };
 
 } // namespace itersolve

@@ -139,6 +139,14 @@ std::string titleOf(const RunRecord& run)
         title += ", preconditioned by " + std::string(namesOf(*preconditioner).title);
         withParameters(*preconditioner);
     }
+    if (namesOf(run.iteration.method).traits.acceleratesSplitting) {
+        const EigenvalueInterval& spectrum = run.iteration.spectrum;
+        title += " over " + std::string(namesOf(run.iteration.over).title);
+        withParameters(run.iteration.over);
+        title += ", eigenvalues in [" +
+                 readableFactor(spectrum.symmetric ? -spectrum.highest : spectrum.lowest) + ", " +
+                 readableFactor(spectrum.highest) + "]";
+    }
     title += ", " + plural(run.equations, "equation", "equations") + ": ";
     if (run.reason == StopReason::SWEEP_LIMIT)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");

@@ -114,6 +114,17 @@ void appendSweeps(std::string& text, const RunRecord& run, Engine* threads, cons
         text += partText;
 }
 
+// The interval of the accelerated iteration's eigenvalues that a semi-iteration took.
+void appendSpectrum(std::string& text, const EigenvalueInterval& spectrum)
+{
+    text += "  \"eigenvalues_from\": ";
+    appendJsonNumber(text, spectrum.symmetric ? -spectrum.highest : spectrum.lowest);
+    text += ",\n  \"eigenvalues_to\": ";
+    appendJsonNumber(text, spectrum.highest);
+    text += ",\n  \"eigenvalues_symmetric\": ";
+    text += spectrum.symmetric ? "true,\n" : "false,\n";
+}
+
 // The tolerances the command line gave, each a member of its own.
 void appendTolerances(std::string& text, const StopRule& stop)
 {
@@ -144,6 +155,10 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         text += "  \"preconditioner\": \"" + std::string(namesOf(*preconditioner).option) + "\",\n";
         parametersOf.push_back(*preconditioner);
     }
+    if (namesOf(run.iteration.method).traits.acceleratesSplitting) {
+        text += "  \"over\": \"" + std::string(namesOf(run.iteration.over).option) + "\",\n";
+        parametersOf.push_back(run.iteration.over);
+    }
     for (const Method method : parametersOf)
         for (const MethodParameter& parameter : namesOf(method).parameters) {
             text += "  \"" + std::string(parameter.reportKey) + "\": ";
@@ -152,6 +167,8 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         }
     if (run.iteration.parametersBest)
         text += "  \"parameters_chosen\": \"best\",\n";
+    if (namesOf(run.iteration.method).traits.acceleratesSplitting)
+        appendSpectrum(text, run.iteration.spectrum);
     text += "  \"equations\": " + std::to_string(run.equations) + ",\n";
     text += "  \"precision\": ";
     appendJsonNumber(text, run.stop.precision);
