@@ -172,8 +172,17 @@ void drawMethod(Bits& bits, Drawn& drawn)
         preconditioner = methodOfOption(name);
         drawn.options.push_back("--precondition=" + name);
     }
+    // The iteration a semi-iteration accelerates, drawn only for such a method.
+    static const char* const accelerated[] = {"jacobi", "ssor", "sor"};
+    std::optional<Method> over;
+    if (method && namesOf(*method).traits.acceleratesSplitting && bits.take(2) != 0) {
+        const std::string name = accelerated[bits.take(std::size(accelerated))];
+        over = methodOfOption(name);
+        drawn.options.push_back("--over=" + name);
+    }
     for (const MethodParameter* parameter : everyParameter())
-        if ((takes(method, *parameter) || takes(preconditioner, *parameter)) == (bits.take(8) != 0))
+        if ((takes(method, *parameter) || takes(preconditioner, *parameter) ||
+             takes(over, *parameter)) == (bits.take(8) != 0))
             drawn.options.push_back(std::string(parameter->option) + "=" +
                                     factors[bits.take(std::size(factors))]);
     if (bits.take(4) != 0)
@@ -447,7 +456,9 @@ void checkNoResult(const Drawn& drawn, const std::string& err)
         lastLineOfFailure(err, "The method broke down after ", " sweep") ||
         lastLineOfFailure(err, "The residual diverged after ", " sweep") ||
         lastLineOfFailure(err, "The iteration stagnated after ", " short of the tolerance\n") ||
-        lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: "));
+        lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: ") ||
+        lastLineOfFailure(err, "The method ",
+                          " needs real bounds of its iteration's eigenvalues: "));
 }
 
 // The diagnostic less its last line where that says after how many sweeps the run stopped and

@@ -12,9 +12,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus", "dialogue")
 
 # As the target lists them: the registry's names, the menu's numbers and one past them.
-METHODS = ["jacobi", "gauss-seidel", "sor", "weighted-jacobi", "ssor", "cg", "0", "1", "2"]
+METHODS = ["jacobi", "gauss-seidel", "sor", "weighted-jacobi", "ssor", "cg", "chebyshev", "0",
+           "1", "2"]
 PARAMETERS = {"--omega": ("sor", "ssor"), "--weight": ("weighted-jacobi",)}
 PRECONDITIONERS = ["none", "jacobi", "weighted-jacobi", "ssor", "sor"]
+ACCELERATED = ["jacobi", "ssor", "sor"]
 FACTORS = ["1.25", "0.9", "1.5", "2", "x", "auto", "auto"]
 PRECISIONS = ["1e-3", "1e-6", "1e-9", "1e-12", "0", "-1"]
 TESTS = ["change", "residual", "error", "other"]
@@ -55,9 +57,14 @@ def method_number(method=None, factors=None, precision=None, digits=None, until=
     bits.take(4, 1 if (precondition is not None) == takes_preconditioner else 0)
     if precondition is not None:
         bits.take(len(PRECONDITIONERS), PRECONDITIONERS.index(precondition))
-    factors = {k: v for k, v in (factors or {}).items() if k != "--precondition"}
+    over = (factors or {}).get("--over")
+    if method == "chebyshev":
+        bits.take(2, 0 if over is None else 1)
+        if over is not None:
+            bits.take(len(ACCELERATED), ACCELERATED.index(over))
+    factors = {k: v for k, v in (factors or {}).items() if k not in ("--precondition", "--over")}
     for option, takers in PARAMETERS.items():
-        taken = method in takers or precondition in takers
+        taken = method in takers or precondition in takers or over in takers
         given = option in factors
         # The target gives a parameter where "taken" equals "the draw is not 0".
         bits.take(8, (1 if given else 0) if taken else (0 if given else 1))
@@ -215,6 +222,15 @@ def main():
             tridiagonal(300, kind="symmetric"), method="cg",
             factors={"--precondition": "ssor", "--omega": "1.5"}, precision="1e-9",
             report="json", quiet=True),
+        "chebyshev_over_jacobi": seed(
+            "4 1 0 1\n1 4 1 2\n0 1 4 3\n", method="chebyshev", precision="1e-12",
+            report="json", plot=True),
+        "chebyshev_refused_not_symmetric": seed(
+            "4 1 1\n2 3 2\n", method="chebyshev", precision="1e-6"),
+        "market_symmetric_130_chebyshev_over_ssor_analyze": seed(
+            tridiagonal(130, kind="symmetric"), method="chebyshev",
+            factors={"--over": "ssor", "--omega": "auto"}, analyze=True, precision="1e-9",
+            quiet=True),
         "cg_preconditioned_by_jacobi": seed(
             "4 1 0 1\n1 4 1 2\n0 1 4 3\n", method="cg", factors={"--precondition": "jacobi"},
             precision="1e-12", report="csv", plot=True),
