@@ -329,38 +329,33 @@ TEST_P(SharedSolve, TheObserverSeesWhatItSeesOfTheRunAlone)
 std::vector<SharedRun> sharedRuns()
 {
     std::vector<SharedRun> runs;
-    const std::pair<const char*, Iteration> methods[] = {
+    // Chebyshev's semi-iteration sweeps on the team as the stationary methods do, and mixes the
+    // iterates on this thread; its iteration is not linear, so it has no error test. Jacobi's
+    // eigenvalues here lie well within [-0.2, 0.2], SSOR's within [0, 0.3].
+    const struct {
+        const char* name;
+        Iteration iteration;
+        bool linear = true;
+    } methods[] = {
         {"Jacobi", Iteration{Method::JACOBI}},
         {"GaussSeidel", Iteration{Method::GAUSS_SEIDEL}},
         {"Sor", Iteration{Method::SOR, 1.3}},
-    };
-    for (const auto& [name, iteration] : methods) {
-        const std::string method = name;
-        runs.push_back({method + "MeetsItsPrecision", iteration, StopRule{1e-12}, false});
-        runs.push_back({method + "RunsOutOfSweeps", iteration, StopRule{-1, 17}, false});
-        runs.push_back({method + "StopsAtItsResidual", iteration,
-                        StopRule{1e-9, 1000, StopTest::RESIDUAL}, false});
-        runs.push_back(
-            {method + "StopsAtItsError", iteration, StopRule{1e-9, 1000, StopTest::ERROR}, false});
-        runs.push_back({method + "TurnsToNans", iteration, StopRule{1e-3, 2000}, true});
-    }
-    // Chebyshev's semi-iteration sweeps on the team as the stationary methods do, and mixes the
-    // iterates on this thread. (Its iteration is not linear: no error test.) Jacobi's
-    // eigenvalues here lie well within [-0.2, 0.2], SSOR's within [0, 0.3].
-    const std::pair<const char*, Iteration> accelerated[] = {
         {"ChebyshevOverJacobi",
-         Iteration{.method = Method::CHEBYSHEV, .spectrum = {-0.2, 0.2, false}}},
-        {"ChebyshevOverSsor", Iteration{.method = Method::CHEBYSHEV,
-                                        .omega = 1.3,
-                                        .over = Method::SSOR,
-                                        .spectrum = {0, 0.3, false}}},
+         Iteration{.method = Method::CHEBYSHEV, .spectrum = {-0.2, 0.2, false}}, false},
+        {"ChebyshevOverSsor",
+         Iteration{
+             .method = Method::CHEBYSHEV, .omega = 1.3, .over = Method::SSOR, .spectrum = {0, 0.3}},
+         false},
     };
-    for (const auto& [name, iteration] : accelerated) {
+    for (const auto& [name, iteration, linear] : methods) {
         const std::string method = name;
         runs.push_back({method + "MeetsItsPrecision", iteration, StopRule{1e-12}, false});
         runs.push_back({method + "RunsOutOfSweeps", iteration, StopRule{-1, 17}, false});
         runs.push_back({method + "StopsAtItsResidual", iteration,
                         StopRule{1e-9, 1000, StopTest::RESIDUAL}, false});
+        if (linear)
+            runs.push_back({method + "StopsAtItsError", iteration,
+                            StopRule{1e-9, 1000, StopTest::ERROR}, false});
         runs.push_back({method + "TurnsToNans", iteration, StopRule{1e-3, 2000}, true});
     }
     return runs;

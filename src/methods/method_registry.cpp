@@ -25,6 +25,24 @@ constexpr std::size_t MENU_SIZE = [] {
 }();
 static_assert(MENU_SIZE <= 10, "the menu takes one digit");
 
+// The method with the trait that --option names `name`.
+std::optional<Method> methodWith(bool MethodTraits::*trait, std::string_view name)
+{
+    for (const MethodEntry& entry : METHODS)
+        if (entry.traits.*trait && name == entry.option)
+            return entry.method;
+    return std::nullopt;
+}
+
+// `names`, then those of the methods with the trait, each after a comma.
+std::string namesWith(bool MethodTraits::*trait, std::string names)
+{
+    for (const MethodEntry& entry : METHODS)
+        if (entry.traits.*trait)
+            names += (names.empty() ? "" : ", ") + std::string(entry.option);
+    return names;
+}
+
 } // namespace
 
 // A method's place in METHODS is its number (listedInOrder).
@@ -76,37 +94,17 @@ std::string methodOptionNames()
 
 std::optional<Method> preconditionerOfOption(std::string_view name)
 {
-    for (const MethodEntry& entry : METHODS)
-        if (entry.traits.symmetricSplitting && name == entry.option)
-            return entry.method;
-    return std::nullopt;
+    return methodWith(&MethodTraits::symmetricSplitting, name);
 }
 
-std::string preconditionerNames()
-{
-    std::string names = "none";
-    for (const MethodEntry& entry : METHODS)
-        if (entry.traits.symmetricSplitting)
-            names += ", " + std::string(entry.option);
-    return names;
-}
+std::string preconditionerNames() { return namesWith(&MethodTraits::symmetricSplitting, "none"); }
 
 std::optional<Method> acceleratedOfOption(std::string_view name)
 {
-    for (const MethodEntry& entry : METHODS)
-        if (entry.traits.realSpectrumBounded && name == entry.option)
-            return entry.method;
-    return std::nullopt;
+    return methodWith(&MethodTraits::realSpectrumBounded, name);
 }
 
-std::string acceleratedNames()
-{
-    std::string names;
-    for (const MethodEntry& entry : METHODS)
-        if (entry.traits.realSpectrumBounded)
-            names += (names.empty() ? "" : ", ") + std::string(entry.option);
-    return names;
-}
+std::string acceleratedNames() { return namesWith(&MethodTraits::realSpectrumBounded, ""); }
 
 std::unique_ptr<IterativeMethod> makeMethod(const Iteration& iteration, const SystemOperator& A,
                                             const Vector& b)
