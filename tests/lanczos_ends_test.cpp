@@ -20,7 +20,7 @@ void secondDifference(int n, const double* x, double* y)
 
 TEST(LanczosEnds, TheSecondDifferenceEndsAsTheirFormula)
 {
-    for (const int n : {5, 150, 1000, 5000}) {
+    for (const int n : {1, 2, 5, 150, 1000, 5000}) {
         const std::optional<SpectrumEnds> ends =
             lanczosEnds(n, [n](const double* x, double* y) { secondDifference(n, x, y); });
         ASSERT_TRUE(ends) << n;

@@ -133,7 +133,9 @@ std::optional<SpectrumEnds> lanczosEnds(int n, const SymmetricApply& S, Settling
 {
     if (n < 1)
         return std::nullopt;
-    const int steps = std::clamp(static_cast<int>(STEP_WORK / n), FEWEST_STEPS, MOST_STEPS);
+    // Clamped as a double: the work over a few equations is past an int's range.
+    const int steps = static_cast<int>(std::clamp(STEP_WORK / n, static_cast<double>(FEWEST_STEPS),
+                                                  static_cast<double>(MOST_STEPS)));
     std::vector<double> previous(static_cast<std::size_t>(n), 0.0);
     std::vector<double> v = startVector(n);
     std::vector<double> w(v.size());
