@@ -19,16 +19,16 @@ struct MethodTraits {
     bool symmetricSplitting = false;
     // It takes a splitting as its preconditioner (--precondition).
     bool takesPreconditioner = false;
-    // What one step costs, for the analysis's choice of the cheapest method: its passes over A's
-    // stored entries (a sweep or a product; a preconditioner's sweeps come on top) and its
-    // passes over vectors of n values besides (an update, a dot product).
-    int sweepsPerStep = 1;
-    int vectorPassesPerStep = 0;
     // For a symmetric A with a diagonal of one sign its iteration matrix's eigenvalues are real,
     // and the analysis finds their ends (Jacobi's, SSOR's): a semi-iteration may accelerate it.
     bool realSpectrumBounded = false;
     // It accelerates the iteration of such a method (--over), from the ends of its spectrum.
     bool acceleratesSplitting = false;
+    // What one step costs, for the analysis's choice of the cheapest method: its passes over A's
+    // stored entries (a sweep or a product; a preconditioner's sweeps come on top) and its
+    // passes over vectors of n values besides (an update, a dot product).
+    int sweepsPerStep = 1;
+    int vectorPassesPerStep = 0;
 };
 
 } // namespace itersolve
