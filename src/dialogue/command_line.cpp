@@ -348,6 +348,22 @@ std::optional<std::string> takeTolerances(const std::map<std::string_view, std::
     return std::nullopt;
 }
 
+// A method that solves in one step has no sweeps to stop: the options that stop them are a
+// mistake there. (The precision is taken, and changes nothing, so that a script may change the
+// method alone.)
+std::optional<std::string> stoppingConflict(const std::map<std::string_view, std::string>& values,
+                                            const CommandLine& commandLine)
+{
+    if (!commandLine.iteration || !namesOf(commandLine.iteration->method).traits.factorises)
+        return std::nullopt;
+    const std::string method(namesOf(commandLine.iteration->method).option);
+    for (const std::string_view option : {UNTIL, RTOL, ATOL, DTOL, MAX_SWEEPS_OPTION})
+        if (values.contains(option))
+            return std::string(option) + " stops an iteration, and " + method +
+                   " solves in one step: leave it out";
+    return std::nullopt;
+}
+
 // Checks the values given to the options and puts them into the command line; answers the
 // usage error of the first that is wrong.
 std::optional<std::string> takeValues(const std::map<std::string_view, std::string>& values,
@@ -442,7 +458,9 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
             return "--until=error estimates the error of a stationary method, which " +
                    std::string(namesOf(commandLine.iteration->method).option) + " is not";
     }
-    return takeTolerances(values, commandLine);
+    if (std::optional<std::string> problem = takeTolerances(values, commandLine))
+        return problem;
+    return stoppingConflict(values, commandLine);
 }
 
 // An analysis without a run has nothing to draw, and one CSV table holds the analysis or the
@@ -539,8 +557,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 
 bool answersGiven(const CommandLine& commandLine)
 {
-    return commandLine.iteration ? commandLine.precision || commandLine.tolerances
-                                 : commandLine.analyze;
+    if (!commandLine.iteration)
+        return commandLine.analyze;
+    return commandLine.precision || commandLine.tolerances ||
+           namesOf(commandLine.iteration->method).traits.factorises;
 }
 
 namespace {

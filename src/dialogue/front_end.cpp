@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -138,11 +139,15 @@ std::string sweepCount(int sweeps)
 }
 
 // Why a run that ended without a result has none.
-void reportSolveFailure(const SolveOutcome& outcome, int maxSweeps, const Console& console)
+void reportSolveFailure(const SolveOutcome& outcome, Method method, int maxSweeps,
+                        const Console& console)
 {
     if (outcome.reason == StopReason::SWEEP_LIMIT)
         reportError(console, "Failed to run the algorithm!\nNo convergence within %s\n",
                     sweepCount(maxSweeps).c_str());
+    else if (outcome.reason == StopReason::BREAKDOWN && !outcome.account.empty())
+        reportError(console, "Failed to run the algorithm!\nThe method %s broke down: %s\n",
+                    std::string(namesOf(method).option).c_str(), outcome.account.c_str());
     else if (outcome.reason == StopReason::BREAKDOWN)
         reportError(console, "Failed to run the algorithm!\nThe method broke down after %s\n",
                     sweepCount(outcome.sweeps).c_str());
@@ -344,13 +349,33 @@ bool recordFits(const LinearSystem& system, const CommandLine& commandLine,
     return false;
 }
 
-// The run's stop rule: the residual norm's test in place of --until's where tolerances are given.
-StopRule stopRuleOf(const CommandLine& commandLine, double precision)
+// A factorisation's memory, which the symbolic analysis knows before it starts, is held to the
+// memory budget: past it the process would be killed for want of memory half-way, or be refused
+// it with nothing to show.
+bool factorFits(const SystemOperator& A, const MethodEntry& entry, std::uint64_t budget,
+                const Console& console)
+{
+    const std::uint64_t bytes = entry.factorBytes(A);
+    if (bytes <= budget)
+        return true;
+    reportError(console,
+                "The factorisation of --method=%s could take %s, more than the budget of %s "
+                "(--max-memory)\n",
+                std::string(entry.option).c_str(),
+                bytes == UINT64_MAX ? "more than can be held" : byteSize(bytes).c_str(),
+                byteSize(budget).c_str());
+    return false;
+}
+
+// The run's stop rule: the residual norm's test in place of --until's where tolerances are given;
+// a factorisation's answer tells its residual norm.
+StopRule stopRuleOf(const CommandLine& commandLine, const Iteration& iteration, double precision)
 {
     StopRule stop{precision, commandLine.maxSweeps,
                   commandLine.tolerances ? StopTest::RESIDUAL_NORM : commandLine.until};
     stop.tolerances = commandLine.tolerances;
     stop.divergence = commandLine.divergence;
+    stop.normTold = namesOf(iteration.method).traits.factorises;
     return stop;
 }
 
@@ -436,11 +461,15 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
             return endOfInput(console);
         iteration = Iteration{*method};
     }
-    // The residual norm's tolerances take the place of the precision, which is then not asked.
-    const std::optional<double> precision = commandLine.tolerances
-                                                ? normThreshold(*commandLine.tolerances, system.b)
-                                            : commandLine.precision ? commandLine.precision
-                                                                    : readPrecision(console);
+    // The residual norm's tolerances take the place of the precision, which is then not asked;
+    // a factorisation needs none (one given stands in the report, but changes nothing).
+    const MethodEntry& entry = namesOf(iteration->method);
+    iteration->memoryBudget = commandLine.loading.memoryBudget;
+    const std::optional<double> precision =
+        commandLine.tolerances ? normThreshold(*commandLine.tolerances, system.b)
+        : commandLine.precision
+            ? commandLine.precision
+            : (entry.traits.factorises ? std::optional<double>(NAN) : readPrecision(console));
     if (!precision)
         return endOfInput(console);
     if (commandLine.autoMethod && !chooseMethod(system, analysis, commandLine, *iteration, console))
@@ -457,11 +486,14 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     const bool recorded = anyNeeds(files, shown, OutputNeed::RECORD);
     if (recorded && !recordFits(system, commandLine, files, console))
         return ExitStatus::FAILURE;
-    const StopRule stop = stopRuleOf(commandLine, *precision);
+    const StopRule stop = stopRuleOf(commandLine, *iteration, *precision);
     IterateWriter writer(console.out, commandLine.digits);
     // The run's operator lives for the run alone: its sweeps' forms (the Jacobi lanes' copy of A)
     // are gone before the files are made.
     std::unique_ptr<SystemOperator> A = operatorOf(system, &threads);
+    if (entry.traits.factorises &&
+        !factorFits(*A, entry, commandLine.loading.memoryBudget, console))
+        return ExitStatus::FAILURE;
     std::optional<RunKeeper> keeper;
     std::optional<FigureKeeper> figures;
     std::optional<ProgressLine> progress;
@@ -489,14 +521,15 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     A.reset();
     ExitStatus returnCode = ExitStatus::SUCCESS;
     if (!hasResult(outcome.reason, stop.test)) {
-        reportSolveFailure(outcome, stop.maxSweeps, console);
+        reportSolveFailure(outcome, iteration->method, stop.maxSweeps, console);
         returnCode = ExitStatus::NO_RESULT;
     } else {
         if (shown)
             std::fputs("Result:\n", console.out);
         printVector(outcome.last, console.out, commandLine.digits);
     }
-    if (stop.measuresNorms())
+    // A factorisation tells its answer's residual norm; a breakdown's diagnostic says it all.
+    if (stop.normTold ? outcome.reason == StopReason::SOLVED : stop.measuresNorms())
         reportError(console, "%s", stopAccount(outcome, stop).c_str());
     if (files.empty())
         return returnCode;

@@ -35,6 +35,8 @@ std::string endedOn(const SolveOutcome& outcome, const StopRule& stop)
         return "a value is not finite";
     case StopReason::BREAKDOWN:
         return "the method broke down";
+    case StopReason::SOLVED:
+        break; // told apart, below
     }
     return "";
 }
@@ -59,6 +61,10 @@ std::string norms(const SolveOutcome& outcome, const StopRule& stop)
 
 std::string stopAccount(const SolveOutcome& outcome, const StopRule& stop)
 {
+    // A factorisation's answer has no sweeps to tell of: how it was found, and how near it is.
+    if (outcome.reason == StopReason::SOLVED)
+        return "Solved " + outcome.account +
+               ": residual norm ||b - A x||_2 = " + number(*outcome.residualNorm) + "\n";
     std::string line = "Stopped after " + std::to_string(outcome.sweeps) +
                        (outcome.sweeps == 1 ? " sweep: " : " sweeps: ") + endedOn(outcome, stop);
     if (outcome.residualNorm)

@@ -7,6 +7,7 @@
 #include "records/linear_system.h"
 
 #include <optional>
+#include <string>
 
 namespace itersolve {
 
@@ -19,6 +20,11 @@ struct StepReport {
     std::optional<double> residualBefore;
     // The step cannot go on: the iterate is the one before, unchanged.
     bool breakdown = false;
+    // The step reached the solution itself (a factorisation's): the run ends with it.
+    bool solved = false;
+    // How it was solved, or why the method broke down, in a few words for the diagnostics
+    // ("by an LU factorisation"); empty where there is nothing more to say.
+    std::string account = {};
 };
 
 class IterativeMethod {

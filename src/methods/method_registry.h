@@ -6,6 +6,7 @@
 #include "methods/method_traits.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,7 +17,16 @@ namespace itersolve {
 
 // The menu's methods are numbered as the user types the choice at the method prompt; the others,
 // successive over-relaxation and the methods after it, are chosen on the command line only.
-enum class Method { JACOBI = 0, GAUSS_SEIDEL = 1, SOR = 2, WEIGHTED_JACOBI, SSOR, CG, CHEBYSHEV };
+enum class Method {
+    JACOBI = 0,
+    GAUSS_SEIDEL = 1,
+    SOR = 2,
+    WEIGHTED_JACOBI,
+    SSOR,
+    CG,
+    CHEBYSHEV,
+    DIRECT
+};
 
 // Where the eigenvalues of a stationary iteration's matrix lie: real, in [lowest, highest].
 struct EigenvalueInterval {
@@ -40,6 +50,9 @@ struct Iteration {
     // above, and where its matrix's eigenvalues lie (found by the analysis before the run).
     Method over = Method::JACOBI;
     EigenvalueInterval spectrum = {};
+    // The most that a factorisation may take, in bytes (--max-memory), for a method that makes
+    // one.
+    std::uint64_t memoryBudget = UINT64_MAX;
 };
 
 // A number that a method takes on the command line (and no other method does without it),
@@ -88,6 +101,9 @@ using SplittingFactory = std::unique_ptr<Splitting> (*)(const Iteration&);
 // Any other method over the system's operator and right-hand side, which must outlive it.
 using MethodFactory = std::unique_ptr<IterativeMethod> (*)(const Iteration&, const SystemOperator&,
                                                            const Vector&);
+// The bytes that a method's factorisation of the system's matrix will take at most, found before
+// it starts (UINT64_MAX: more than can be held).
+using FactorBytes = std::uint64_t (*)(const SystemOperator&);
 
 // Each method's factory, in the method's own file.
 std::unique_ptr<Splitting> jacobiSplitting(const Iteration&);
@@ -99,6 +115,9 @@ std::unique_ptr<IterativeMethod> conjugateGradients(const Iteration&, const Syst
                                                     const Vector& b);
 std::unique_ptr<IterativeMethod> chebyshevSemiIteration(const Iteration&, const SystemOperator& A,
                                                         const Vector& b);
+std::unique_ptr<IterativeMethod> directSolve(const Iteration&, const SystemOperator& A,
+                                             const Vector& b);
+std::uint64_t factorBytes(const SystemOperator& A);
 
 struct MethodEntry {
     Method method;
@@ -111,6 +130,8 @@ struct MethodEntry {
     // which `make` builds whole.
     SplittingFactory splitting = nullptr;
     MethodFactory make = nullptr;
+    // For a method that factorises A (traits.factorises): the memory its factors will take.
+    FactorBytes factorBytes = nullptr;
 };
 
 // The menu's entries first, in its order: an entry's place is the number typed for it.
@@ -164,6 +185,15 @@ inline constexpr std::array METHODS = {
                 {.linearIteration = false, .acceleratesSplitting = true},
                 nullptr,
                 chebyshevSemiIteration},
+    MethodEntry{Method::DIRECT,
+                "direct",
+                "",
+                "direct solve",
+                {},
+                {.linearIteration = false, .factorises = true},
+                nullptr,
+                directSolve,
+                factorBytes},
 };
 
 // The method taken when the user just presses Enter at the prompt.

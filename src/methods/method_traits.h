@@ -29,6 +29,9 @@ struct MethodTraits {
     // passes over vectors of n values besides (an update, a dot product).
     int sweepsPerStep = 1;
     int vectorPassesPerStep = 0;
+    // It solves the system in one step, by factorising A: it takes no precision and no stopping
+    // test, and the memory of its factors is checked before it starts.
+    bool factorises = false;
 };
 
 } // namespace itersolve

@@ -5,6 +5,7 @@
 #include "operators/largest_residuals.h"
 #include "operators/sor_sweep.h"
 #include "operators/sweep_terms.h"
+#include "records/sparse_matrix.h"
 
 namespace itersolve {
 
@@ -83,6 +84,13 @@ std::vector<double> DenseOperator::largestResiduals(const Vector& b,
                                                     std::span<const Vector> iterates) const
 {
     return itersolve::largestResiduals(*A_, b, iterates, availableResidualForms().back(), team());
+}
+
+const SparseMatrix& DenseOperator::compressedRows() const
+{
+    if (!compressed_)
+        compressed_ = sparseRows(*A_);
+    return *compressed_;
 }
 
 } // namespace itersolve

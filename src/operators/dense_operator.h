@@ -28,6 +28,7 @@ class DenseOperator final : public SystemOperator {
     double largestResidual(const Vector& b, const Vector& y) const override;
     std::vector<double> largestResiduals(const Vector& b,
                                          std::span<const Vector> iterates) const override;
+    const SparseMatrix& compressedRows() const override;
 
   private:
     // Jacobi's form, and the lanes' copy of A, made when a Jacobi sweep is first asked for.
@@ -35,6 +36,7 @@ class DenseOperator final : public SystemOperator {
 
     const Matrix* A_;
     mutable std::optional<JacobiPlan> jacobi_;
+    mutable std::optional<SparseMatrix> compressed_;
 };
 
 } // namespace itersolve

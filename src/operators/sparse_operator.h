@@ -23,6 +23,7 @@ class SparseOperator final : public SystemOperator {
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
     std::vector<double> largestResiduals(const Vector& b,
                                          std::span<const Vector> iterates) const override;
+    const SparseMatrix& compressedRows() const override { return *A_; }
 
   private:
     const SparseMatrix* A_;

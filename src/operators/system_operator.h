@@ -80,6 +80,10 @@ class SystemOperator {
     virtual std::vector<double> largestResiduals(const Vector& b,
                                                  std::span<const Vector> iterates) const = 0;
 
+    // The matrix's entries as compressed sparse rows, however A is kept: for a method that works
+    // on the entries themselves (a factorisation). Made when first asked for where A is dense.
+    virtual const SparseMatrix& compressedRows() const = 0;
+
     // x · y, the products added in index order from the first one on: the same sum on every
     // engine.
     double dot(const Vector& x, const Vector& y) const;

@@ -53,7 +53,8 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
     SolveOutcome outcome;
     StopReason reason = StopReason::SWEEP_LIMIT;
     while (outcome.sweeps != stop.maxSweeps) {
-        const StepReport report = method.step();
+        StepReport report = method.step();
+        outcome.account = std::move(report.account);
         if (report.breakdown) {
             reason = StopReason::BREAKDOWN;
             break;
@@ -73,6 +74,8 @@ SolveOutcome solve(IterativeMethod& method, const SystemOperator& A, const Vecto
         if (residualsAhead)
             ending = stopping.reasonToEnd(iterate, report.change,
                                           more ? method.residualsByNextStep() : nullptr);
+        if (report.solved)
+            ending = StopReason::SOLVED;
         if (ending) {
             reason = *ending;
             break;

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 
 namespace itersolve {
 
@@ -22,6 +23,8 @@ struct SolveOutcome {
     // iterate.
     std::optional<double> firstResidualNorm = std::nullopt;
     std::optional<double> residualNorm = std::nullopt;
+    // How the method solved the system, or why it broke down, where it says (StepReport).
+    std::string account = {};
 };
 
 // Steps the method over the system A·x = b from x0, handing every iterate to each observer as

@@ -17,6 +17,7 @@ enum class StopReason {
     TOLERANCE_MET, // its residual norm within max(rtol |b|, atol)
     DIVERGING,     // the residual norm grew past dtol times the initial guess's
     STAGNATED,     // a sweep changed no value: no later sweep can change one either
+    SOLVED,        // the method solved the system in one step, by a factorisation
 };
 
 // Whether the run ended with a result: its test was met by a finite iterate, or, under the
@@ -29,6 +30,7 @@ inline bool hasResult(StopReason reason, StopTest test)
     case StopReason::RESIDUAL_MET:
     case StopReason::ERROR_MET:
     case StopReason::TOLERANCE_MET:
+    case StopReason::SOLVED:
         return true;
     case StopReason::STAGNATED:
         return test == StopTest::ERROR;
@@ -79,6 +81,8 @@ inline const char* reasonName(StopReason reason)
         return "not finite";
     case StopReason::BREAKDOWN:
         return "breakdown";
+    case StopReason::SOLVED:
+        return "solved";
     }
     return "";
 }

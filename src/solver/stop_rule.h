@@ -43,8 +43,12 @@ struct StopRule {
     // dtol: the run diverges once ||b - A x||_2 exceeds this many times the initial guess's
     std::optional<double> divergence = std::nullopt;
 
-    // Whether the run measures its residual norms: with --rtol, --atol or --dtol alone.
-    bool measuresNorms() const { return test == StopTest::RESIDUAL_NORM || divergence; }
+    // The run tells its result's residual norm, whatever the test: a direct solve's answer.
+    bool normTold = false;
+
+    // Whether the run measures its residual norms: with --rtol, --atol or --dtol, or where it
+    // tells them.
+    bool measuresNorms() const { return test == StopTest::RESIDUAL_NORM || divergence || normTold; }
     // Which figures of every iterate's residuals the run reads.
     ResidualFigures residualFigures() const
     {
