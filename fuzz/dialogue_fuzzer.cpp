@@ -458,7 +458,8 @@ void checkNoResult(const Drawn& drawn, const std::string& err)
         lastLineOfFailure(err, "The iteration stagnated after ", " short of the tolerance\n") ||
         lastLineOfFailure(err, "The method ", " needs a symmetric positive definite matrix: ") ||
         lastLineOfFailure(err, "The method ",
-                          " needs real bounds of its iteration's eigenvalues: "));
+                          " needs real bounds of its iteration's eigenvalues: ") ||
+        lastLineOfFailure(err, "The method direct broke down: ", ""));
 }
 
 // The diagnostic less its last line where that says after how many sweeps the run stopped and
@@ -482,7 +483,9 @@ void checkRun(const Drawn& drawn, int status, const std::string& out, const std:
                      endsWith(err, "Failed to load data from file.\n") ||
                      lastLine(err).starts_with("Failed to load the right side from \"") ||
                      lastLine(err).starts_with("Failed to load the initial guess from \"") ||
-                     endsWith(err, " (--max-sweeps, --max-memory)\n"));
+                     endsWith(err, " (--max-sweeps, --max-memory)\n") ||
+                     (lastLine(err).starts_with("The factorisation of --method=") &&
+                      endsWith(err, " (--max-memory)\n")));
     if (status == 100)
         checkNoResult(drawn, drawn.tolerances ? withoutStoppedLine(err) : err);
     if (drawn.analyze && status != 1)

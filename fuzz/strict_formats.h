@@ -182,9 +182,9 @@ inline bool isAnalysisCsv(std::string_view text)
 // Why a run ended, as the report names it.
 inline bool isReasonName(const std::string& name)
 {
-    static const char* const NAMES[] = {"change met",    "residual met", "error met",
-                                        "tolerance met", "sweep limit",  "diverging",
-                                        "stagnated",     "not finite",   "breakdown"};
+    static const char* const NAMES[] = {"change met",  "residual met", "error met", "tolerance met",
+                                        "sweep limit", "diverging",    "stagnated", "not finite",
+                                        "breakdown",   "solved"};
     for (const char* known : NAMES)
         if (name == known)
             return true;

@@ -470,7 +470,7 @@ TEST(Limits, EveryTinyMemoryLimitIsAMessage)
     GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
 #endif
     int messages = 0;
-    for (rlim_t kib = 3800; kib <= 5800; kib += 20) {
+    for (rlim_t kib = 3800; kib <= 7800; kib += 20) {
         RunSetting setting;
         setting.limit = ResourceLimit{RLIMIT_AS, kib << 10};
         const RunResult run =

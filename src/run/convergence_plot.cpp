@@ -152,6 +152,9 @@ std::string titleOf(const RunRecord& run)
         return title + "no result within " + plural(sweeps, "sweep", "sweeps");
     if (run.reason == StopReason::BREAKDOWN)
         return title + "the method broke down after " + plural(sweeps, "sweep", "sweeps");
+    if (run.reason == StopReason::SOLVED)
+        return title + "solved by a factorisation, residual norm " +
+               readableNumber(*run.residualNorm);
     if (run.reason == StopReason::NOT_FINITE)
         return title + "sweep " + std::to_string(run.firstNotFiniteSweep) +
                " gave a value that is not finite";

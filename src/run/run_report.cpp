@@ -171,7 +171,11 @@ std::string jsonReport(const RunRecord& run, ExitStatus status, const std::strin
         appendSpectrum(text, run.iteration.spectrum);
     text += "  \"equations\": " + std::to_string(run.equations) + ",\n";
     text += "  \"precision\": ";
-    appendJsonNumber(text, run.stop.precision);
+    // A factorisation takes no precision: one given changed nothing.
+    if (namesOf(run.iteration.method).traits.factorises)
+        text += "null";
+    else
+        appendJsonNumber(text, run.stop.precision);
     text += ",\n  \"until\": \"" + std::string(namesOf(run.stop.test).option) + "\",\n";
     appendTolerances(text, run.stop);
     text += "  \"max_sweeps\": " + std::to_string(run.stop.maxSweeps) + ",\n";
