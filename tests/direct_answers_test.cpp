@@ -198,6 +198,27 @@ TEST(DirectSolve, ASingularMatrixIsABreakdownWithItsReason)
     }
 }
 
+// A breakdown before the one step leaves a record of the guess alone, which the picture and the
+// report still show.
+TEST(DirectSolve, ABreakdownIsDrawnAndReportedAsARunOfNoSweep)
+{
+    const TempFile file("1 2 1\n2 4 2\n");
+    const TempFile report("", ".json");
+    const TempFile picture("", ".svg");
+    const RunResult run = runItersolve({"--method=direct", "--quiet", "--report", report.path(),
+                                        "--plot", picture.path(), file.path()},
+                                       "");
+    EXPECT_EQ(run.status, 100);
+    const std::string text = contentsOf(report.path());
+    EXPECT_NE(text.find("\n  \"reason\": \"breakdown\",\n  \"exit_status\": 100,\n  "
+                        "\"sweeps\": 0,\n  \"result\": null,\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(contentsOf(picture.path())
+                  .find(">direct solve, 2 equations: the method broke down after 0 sweeps<"),
+              std::string::npos);
+}
+
 // The factor of the 60 x 60 model problem takes about 2 MiB: refused at once under 1 MiB, which
 // the system itself fits in, with nothing written but the diagnostic.
 TEST(DirectSolve, AFactorPastTheMemoryBudgetIsRefusedBeforeItStarts)

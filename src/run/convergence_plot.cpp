@@ -77,8 +77,10 @@ std::string rateText(const RunRecord& run)
         if (const std::optional<double> growth = divergingGrowth(run.residuals))
             return "the residual grows \u00d7" + readableNumber(*growth) +
                    " a sweep: the method diverges on this system";
-        if (!rate && run.changes.front().kind == LogPoint::Kind::NOT_FINITE)
-            return ""; // nothing finite to judge a rate by
+        // Nothing finite to judge a rate by, or no sweep at all (a breakdown at the first).
+        if (!rate &&
+            (run.changes.empty() || run.changes.front().kind == LogPoint::Kind::NOT_FINITE))
+            return "";
     }
     // A method of no fixed iteration has no rate to settle: its record has no estimates.
     if (!rate)
