@@ -257,7 +257,10 @@ class DirectSolve final : public IterativeMethod {
         return {change, std::nullopt, false, true, std::move(how)};
     }
 
-    static StepReport brokenDown(std::string why) { return {0, std::nullopt, true, false, why}; }
+    static StepReport brokenDown(std::string why)
+    {
+        return {0, std::nullopt, true, false, std::move(why)};
+    }
 
     const SystemOperator& A_;
     const Vector& b_;
