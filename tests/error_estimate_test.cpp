@@ -326,7 +326,7 @@ TEST(EstimateOfGeneratedSystems, StopsRunsWithinThePrecision)
         const System system = generated(run % 6, random);
         const double e = std::pow(10.0, -3 - (run / 6 % 8));
         const std::vector<long double> solution = solvedApart(system.A, system.b);
-        for (const Iteration iteration :
+        for (const Iteration& iteration :
              {Iteration{Method::JACOBI}, Iteration{Method::GAUSS_SEIDEL},
               Iteration{Method::SOR, 1.2}}) {
             const Vector x{std::vector<double>(system.b.data.size(), 0.0)};
