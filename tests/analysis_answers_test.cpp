@@ -684,6 +684,42 @@ TEST(Analysis, YoungsFactorPastTheDenseSizeOnATridiagonal)
     EXPECT_EQ(chosen.status, 0);
 }
 
+// The upwind convection-diffusion matrix tridiag(-1.95, 2, -0.05) of 600 equations, far from
+// normal: its Jacobi matrix is diagonally similar to the symmetric tridiag(c, 0, c) with
+// c = sqrt(1.95 * 0.05) / 2, so Jacobi's radius is sqrt(1 - 0.95^2) cos(pi / 601) = 0.3122456,
+// Gauss-Seidel's its square and Young's factor the best one (Arnoldi found neither radius, or a
+// wrong one). The sweeps are a plain loop's from x = 0 with b = A (1, ..., 1): 679, 41 and 5;
+// Jacobi's radius alone would say 24, which the changes themselves overrule.
+TEST(Analysis, ExactRadiiOfAnUpwindConvectionPastTheDenseSize)
+{
+    const auto upwind = [](int i, int j) {
+        return i == j       ? std::string("2")
+               : i == j + 1 ? std::string("-1.95")
+               : j == i + 1 ? std::string("-0.05")
+                            : "0";
+    };
+    const TempFile system(marketSystem(600, upwind), ".mtx");
+    const RunResult run = runItersolve({"--analyze", "--quiet", system.path()}, "");
+    EXPECT_TRUE(run.out.ends_with(
+        DEFAULT_PRECISION_LINE +
+        "Jacobi: spectral radius 3.122456e-01, converges, 5.055036e-01 digits a sweep, 679 "
+        "sweeps forecast, beyond the limit of 100\n"
+        "Gauss\u2013Seidel: spectral radius 9.749734e-02, converges, 1.011007e+00 digits a "
+        "sweep, 41 sweeps forecast, within the limit of 100\n"
+        "Best \u03c9: 1.025640e+00, spectral radius 2.564029e-02 (Young's \u03c9 from "
+        "Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its radius: exact, the matrix "
+        "consistently ordered)\n"
+        "SOR at the best \u03c9: spectral radius 2.564029e-02, converges, 1.591077e+00 digits a "
+        "sweep, 5 sweeps forecast, within the limit of 100\n"))
+        << run.out;
+    EXPECT_EQ(run.status, 0);
+    const RunResult chosen = runItersolve(
+        {"--method=sor", "--omega=auto", "--precision=1e-6", "--quiet", system.path()}, "");
+    EXPECT_EQ(chosen.err, MADE_UP_RIGHT_SIDE + "SOR at \u03c9 = 1.025640e+00, chosen by the "
+                                               "analysis (spectral radius 2.564029e-02)\n");
+    EXPECT_EQ(chosen.status, 0);
+}
+
 TEST(Analysis, CommandLinesThatCannotRun)
 {
     const std::string hint = "Try 'itersolve --help' for more information.\n";

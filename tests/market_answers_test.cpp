@@ -392,14 +392,15 @@ TEST(MarketFiles, ABadVectorFileEndsTheRunNamingIt)
     }
 }
 
-// Past the analysis's size the factor cannot be chosen but where Lanczos finds the radii (a
-// symmetric matrix whose diagonal is of one sign, which this one's last entry breaks); the
+// Past the analysis's size the factor cannot be chosen but where the matrix's structure gives
+// the radii (a symmetric matrix whose diagonal is of one sign, which this one's last entry
+// breaks, or a tridiagonal one, which its entry two places right of the diagonal breaks); the
 // message says so and what to give.
 TEST(MarketFiles, NoFactorIsChosenPastTheAnalysisSize)
 {
     const int n = 100'001;
     std::string text = "%%MatrixMarket matrix coordinate real general\n" + std::to_string(n) + " " +
-                       std::to_string(n) + " " + std::to_string(n) + "\n";
+                       std::to_string(n) + " " + std::to_string(n + 1) + "\n1 3 1\n";
     for (int k = 1; k <= n; ++k)
         text += std::to_string(k) + " " + std::to_string(k) + (k < n ? " 2\n" : " -2\n");
     const TempFile diagonal(text, ".mtx");
@@ -409,7 +410,9 @@ TEST(MarketFiles, NoFactorIsChosenPastTheAnalysisSize)
     EXPECT_EQ(run.err, ONES_NOTICE +
                            "Failed to choose the factor \u03c9: the system's 100001 equations are "
                            "too many for the analysis to choose it (at most 100000, or 1000000 "
-                           "for a symmetric matrix with a diagonal of one sign); give it: "
+                           "for a symmetric matrix with a diagonal of one sign or a tridiagonal "
+                           "one whose Jacobi matrix is diagonally similar to a symmetric one); "
+                           "give it: "
                            "--omega=W\n");
     EXPECT_EQ(run.status, 100);
 }

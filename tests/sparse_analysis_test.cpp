@@ -157,37 +157,48 @@ TEST(SparseAnalysis, BothRadiiOfALongTridiagonal)
 }
 
 // A diagonal system of n equations, its diagonal 2 but for a -2 in the last row where
-// `mixedSigns`.
-LinearSystem diagonalSystem(int n, bool mixedSigns)
+// `mixedSigns`, and with a 1 two places right of the diagonal in the first row where
+// `offTridiagonal`.
+LinearSystem diagonalSystem(int n, bool mixedSigns, bool offTridiagonal)
 {
     LinearSystem system;
     system.sparse.diagonal.assign(static_cast<std::size_t>(n), 2.0);
     if (mixedSigns)
         system.sparse.diagonal.back() = -2.0;
-    system.sparse.rowStart.assign(static_cast<std::size_t>(n) + 1, 0);
-    system.sparse.upperStart.assign(static_cast<std::size_t>(n), 0);
+    system.sparse.rowStart.assign(static_cast<std::size_t>(n) + 1, offTridiagonal ? 1 : 0);
+    system.sparse.rowStart[0] = 0;
+    system.sparse.upperStart.assign(static_cast<std::size_t>(n), offTridiagonal ? 1 : 0);
+    system.sparse.upperStart[0] = 0;
+    if (offTridiagonal) {
+        system.sparse.column.push_back(2);
+        system.sparse.value.push_back(1.0);
+    }
     system.b.data.assign(static_cast<std::size_t>(n), 1.0);
     system.x.data.assign(static_cast<std::size_t>(n), 0.0);
     return system;
 }
 
 // Past LARGE_SYSTEM equations Arnoldi is not tried and no factorisation made: only a symmetric
-// matrix with a diagonal of one sign gets Jacobi's radius (by Lanczos, up to LARGEST_LANCZOS
-// equations), and every other says at once that no radius is computed instead of taking minutes.
-TEST(SparseAnalysis, PastTheLargeSizeOnlyLanczosRuns)
+// matrix with a diagonal of one sign (by Lanczos) or a tridiagonal one whose Jacobi matrix is
+// diagonally similar to a symmetric one (a diagonal one of any signs is) gets Jacobi's radius, up
+// to LARGEST_LANCZOS equations, and every other says at once that no radius is computed instead
+// of taking minutes.
+TEST(SparseAnalysis, PastTheLargeSizeOnlyTheStructureGivesRadii)
 {
     const struct {
         int n;
         bool mixedSigns;
+        bool offTridiagonal;
         bool radiiComputed;
-    } cases[] = {{LARGE_SYSTEM + 1, false, true},
-                 {LARGE_SYSTEM + 1, true, false},
-                 {LARGEST_LANCZOS + 1, false, false}};
+    } cases[] = {{LARGE_SYSTEM + 1, false, false, true},
+                 {LARGE_SYSTEM + 1, true, false, true},
+                 {LARGE_SYSTEM + 1, true, true, false},
+                 {LARGEST_LANCZOS + 1, false, false, false}};
     for (const auto& c : cases) {
-        const LinearSystem system = diagonalSystem(c.n, c.mixedSigns);
+        const LinearSystem system = diagonalSystem(c.n, c.mixedSigns, c.offTridiagonal);
         const SystemAnalysis analysis = analyzeSystem(system, std::nullopt, 100);
         EXPECT_EQ(analysis.radiiComputed, c.radiiComputed) << c.n;
-        EXPECT_TRUE(analysis.properties.symmetric);
+        EXPECT_EQ(analysis.properties.symmetric, !c.offTridiagonal);
         EXPECT_EQ(analysis.properties.definiteness, Definiteness::NOT_CHECKED);
         if (!c.radiiComputed) {
             EXPECT_TRUE(analysis.methods.empty());

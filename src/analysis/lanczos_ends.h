@@ -7,15 +7,12 @@
 // converged values inside the spectrum (they never leave it), so the ends stay right.
 #pragma once
 
+#include "analysis/tridiagonal_spectrum.h"
+
 #include <functional>
 #include <optional>
 
 namespace itersolve {
-
-struct SpectrumEnds {
-    double lowest;
-    double highest;
-};
 
 // y = S x for n values at x and at y; S must be symmetric.
 using SymmetricApply = std::function<void(const double* x, double* y)>;

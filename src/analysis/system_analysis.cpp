@@ -2,8 +2,10 @@
 
 #include "analysis/chebyshev_forecast.h"
 #include "analysis/iteration_operator.h"
+#include "analysis/portable_math.h"
 #include "analysis/spectral_radius.h"
 #include "analysis/swept_form.h"
+#include "analysis/tridiagonal_radius.h"
 #include "operators/operator_of.h"
 #include "solver/stop_rule.h"
 
@@ -70,6 +72,12 @@ int sweepsOfTheCheck(int equations) { return std::min(4 * equations + 100, 2000)
 
 namespace {
 
+// Whether a count of sweeps off a forecast by `miss` is near enough to it: a tenth of it, or 2.
+bool withinTheBand(double miss, long long forecast)
+{
+    return miss <= std::max(2.0, 0.1 * static_cast<double>(forecast));
+}
+
 // The eigenvalues' forecast against the changes themselves: a linear iteration's changes follow
 // d_{k+1} = M d_k, so the first change swept with b = 0 shows at which sweep the run's change
 // test is met. The far-from-normal check's sweeps check it: a forecast off by more than a tenth
@@ -77,13 +85,20 @@ namespace {
 // transient that its eigenvalues do not show; one not met within the sweeps though they reach
 // twice itself, or met only by values that are not finite, is no forecast. A forecast past the
 // check's sweeps stands unchecked: sweeps that cannot reach it would cost the most where they
-// tell the least (a million equations' 2000 sweeps take ten seconds).
+// tell the least (a million equations' 2000 sweeps take ten seconds). A forecast the sweeps do
+// not confirm is none all the same where `transientSweeps`, the sweeps that a transient known
+// from the matrix's structure may add, is outside the band.
 std::optional<SweepForecast> checkedForecast(const IterationOperator& M, const Vector& firstChange,
-                                             const SweepForecast& forecast, double precision)
+                                             const SweepForecast& forecast, double precision,
+                                             double transientSweeps)
 {
     const long long most = sweepsOfTheCheck(M.n());
-    if (forecast.more || forecast.sweeps > most)
+    const std::optional<SweepForecast> unconfirmed =
+        withinTheBand(transientSweeps, forecast.sweeps) ? std::optional(forecast) : std::nullopt;
+    if (forecast.more)
         return forecast;
+    if (forecast.sweeps > most)
+        return unconfirmed;
     std::vector<double> d = firstChange.data;
     std::vector<double> next(d.size());
     for (long long sweep = 1; sweep <= most; ++sweep) {
@@ -92,19 +107,28 @@ std::optional<SweepForecast> checkedForecast(const IterationOperator& M, const V
             return std::nullopt;
         if (largest <= precision) {
             const double miss = std::fabs(static_cast<double>(sweep - forecast.sweeps));
-            return miss <= std::max(2.0, 0.1 * static_cast<double>(forecast.sweeps))
-                       ? forecast
-                       : SweepForecast{sweep};
+            return withinTheBand(miss, forecast.sweeps) ? forecast : SweepForecast{sweep};
         }
         M.apply(d.data(), next.data());
         d.swap(next);
     }
-    return most >= 2 * forecast.sweeps ? std::nullopt : std::optional(forecast);
+    return most >= 2 * forecast.sweeps ? std::nullopt : unconfirmed;
 }
 
+// The sweeps it takes a change that shrinks by `radius` a sweep to shrink by the similarity's
+// condition number, whose logarithm is given.
+double transientSweepsOf(double logSimilarityCondition, double radius)
+{
+    return logSimilarityCondition > 0 && radius > 0 ? logSimilarityCondition / -portableLog(radius)
+                                                    : 0;
+}
+
+// `logSimilarityCondition`: where Jacobi's matrix is diagonally similar to a symmetric one, the
+// logarithm of the similarity's condition number (0 elsewhere); every splitting's matrix is then
+// similar by it to that of the symmetric side.
 MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iteration,
                              std::optional<double> knownRadius, double precision,
-                             bool pairsMustAgree = false)
+                             bool pairsMustAgree = false, double logSimilarityCondition = 0)
 {
     const IterationOperator M(system, iteration);
     std::optional<EigenPairs> pairs = dominantEigenPairs(M);
@@ -123,7 +147,9 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
                            M.traits().dominantPairsMeet ? Dominant::MET : Dominant::APART, first,
                            precision, FORECAST_HORIZON);
         if (forecast)
-            analysis.forecast = checkedForecast(M, first, *forecast, precision);
+            analysis.forecast =
+                checkedForecast(M, first, *forecast, precision,
+                                transientSweepsOf(logSimilarityCondition, *analysis.radius));
     } else if (analysis.radius)
         analysis.swept = sweptChanges(M, first);
     return analysis;
@@ -135,7 +161,8 @@ MethodAnalysis sorAtTheBest(const LinearSystem& system, const SystemAnalysis& an
 {
     const Iteration sor{Method::SOR, analysis.best->omega};
     if (analysis.best->omega != 1)
-        return analyzeMethod(system, sor, analysis.best->radius, analysis.precision);
+        return analyzeMethod(system, sor, analysis.best->radius, analysis.precision, false,
+                             analysis.logSimilarityCondition);
     MethodAnalysis gaussSeidel = analysis.methods.back();
     gaussSeidel.iteration = sor;
     return gaussSeidel;
@@ -147,14 +174,19 @@ StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperti
 {
     StructuredRadii radii;
     const int n = system.n();
-    if (n <= WHOLE_DECOMPOSITION_LIMIT || n > LARGEST_LANCZOS || !properties.symmetric ||
-        !methodsCanStart(properties))
+    if (n <= WHOLE_DECOMPOSITION_LIMIT || n > LARGEST_LANCZOS || !methodsCanStart(properties))
         return radii;
-    const std::optional<std::vector<double>> diagonal = diagonalOfOneSign(system);
-    if (!diagonal)
-        return radii;
-    radii.jacobi =
-        symmetricJacobiRadius(IterationOperator(system, Iteration{Method::JACOBI}), *diagonal);
+    const std::optional<std::vector<double>> diagonal =
+        properties.symmetric ? diagonalOfOneSign(system) : std::nullopt;
+    if (diagonal)
+        radii.jacobi =
+            symmetricJacobiRadius(IterationOperator(system, Iteration{Method::JACOBI}), *diagonal);
+    else if (n > LARGEST_WHOLE_SOR && system.isSparse()) {
+        if (const std::optional<TridiagonalJacobi> tridiagonal = tridiagonalJacobi(system.sparse)) {
+            radii.jacobi = tridiagonal->radius;
+            radii.logSimilarityCondition = tridiagonal->logSimilarityCondition;
+        }
+    }
     if (radii.jacobi && properties.consistentlyOrdered)
         radii.gaussSeidel = *radii.jacobi * *radii.jacobi;
     return radii;
@@ -265,11 +297,14 @@ SystemAnalysis analyzeSystem(const LinearSystem& given, std::optional<double> pr
         return analysis;
     }
     step("Jacobi's spectral radius");
-    analysis.methods.push_back(
-        analyzeMethod(system, Iteration{Method::JACOBI}, radii.jacobi, analysis.precision, true));
+    analysis.logSimilarityCondition = radii.logSimilarityCondition;
+    analysis.methods.push_back(analyzeMethod(system, Iteration{Method::JACOBI}, radii.jacobi,
+                                             analysis.precision, true,
+                                             radii.logSimilarityCondition));
     step("Gauss\u2013Seidel's spectral radius");
     analysis.methods.push_back(analyzeMethod(system, Iteration{Method::GAUSS_SEIDEL},
-                                             radii.gaussSeidel, analysis.precision, true));
+                                             radii.gaussSeidel, analysis.precision, true,
+                                             radii.logSimilarityCondition));
     step("the best factor \u03c9");
     if (const std::optional<double> gaussSeidel = analysis.methods.back().radius)
         analysis.best = findBestOmega(system, *gaussSeidel, radii.gaussSeidel.has_value());

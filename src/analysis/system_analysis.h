@@ -64,7 +64,11 @@ struct SystemAnalysis {
     // cannot start (an entry not finite, a zero on the diagonal).
     std::vector<MethodAnalysis> methods;
     std::optional<BestOmega> best;
-    // False past LARGE_SYSTEM equations where Lanczos does not apply: `methods` is then empty.
+    // Where the matrix's structure gives it, how far from normal its iteration matrices are
+    // (StructuredRadii::logSimilarityCondition).
+    double logSimilarityCondition = 0;
+    // False past LARGE_SYSTEM equations where the matrix's structure gives no radius: `methods`
+    // is then empty.
     bool radiiComputed = true;
     // Only where the run is Chebyshev's (--method=chebyshev).
     std::optional<ChebyshevAnalysis> chebyshev = std::nullopt;
@@ -89,13 +93,18 @@ std::optional<BestOmega> omegaForRun(const LinearSystem& system,
 
 // Jacobi's and Gauss-Seidel's radii past WHOLE_DECOMPOSITION_LIMIT equations where the matrix's
 // structure gives them more surely than Arnoldi on the sweeps: Jacobi's by Lanczos for a
-// symmetric matrix whose diagonal is of one sign, and Gauss-Seidel's as its square where the
-// matrix is also consistently ordered (its eigenvalues are then the squares of Jacobi's, and
-// half of them 0, in a Jordan block that Arnoldi takes for eigenvalues of larger moduli).
-// Nothing of either elsewhere.
+// symmetric matrix whose diagonal is of one sign, and exactly for a tridiagonal one past
+// LARGEST_WHOLE_SOR equations whose Jacobi matrix is diagonally similar to a symmetric one
+// (whose eigenvectors, far from normal, Arnoldi cannot settle on); Gauss-Seidel's as its square
+// where the matrix is also consistently ordered, as a tridiagonal one always is (its eigenvalues
+// are then the squares of Jacobi's, and half of them 0, in a Jordan block that Arnoldi takes for
+// eigenvalues of larger moduli). Nothing of either elsewhere.
 struct StructuredRadii {
     std::optional<double> jacobi;
     std::optional<double> gaussSeidel;
+    // Of a tridiagonal matrix, the logarithm of the condition number of the diagonal similarity
+    // that makes Jacobi's matrix symmetric (0 elsewhere): how far from normal the matrices are.
+    double logSimilarityCondition = 0;
 };
 StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperties& properties);
 
