@@ -87,7 +87,11 @@ TEST(MarketFiles, TheAnalysisPastTheDenseSize)
         "Diagonal dominance by rows: weak, row 27 not strict: convergence is not implied\n"
         "Symmetric: yes\n"
         "Positive definite: yes: Gauss\u2013Seidel and SOR converge for every 0 < \u03c9 < 2\n"
-        "Condition number: not estimated for sparse rows\n"
+        // np.linalg.cond(A, 1) of the same matrix: A^-1 is positive, so the estimate's second
+        // step finds its largest column sum.
+        "Condition number: about 3.979512e+02 (1-norm, estimated): the rounding of A and b may "
+        "move x by about 4.418146e-14 of its size, so the solution is all ones only to within "
+        "about 4.418146e-14\n"
         "Precision for the forecasts: 1.000000e-06 (none given), the largest change of a "
         "sweep\n"
         "Jacobi: spectral radius 9.927089e-01, converges, 3.178096e-03 digits a sweep, 1282 "

@@ -16,8 +16,8 @@ packages_of() {
     ;;
   test)
     packages_of build
-    echo libgtest-dev libgmock-dev valgrind groff-base dpkg-dev lintian python3 librsvg2-bin strace \
-      qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
+    echo libgtest-dev libgmock-dev valgrind groff-base dpkg-dev lintian python3 python3-numpy librsvg2-bin \
+      strace qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu \
       g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
     ;;
   sanitize) packages_of build; echo libgtest-dev libgmock-dev clang libclang-rt-14-dev llvm-14 ;;

@@ -3,6 +3,7 @@
 #include "analysis/chebyshev_forecast.h"
 #include "analysis/portable_math.h"
 #include "analysis/spectral_radius.h"
+#include "records/byte_size.h"
 #include "records/digits_writer.h"
 
 #include <cmath>
@@ -172,8 +173,15 @@ bool noFactorPastTheSearch(const SystemAnalysis& analysis)
 std::string conditionLine(const SystemAnalysis& analysis, int digits)
 {
     const ConditionEstimate& condition = analysis.condition;
-    if (!condition.estimated)
-        return "Condition number: not estimated for sparse rows\n";
+    if (condition.skip == SparseConditionSkip::MEMORY)
+        return "Condition number: not estimated: a sparse LU factorisation of A may take " +
+               byteSize(condition.factorBytes) + ", more than the memory budget leaves it (" +
+               byteSize(condition.memoryLeft) + ", --max-memory)\n";
+    if (condition.skip == SparseConditionSkip::WORK)
+        return "Condition number: not estimated: a sparse LU factorisation of A may take more "
+               "than " +
+               std::to_string(MOST_FACTOR_ENTRIES) + " entries or " +
+               std::to_string(static_cast<long long>(MOST_FACTOR_WORK)) + " multiplications\n";
     if (!std::isfinite(condition.value))
         return "Condition number: infinite: A is singular to working precision\n";
     const std::string accuracy = analysisNumber(attainableAccuracy(condition.value), digits);

@@ -2,6 +2,7 @@
 
 #include "analysis/library_failure.h"
 #include "operators/operator_of.h"
+#include "records/sparse_matrix.h"
 
 #include <Eigen/LU>
 #include <cmath>
@@ -31,7 +32,19 @@ std::optional<double> reciprocalCondition(const Matrix& A)
 
 } // namespace
 
-ConditionEstimate estimateCondition(const LinearSystem& system)
+namespace {
+
+// What a sparse system's matrix and vectors leave of the budget.
+std::uint64_t memoryLeftBeside(const LinearSystem& system, std::uint64_t budget)
+{
+    const std::uint64_t taken =
+        matrixBytes(system.sparse) + 3 * static_cast<std::uint64_t>(system.n()) * sizeof(double);
+    return budget > taken ? budget - taken : 0;
+}
+
+} // namespace
+
+ConditionEstimate estimateCondition(const LinearSystem& system, std::uint64_t memoryBudget)
 {
     return onStoredMatrix(
         system,
@@ -41,7 +54,12 @@ ConditionEstimate estimateCondition(const LinearSystem& system)
             return ConditionEstimate{true, regular ? 1 / *reciprocal
                                                    : std::numeric_limits<double>::infinity()};
         },
-        [](const SparseMatrix&) { return ConditionEstimate{}; });
+        [&](const SparseMatrix& A) {
+            const std::uint64_t left = memoryLeftBeside(system, memoryBudget);
+            const SparseCondition sparse = sparseCondition(A, left);
+            return ConditionEstimate{sparse.skip == SparseConditionSkip::NONE, sparse.value,
+                                     sparse.skip, sparse.factorBytes, left};
+        });
 }
 
 double attainableAccuracy(double condition) { return condition * 0x1p-53; }

@@ -261,14 +261,14 @@ namespace {
 
 // What the entries say, before any sweep: the properties, the condition, the run's figures.
 SystemAnalysis analyzeEntries(const LinearSystem& system, std::optional<double> precision,
-                              int maxSweeps)
+                              int maxSweeps, std::uint64_t memoryBudget)
 {
     SystemAnalysis analysis;
     analysis.equations = system.n();
     analysis.properties = propertiesOf(system);
     analysis.solutionIsOnes = system.solutionIsOnes;
     if (!analysis.properties.notFiniteRow)
-        analysis.condition = estimateCondition(system);
+        analysis.condition = estimateCondition(system, memoryBudget);
     analysis.precisionGiven = precision.has_value();
     analysis.precision = precision.value_or(ANALYSIS_PRECISION);
     analysis.maxSweeps = maxSweeps;
@@ -278,14 +278,14 @@ SystemAnalysis analyzeEntries(const LinearSystem& system, std::optional<double> 
 } // namespace
 
 SystemAnalysis analyzeSystem(const LinearSystem& given, std::optional<double> precision,
-                             int maxSweeps, const AnalysisSteps& steps)
+                             int maxSweeps, const AnalysisSteps& steps, std::uint64_t memoryBudget)
 {
     const auto step = [&steps](const char* name) {
         if (steps)
             steps(name);
     };
     step("the matrix's properties");
-    SystemAnalysis analysis = analyzeEntries(given, precision, maxSweeps);
+    SystemAnalysis analysis = analyzeEntries(given, precision, maxSweeps, memoryBudget);
     if (!methodsCanStart(analysis.properties))
         return analysis;
     const std::optional<LinearSystem> sparse = sparseFormForTheSweeps(given);

@@ -9,8 +9,10 @@
 #include "analysis/matrix_properties.h"
 #include "analysis/sweep_forecast.h"
 #include "methods/method_registry.h"
+#include "reading/matrix_market.h"
 #include "records/linear_system.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -78,8 +80,10 @@ struct SystemAnalysis {
 // for whoever shows how a long analysis goes.
 using AnalysisSteps = std::function<void(const char* step)>;
 
+// `memoryBudget` bounds the memory of the system and a sparse factorisation of it together.
 SystemAnalysis analyzeSystem(const LinearSystem& system, std::optional<double> precision,
-                             int maxSweeps, const AnalysisSteps& steps = {});
+                             int maxSweeps, const AnalysisSteps& steps = {},
+                             std::uint64_t memoryBudget = DEFAULT_MEMORY_BUDGET);
 
 // The factor a run with --omega=auto takes: of the best factor, the factors within
 // RUN_OMEGA_REACH of it in steps of RUN_OMEGA_STEP and 1, the one with the fewest sweeps

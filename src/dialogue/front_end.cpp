@@ -394,11 +394,13 @@ bool showsProgress(const CommandLine& commandLine, const Console& console)
 SystemAnalysis analyzeShowingProgress(const LinearSystem& system, const CommandLine& commandLine,
                                       const Console& console)
 {
+    const std::uint64_t budget = commandLine.loading.memoryBudget;
     if (!showsProgress(commandLine, console))
-        return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps);
+        return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps, {}, budget);
     AnalysisProgress progress(console.err);
-    return analyzeSystem(system, commandLine.precision, commandLine.maxSweeps,
-                         [&progress](const char* step) { progress.step(step); });
+    return analyzeSystem(
+        system, commandLine.precision, commandLine.maxSweeps,
+        [&progress](const char* step) { progress.step(step); }, budget);
 }
 
 // "SOR at ω = 1.784859e+00, 72 sweeps forecast (3.2e+05 products)": a method's forecast cost.
