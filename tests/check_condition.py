@@ -2,8 +2,8 @@
 """Runs --analyze on generated systems held as sparse rows (Matrix Market files past 501
 equations) and holds the condition number it estimates against numpy's np.linalg.cond(A, 1) of
 the same matrix, formed dense: never above it (but for rounding), and at least a third of it.
-A singular matrix is "infinite", and a factorisation that the memory budget cannot hold is not
-made, the line saying so.
+A singular matrix is "infinite", and a factorisation that the memory budget cannot hold, or
+whose bound passes the work allowed, is not made, the line saying so.
 
 Usage: check_condition.py ITERSOLVE   (exits 77, skipped, where numpy is missing)"""
 import random
@@ -119,7 +119,15 @@ if not re.fullmatch(r"Condition number: not estimated: a sparse LU factorisation
                     r"--max-memory\)", line):
     failures.append("budget: " + line)
 
+# A row of 5000 entries makes (AQ)^T (AQ) whole: 25000000 entries, past the bound.
+arrow = {(0, j): 1.0 for j in range(5000)}
+arrow.update({(k, k): 2.0 for k in range(1, 5000)})
+line = analysis(5000, arrow)
+if line != ("Condition number: not estimated: a sparse LU factorisation of A may take more than "
+            "20000000 entries or 20000000000 multiplications"):
+    failures.append("work: " + line)
+
 for failure in failures:
     print("FAILED", failure)
-print("%d passed, %d failed" % (len(CASES) + 2 - len(failures), len(failures)))
+print("%d passed, %d failed" % (len(CASES) + 3 - len(failures), len(failures)))
 sys.exit(1 if failures else 0)
