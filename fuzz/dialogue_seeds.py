@@ -234,6 +234,10 @@ def main():
         "cg_preconditioned_by_jacobi": seed(
             "4 1 0 1\n1 4 1 2\n0 1 4 3\n", method="cg", factors={"--precondition": "jacobi"},
             precision="1e-12", report="csv", plot=True),
+        # Upwind convection past 501: the tridiagonal's exact radii, similar to a symmetric one.
+        "market_upwind_600_analyze_omega_auto": seed(
+            tridiagonal(600, below=-1.95, above=-0.05, diagonal=2), method="sor",
+            factors={"--omega": "auto"}, precision="1e-6", analyze=True, quiet=True),
         "market_diagonal_2000_analyze": seed(
             market(2000, [(k, k, 2 + k % 3) for k in range(1, 2001)]), analyze=True,
             method="ssor", factors={"--omega": "1.25"}, precision="1e-9", quiet=True),

@@ -398,7 +398,8 @@ TEST(MarketFiles, ABadVectorFileEndsTheRunNamingIt)
 
 // Past the analysis's size the factor cannot be chosen but where the matrix's structure gives
 // the radii (a symmetric matrix whose diagonal is of one sign, which this one's last entry
-// breaks, or a tridiagonal one, which its entry two places right of the diagonal breaks); the
+// breaks, or one whose Jacobi matrix is diagonally similar to a symmetric one, which its entry
+// without a mirror breaks); the
 // message says so and what to give.
 TEST(MarketFiles, NoFactorIsChosenPastTheAnalysisSize)
 {
@@ -414,9 +415,8 @@ TEST(MarketFiles, NoFactorIsChosenPastTheAnalysisSize)
     EXPECT_EQ(run.err, ONES_NOTICE +
                            "Failed to choose the factor \u03c9: the system's 100001 equations are "
                            "too many for the analysis to choose it (at most 100000, or 1000000 "
-                           "for a symmetric matrix with a diagonal of one sign or a tridiagonal "
-                           "one whose Jacobi matrix is diagonally similar to a symmetric one); "
-                           "give it: "
+                           "for a symmetric matrix with a diagonal of one sign or one whose "
+                           "Jacobi matrix is diagonally similar to a symmetric one); give it: "
                            "--omega=W\n");
     EXPECT_EQ(run.status, 100);
 }

@@ -247,9 +247,8 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
                     ? "Spectral radii: not computed past " + std::to_string(LARGEST_LANCZOS) +
                           " equations\n"
                     : "Spectral radii: not computed past " + std::to_string(LARGE_SYSTEM) +
-                          " equations but for a symmetric matrix with a diagonal of one sign or a "
-                          "tridiagonal one whose Jacobi matrix is diagonally similar to a "
-                          "symmetric one\n";
+                          " equations but for a symmetric matrix with a diagonal of one sign or "
+                          "one whose Jacobi matrix is diagonally similar to a symmetric one\n";
         for (const MethodAnalysis& method : analysis.methods) {
             if (const MethodParameter* best = bestParameterOf(method.iteration))
                 text += "Best " + std::string(best->symbol) + ": " +

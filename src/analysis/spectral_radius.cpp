@@ -26,7 +26,7 @@ struct ArnoldiOperator {
     void perform_op(const double* x, double* y) const { M->apply(x, y); }
 };
 
-// Jacobi's matrix between the scalings by the roots of the diagonal's magnitudes.
+// Jacobi's matrix between scalings: diag(roots) M diag(roots)^-1.
 struct SymmetricJacobiOperator {
     using Scalar = double;
     const IterationOperator* M;
@@ -137,30 +137,55 @@ std::optional<EigenPairs> largestPairs(const IterationOperator& M,
 
 } // namespace
 
+namespace {
+
+// The ends of the spectrum of an M that diag(scales) M diag(scales)^-1 makes symmetric, by
+// Lanczos on that product.
+std::optional<SpectrumEnds> jacobiEndsBetweenScales(const IterationOperator& M,
+                                                    std::span<const double> scales,
+                                                    Settling settling)
+{
+    const int n = M.n();
+    if (static_cast<int>(scales.size()) != n)
+        return std::nullopt;
+    SymmetricJacobiOperator op{&M, std::vector<double>(scales.begin(), scales.end()),
+                               std::vector<double>(scales.size())};
+    for (const double root : op.roots)
+        if (!(root > 0) || !std::isfinite(root))
+            return std::nullopt;
+    return lanczosEnds(
+        n, [&op](const double* x, double* y) { op.perform_op(x, y); }, settling);
+}
+
+std::vector<double> rootsOfMagnitudes(std::span<const double> diagonal)
+{
+    std::vector<double> roots(diagonal.size());
+    for (std::size_t i = 0; i < diagonal.size(); ++i)
+        roots[i] = std::sqrt(std::fabs(diagonal[i]));
+    return roots;
+}
+
+} // namespace
+
 std::optional<SpectrumEnds> symmetricJacobiEnds(const IterationOperator& M,
                                                 std::span<const double> diagonal, Settling settling)
 {
-    const int n = M.n();
-    if (static_cast<int>(diagonal.size()) != n)
-        return std::nullopt;
-    SymmetricJacobiOperator op{&M, std::vector<double>(diagonal.size()),
-                               std::vector<double>(diagonal.size())};
-    for (std::size_t i = 0; i < diagonal.size(); ++i) {
-        op.roots[i] = std::sqrt(std::fabs(diagonal[i]));
-        if (!(op.roots[i] > 0) || !std::isfinite(op.roots[i]))
-            return std::nullopt;
-    }
-    return lanczosEnds(
-        n, [&op](const double* x, double* y) { op.perform_op(x, y); }, settling);
+    return jacobiEndsBetweenScales(M, rootsOfMagnitudes(diagonal), settling);
 }
 
 std::optional<double> symmetricJacobiRadius(const IterationOperator& M,
                                             std::span<const double> diagonal)
 {
+    return jacobiRadiusBetweenScales(M, rootsOfMagnitudes(diagonal));
+}
+
+std::optional<double> jacobiRadiusBetweenScales(const IterationOperator& M,
+                                                std::span<const double> scales)
+{
     if (M.n() < 3)
         return std::nullopt;
     const std::optional<SpectrumEnds> ends =
-        symmetricJacobiEnds(M, diagonal, Settling::LARGER_MAGNITUDE);
+        jacobiEndsBetweenScales(M, scales, Settling::LARGER_MAGNITUDE);
     return ends ? std::optional(std::fmax(std::fabs(ends->lowest), std::fabs(ends->highest)))
                 : std::nullopt;
 }

@@ -58,6 +58,11 @@ std::optional<SpectrumEnds> symmetricJacobiEnds(const IterationOperator& M,
                                                 std::span<const double> diagonal,
                                                 Settling settling);
 
+// Jacobi's radius for an M that diag(scales) M diag(scales)^-1 makes symmetric, by Lanczos on
+// that product (symmetricJacobiRadius's scales are the roots of the diagonal's magnitudes).
+std::optional<double> jacobiRadiusBetweenScales(const IterationOperator& M,
+                                                std::span<const double> scales);
+
 // Every eigenpair of a small M, or the few largest of a larger one; nothing when the
 // eigen-method did not settle on them, and for over-relaxation's larger matrices, whose
 // eigenvectors near the best factor are too nearly parallel to expand a change over.

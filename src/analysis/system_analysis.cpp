@@ -5,6 +5,7 @@
 #include "analysis/portable_math.h"
 #include "analysis/spectral_radius.h"
 #include "analysis/swept_form.h"
+#include "analysis/symmetrizing_scales.h"
 #include "analysis/tridiagonal_radius.h"
 #include "operators/operator_of.h"
 #include "solver/stop_rule.h"
@@ -170,6 +171,24 @@ MethodAnalysis sorAtTheBest(const LinearSystem& system, const SystemAnalysis& an
 
 } // namespace
 
+namespace {
+
+// Jacobi's radius where its matrix is diagonally similar to a symmetric one, past the size
+// decomposed whole: exactly for a tridiagonal matrix, by Lanczos between the scales otherwise.
+void similarJacobiRadius(const LinearSystem& system, StructuredRadii& radii)
+{
+    if (const std::optional<TridiagonalJacobi> tridiagonal = tridiagonalJacobi(system.sparse)) {
+        radii.jacobi = tridiagonal->radius;
+        radii.logSimilarityCondition = tridiagonal->logSimilarityCondition;
+    } else if (const std::optional<SymmetrizingScales> scales = symmetrizingScales(system.sparse)) {
+        radii.jacobi = jacobiRadiusBetweenScales(
+            IterationOperator(system, Iteration{Method::JACOBI}), scales->scales);
+        radii.logSimilarityCondition = scales->logCondition;
+    }
+}
+
+} // namespace
+
 StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperties& properties)
 {
     StructuredRadii radii;
@@ -181,12 +200,8 @@ StructuredRadii structuredRadii(const LinearSystem& system, const MatrixProperti
     if (diagonal)
         radii.jacobi =
             symmetricJacobiRadius(IterationOperator(system, Iteration{Method::JACOBI}), *diagonal);
-    else if (n > LARGEST_WHOLE_SOR && system.isSparse()) {
-        if (const std::optional<TridiagonalJacobi> tridiagonal = tridiagonalJacobi(system.sparse)) {
-            radii.jacobi = tridiagonal->radius;
-            radii.logSimilarityCondition = tridiagonal->logSimilarityCondition;
-        }
-    }
+    else if (n > LARGEST_WHOLE_SOR && system.isSparse())
+        similarJacobiRadius(system, radii);
     if (radii.jacobi && properties.consistentlyOrdered)
         radii.gaussSeidel = *radii.jacobi * *radii.jacobi;
     return radii;

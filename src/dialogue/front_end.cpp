@@ -207,8 +207,8 @@ bool chooseOmega(const LinearSystem& system, const std::optional<SystemAnalysis>
         reportError(console,
                     "Failed to choose the factor \u03c9: the system's %d equations are too many "
                     "for the analysis to choose it (at most %d, or %d for a symmetric matrix "
-                    "with a diagonal of one sign or a tridiagonal one whose Jacobi matrix is "
-                    "diagonally similar to a symmetric one); give it: --omega=W\n",
+                    "with a diagonal of one sign or one whose Jacobi matrix is diagonally "
+                    "similar to a symmetric one); give it: --omega=W\n",
                     system.n(), LARGE_SYSTEM, LARGEST_LANCZOS);
         return false;
     }

@@ -1,7 +1,8 @@
-// Jacobi's radius of tridiagonal matrices whose Jacobi matrix is diagonally similar to a
-// symmetric one, against eigenvalues known in closed form, and the analysis's radii and forecasts
-// past the dense size on the upwind convection-diffusion matrix, against its formula and against
-// the sweeps of a plain loop.
+// Jacobi's radius of matrices whose Jacobi matrix is diagonally similar to a symmetric one,
+// tridiagonal or not, against eigenvalues known in closed form, and the analysis's radii and
+// forecasts past the dense size on upwind convection-diffusion matrices in one and two
+// dimensions, against their formulas and against the sweeps of a plain loop.
+#include "analysis/symmetrizing_scales.h"
 #include "analysis/tridiagonal_radius.h"
 
 #include "analysis/system_analysis.h"
@@ -15,6 +16,7 @@
 #include <numbers>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace itersolve;
@@ -211,6 +213,104 @@ TEST(TridiagonalJacobi, TheAnalysisOfUpwindConvectionIsExactAndItsForecastsHones
                 << c.n << " " << c.g << " " << m << ": forecast " << forecast->sweeps;
         }
     }
+}
+
+// The 2-D upwind convection-diffusion matrix on an m x m grid in natural order: 4 on the
+// diagonal, -(1 + gx) and -(1 - gx) beside it in a row of the grid, -(1 + gy) and -(1 - gy) a row
+// of the grid away.
+std::vector<std::tuple<int, int, double>> upwindGrid(int m, double gx, double gy)
+{
+    std::vector<std::tuple<int, int, double>> entries;
+    for (int k = 0; k < m * m; ++k) {
+        const int column = k % m;
+        if (column > 0)
+            entries.emplace_back(k, k - 1, -(1 + gx));
+        if (column + 1 < m)
+            entries.emplace_back(k, k + 1, -(1 - gx));
+        if (k >= m)
+            entries.emplace_back(k, k - m, -(1 + gy));
+        if (k + m < m * m)
+            entries.emplace_back(k, k + m, -(1 - gy));
+    }
+    return entries;
+}
+
+LinearSystem systemOf(SparseMatrix A)
+{
+    LinearSystem system;
+    system.b = timesOnes(A);
+    system.solutionIsOnes = true;
+    system.x.data.assign(static_cast<std::size_t>(A.n()), 0.0);
+    system.sparse = std::move(A);
+    return system;
+}
+
+// Its Jacobi matrix is similar by diag(rx^column ry^row) to the symmetric one with
+// sqrt(1 - gx^2) / 4 and sqrt(1 - gy^2) / 4 for the couplings, whose largest eigenvalue is
+// (sqrt(1 - gx^2) + sqrt(1 - gy^2)) cos(pi / (m + 1)) / 2; the matrix is consistently ordered,
+// so Gauss-Seidel's radius is its square and Young's factor the best, exactly.
+TEST(SymmetrizingScales, TheUpwindGridHasTheRadiiOfItsFormula)
+{
+    const struct {
+        int m;
+        double gx;
+        double gy;
+    } cases[] = {{30, 0.5, 0.2}, {30, 0.9, 0.9}, {100, 0.3, 0.6}};
+    for (const auto& c : cases) {
+        const int n = c.m * c.m;
+        const LinearSystem system = systemOf(storedAsGiven(
+            std::vector<double>(static_cast<std::size_t>(n), 4), upwindGrid(c.m, c.gx, c.gy)));
+        const SystemAnalysis analysis = analyzeSystem(system, 1e-6, 100);
+        ASSERT_EQ(analysis.methods.size(), 3u) << c.m;
+        ASSERT_TRUE(analysis.methods[0].radius && analysis.methods[1].radius && analysis.best);
+        const double jacobi = (std::sqrt(1 - c.gx * c.gx) + std::sqrt(1 - c.gy * c.gy)) *
+                              std::cos(std::numbers::pi / (c.m + 1)) / 2;
+        EXPECT_NEAR(*analysis.methods[0].radius, jacobi, 1e-12) << c.m << " " << c.gx;
+        EXPECT_NEAR(*analysis.methods[1].radius, jacobi * jacobi, 1e-12) << c.m << " " << c.gx;
+        EXPECT_EQ(analysis.best->from, OmegaFrom::YOUNG_ORDERED) << c.m << " " << c.gx;
+        // rx^(m - 1) ry^(m - 1): the similarity's condition number.
+        const double logCondition =
+            (c.m - 1) * (std::log((1 + c.gx) / (1 - c.gx)) + std::log((1 + c.gy) / (1 - c.gy))) / 2;
+        EXPECT_NEAR(analysis.logSimilarityCondition, logCondition, 1e-9 * logCondition) << c.m;
+    }
+}
+
+// Scales exist where the pattern is symmetric, each pair's ratio J(j, i) / J(i, j) positive and
+// the ratios' products around every cycle 1, and make diag(s) J diag(s)^-1 symmetric; a cycle
+// whose ratios do not meet, a pair of opposite signs or an entry without its mirror has none.
+TEST(SymmetrizingScales, OnlyWhereEveryCycleMeets)
+{
+    // The square 0-1-3-2-0: ratios 4 along 0-1 and 2-3, 1/9 along 0-2 and 1-3 meet.
+    const std::vector<std::tuple<int, int, double>> square = {{0, 1, -1}, {1, 0, -4}, {0, 2, -9},
+                                                              {2, 0, -1}, {1, 3, -9}, {3, 1, -1},
+                                                              {2, 3, -1}, {3, 2, -4}};
+    std::vector<std::tuple<int, int, double>> skewed = square;
+    std::get<2>(skewed.back()) = -5; // 2-3's ratio 5: the cycle's product 5/4
+    std::vector<std::tuple<int, int, double>> opposite = square;
+    std::get<2>(opposite.back()) = 4;
+    std::vector<std::tuple<int, int, double>> oneSided = square;
+    oneSided.pop_back();
+    const std::vector<double> diagonal(4, 10);
+    const std::optional<SymmetrizingScales> scales =
+        symmetrizingScales(storedAsGiven(diagonal, square));
+    ASSERT_TRUE(scales);
+    for (const auto& [i, j, value] : square) {
+        const double mirror = [&, i = i, j = j] {
+            for (const auto& [k, l, v] : square)
+                if (k == j && l == i)
+                    return v;
+            return 0.0;
+        }();
+        const auto si = scales->scales[static_cast<std::size_t>(i)];
+        const auto sj = scales->scales[static_cast<std::size_t>(j)];
+        EXPECT_NEAR(si * value / sj, sj * mirror / si, 1e-15 * std::fabs(si * value / sj))
+            << i << " " << j;
+    }
+    // max s / min s: sqrt(4) along one side times sqrt(9) along the other.
+    EXPECT_NEAR(scales->logCondition, std::log(6.0), 1e-15);
+    EXPECT_FALSE(symmetrizingScales(storedAsGiven(diagonal, skewed)));
+    EXPECT_FALSE(symmetrizingScales(storedAsGiven(diagonal, opposite)));
+    EXPECT_FALSE(symmetrizingScales(storedAsGiven(diagonal, oneSided)));
 }
 
 } // namespace
