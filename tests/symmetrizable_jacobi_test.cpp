@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -145,13 +146,13 @@ TEST(TridiagonalJacobi, OnlyWhereJacobisMatrixIsSimilarToASymmetricOne)
     }
 }
 
-// The sweeps a plain loop takes from x = 0 until its largest change is within the precision, at
-// most `most` (0 where it takes more): Jacobi at omega = 0, or over-relaxation at omega (1:
-// Gauss-Seidel).
-long long plainSweeps(const LinearSystem& system, double below, double diagonal, double above,
-                      double omega, double precision, long long most)
+// The sweeps a plain loop over the sparse rows takes from x = 0 until its largest change is
+// within the precision, at most `most` (0 where it takes more): Jacobi at omega = 0, or
+// over-relaxation at omega (1: Gauss-Seidel).
+long long plainSweeps(const LinearSystem& system, double omega, double precision, long long most)
 {
-    const std::size_t n = system.b.data.size();
+    const SparseMatrix& A = system.sparse;
+    const auto n = static_cast<std::size_t>(A.n());
     std::vector<double> x(n, 0.0);
     std::vector<double> old(n);
     for (long long sweep = 1; sweep <= most; ++sweep) {
@@ -160,11 +161,11 @@ long long plainSweeps(const LinearSystem& system, double below, double diagonal,
         double largest = 0;
         for (std::size_t i = 0; i < n; ++i) {
             double sum = system.b.data[i];
-            if (i > 0)
-                sum -= below * left[i - 1];
-            if (i + 1 < n)
-                sum -= above * old[i + 1];
-            const double plain = sum / diagonal;
+            for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e) {
+                const std::size_t j = A.column[e];
+                sum -= A.value[e] * (j < i ? left[j] : old[j]);
+            }
+            const double plain = sum / A.diagonal[i];
             x[i] = omega == 0 ? plain : old[i] + omega * (plain - old[i]);
             largest = std::max(largest, std::fabs(x[i] - old[i]));
         }
@@ -172,6 +173,24 @@ long long plainSweeps(const LinearSystem& system, double below, double diagonal,
             return sweep;
     }
     return 0;
+}
+
+// Every forecast the analysis makes is within a tenth (or 2 sweeps) of a plain loop's sweeps.
+void expectForecastsLand(const LinearSystem& system, const SystemAnalysis& analysis,
+                         double precision, const std::string& name)
+{
+    const double omegas[] = {0, 1, analysis.best ? analysis.best->omega : 1};
+    for (std::size_t m = 0; m < analysis.methods.size(); ++m) {
+        const std::optional<SweepForecast>& forecast = analysis.methods[m].forecast;
+        if (!forecast)
+            continue;
+        ASSERT_FALSE(forecast->more) << name << " " << m;
+        const long long sweeps =
+            plainSweeps(system, omegas[m], precision, 2 * forecast->sweeps + 10);
+        EXPECT_LE(std::llabs(sweeps - forecast->sweeps),
+                  std::max(2.0, 0.1 * static_cast<double>(sweeps)))
+            << name << " " << m << ": forecast " << forecast->sweeps;
+    }
 }
 
 // Past the dense size the upwind matrix gets Jacobi's radius of its formula, Gauss-Seidel's as
@@ -200,18 +219,8 @@ TEST(TridiagonalJacobi, TheAnalysisOfUpwindConvectionIsExactAndItsForecastsHones
         const double young = 2 / (1 + std::sqrt(1 - jacobi * jacobi));
         EXPECT_NEAR(analysis.best->omega, young, 1e-14) << c.n << " " << c.g;
         EXPECT_EQ(analysis.best->from, OmegaFrom::YOUNG_ORDERED) << c.n << " " << c.g;
-        const double omegas[] = {0, 1, analysis.best->omega};
-        for (std::size_t m = 0; m < 3; ++m) {
-            const std::optional<SweepForecast>& forecast = analysis.methods[m].forecast;
-            if (!forecast)
-                continue;
-            ASSERT_FALSE(forecast->more) << c.n << " " << c.g << " " << m;
-            const long long sweeps = plainSweeps(system, -(1 + c.g), 2, -(1 - c.g), omegas[m],
-                                                 precision, 2 * forecast->sweeps + 10);
-            EXPECT_LE(std::llabs(sweeps - forecast->sweeps),
-                      std::max(2.0, 0.1 * static_cast<double>(sweeps)))
-                << c.n << " " << c.g << " " << m << ": forecast " << forecast->sweeps;
-        }
+        expectForecastsLand(system, analysis, precision,
+                            std::to_string(c.n) + " " + std::to_string(c.g));
     }
 }
 
@@ -272,6 +281,8 @@ TEST(SymmetrizingScales, TheUpwindGridHasTheRadiiOfItsFormula)
         const double logCondition =
             (c.m - 1) * (std::log((1 + c.gx) / (1 - c.gx)) + std::log((1 + c.gy) / (1 - c.gy))) / 2;
         EXPECT_NEAR(analysis.logSimilarityCondition, logCondition, 1e-9 * logCondition) << c.m;
+        expectForecastsLand(system, analysis, 1e-6,
+                            std::to_string(c.m) + " " + std::to_string(c.gx));
     }
 }
 
