@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""The analysis's forecasts past 100 equations against the runs: generated systems of five kinds
-(dense random, banded, symmetric banded, SPD grids as Matrix Market files with and without
-long-range couplings, upwind convection-diffusion tridiagonals), each analysed at a random
-precision and each method then run to 10^5 sweeps with a report; prints every forecast beside
-the run's sweeps, then per method how many converging runs had a forecast within max(2, 10 %),
-how many were off by more than 2x and how many were called divergent.
+"""The analysis's forecasts past 100 equations against the runs: generated systems of seven kinds
+(0 dense random, 1 banded, 2 symmetric banded, 3 SPD grids as Matrix Market files with and
+without long-range couplings, 4 upwind convection-diffusion tridiagonals of 200-2,000 equations,
+5 the same of 502-20,000 equations up to gamma = 0.999, far from normal, 6 their 2-D form on
+grids of 23 x 23 to 100 x 100 up to gamma = 0.95 in each direction), each analysed at a
+random precision and each method then run to 10^5 sweeps with a report; prints every forecast
+beside the run's sweeps, then per method how many converging runs had a forecast within
+max(2, 10 %), how many forecasts were made and how many of those were outside that band, how
+many were off by more than 2x and how many were called divergent.
 
-Usage: forecast_check.py ITERSOLVE SEED COUNT   (systems are written to /tmp/forecast_check)"""
+Usage: forecast_check.py ITERSOLVE SEED COUNT [KINDS]   (KINDS: the kinds' digits, in turn;
+01234 when not given; systems are written to /tmp/forecast_check)"""
 import json, os, random, re, subprocess, sys
 BIN = sys.argv[1]
 OUT = "/tmp/forecast_check"
@@ -67,6 +71,17 @@ def gen_convection(n, g):
         if k + 1 < n: ent[(k, k + 1)] = -(1 - g)
     return market(n, ent), ".mtx"
 
+def gen_upwind_grid(m, gx, gy):
+    n = m * m
+    ent = {}
+    for k in range(n):
+        ent[(k, k)] = 4.0
+        if k % m: ent[(k, k - 1)] = -(1 + gx)
+        if (k + 1) % m: ent[(k, k + 1)] = -(1 - gx)
+        if k >= m: ent[(k, k - m)] = -(1 + gy)
+        if k + m < n: ent[(k, k + m)] = -(1 - gy)
+    return market(n, ent), ".mtx"
+
 def run(args):
     return subprocess.run([BIN] + args, capture_output=True, text=True, timeout=600)
 
@@ -79,14 +94,17 @@ def sweeps_of(path, method_args, precision):
     d = json.load(open(rep))
     return (d["sweeps"] if r.returncode == 0 else None), r.returncode
 
+KINDS = [int(k) for k in (sys.argv[4] if len(sys.argv) > 4 else "01234")]
 cases = []
 for c in range(int(sys.argv[3]) if len(sys.argv) > 3 else 30):
-    kind = c % 5
+    kind = KINDS[c % len(KINDS)]
     if kind == 0: text, suf = gen_dense(rng.randrange(101, 402), rng.uniform(0.7, 1.3))
     elif kind == 1: text, suf = gen_dense(rng.randrange(101, 502), rng.uniform(0.6, 1.2), band=rng.randrange(1, 5))
     elif kind == 2: text, suf = gen_dense(rng.randrange(101, 302), rng.uniform(0.6, 1.1), band=rng.randrange(1, 4), sym=True)
     elif kind == 3: text, suf = gen_grid(rng.randrange(25, 80), rng.uniform(1.0, 1.3), rng.random() < 0.5)
-    else: text, suf = gen_convection(rng.randrange(200, 2000), rng.uniform(0.0, 0.95))
+    elif kind == 4: text, suf = gen_convection(rng.randrange(200, 2000), rng.uniform(0.0, 0.95))
+    elif kind == 5: text, suf = gen_convection(rng.randrange(502, 20001), rng.uniform(0.0, 0.999))
+    else: text, suf = gen_upwind_grid(rng.randrange(23, 101), rng.uniform(0.0, 0.95), rng.uniform(0.0, 0.95))
     path = "%s/c%d%s" % (OUT, c, suf)
     open(path, "w").write(text)
     precision = 10 ** -rng.randrange(4, 11)
@@ -112,4 +130,6 @@ for name in ("Jacobi", "Gauss–Seidel", "SOR at the best ω"):
     band = [x for x in conv if x["forecast"] is not None and abs(x["forecast"] - x["actual"]) <= max(2, 0.1 * x["actual"])]
     off2 = [x for x in conv if x["forecast"] is not None and not (0.5 <= x["forecast"] / max(1, x["actual"]) <= 2)]
     wrongdiv = [x for x in conv if x["diverges"]]
-    print(name, "converging", len(conv), "in band", len(band), "off by >2x", len(off2), "called divergent", len(wrongdiv))
+    given = [x for x in cases if x["method"] == name and x["forecast"] is not None]
+    missed = [x for x in given if x["actual"] is None or abs(x["forecast"] - x["actual"]) > max(2, 0.1 * x["actual"])]
+    print(name, "converging", len(conv), "in band", len(band), "forecasts made", len(given), "of them outside the band", len(missed), "off by >2x", len(off2), "called divergent", len(wrongdiv))

@@ -2,6 +2,7 @@
 
 #include "analysis/library_failure.h"
 #include "operators/operator_of.h"
+#include "records/sparse_matrix.h"
 
 #include <Eigen/Cholesky>
 #include <Eigen/SparseCholesky>
@@ -246,17 +247,6 @@ void judgeSparseDominance(const SparseMatrix& A, MatrixProperties& properties)
         properties);
 }
 
-// Entry (i, j) off the diagonal, zero where it is not stored.
-double sparseEntry(const SparseMatrix& A, int i, int j)
-{
-    const auto begin = A.column.begin() + static_cast<std::ptrdiff_t>(A.rowStart[i]);
-    const auto end = A.column.begin() + static_cast<std::ptrdiff_t>(A.rowStart[i + 1]);
-    const auto at = std::lower_bound(begin, end, static_cast<std::uint32_t>(j));
-    return at != end && *at == static_cast<std::uint32_t>(j)
-               ? A.value[static_cast<std::size_t>(at - A.column.begin())]
-               : 0.0;
-}
-
 // The first pair (i < j), in the dense scan's order, whose two entries differ: only places where
 // one of the two is stored can.
 std::optional<std::pair<int, int>> firstSparseAsymmetricEntry(const SparseMatrix& A)
@@ -265,7 +255,7 @@ std::optional<std::pair<int, int>> firstSparseAsymmetricEntry(const SparseMatrix
     for (int i = 0; i < A.n(); ++i)
         for (std::size_t e = A.rowStart[i]; e < A.rowStart[i + 1]; ++e) {
             const int j = static_cast<int>(A.column[e]);
-            if (A.value[e] == sparseEntry(A, j, i))
+            if (A.value[e] == storedEntry(A, j, i))
                 continue;
             const std::pair<int, int> pair(std::min(i, j) + 1, std::max(i, j) + 1);
             if (!first || pair < *first)

@@ -1,11 +1,10 @@
 #include "analysis/symmetrizing_scales.h"
 
 #include "analysis/portable_math.h"
+#include "records/sparse_matrix.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 
 namespace itersolve {
 
@@ -14,17 +13,6 @@ namespace {
 // How far a scale checked against a pair may be off the pair's ratio: the rounding of the
 // products along the tree's paths, not a cycle whose ratios do not meet.
 constexpr double CYCLE_TOLERANCE = 1e-10;
-
-// Entry (i, j) off the diagonal, zero where it is not stored.
-double storedEntry(const SparseMatrix& A, int i, int j)
-{
-    const auto begin = A.column.begin() + static_cast<std::ptrdiff_t>(A.rowStart[i]);
-    const auto end = A.column.begin() + static_cast<std::ptrdiff_t>(A.rowStart[i + 1]);
-    const auto at = std::lower_bound(begin, end, static_cast<std::uint32_t>(j));
-    return at != end && *at == static_cast<std::uint32_t>(j)
-               ? A.value[static_cast<std::size_t>(at - A.column.begin())]
-               : 0.0;
-}
 
 // s(i) / s(j) for the pair (i, j) whose entry at `e` is not zero: the root of
 // J(j, i) / J(i, j); nothing where that is not a positive finite number.

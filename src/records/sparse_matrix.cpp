@@ -1,5 +1,9 @@
 #include "records/sparse_matrix.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 namespace itersolve {
 
 std::size_t matrixBytes(const SparseMatrix& matrix)
@@ -42,6 +46,16 @@ SparseMatrix sparseRows(const Matrix& matrix)
     }
     sparse.storedDiagonals = static_cast<std::size_t>(n);
     return sparse;
+}
+
+double storedEntry(const SparseMatrix& matrix, int i, int j)
+{
+    const auto begin = matrix.column.begin() + static_cast<std::ptrdiff_t>(matrix.rowStart[i]);
+    const auto end = matrix.column.begin() + static_cast<std::ptrdiff_t>(matrix.rowStart[i + 1]);
+    const auto at = std::lower_bound(begin, end, static_cast<std::uint32_t>(j));
+    return at != end && *at == static_cast<std::uint32_t>(j)
+               ? matrix.value[static_cast<std::size_t>(at - matrix.column.begin())]
+               : 0.0;
 }
 
 Vector timesOnes(const SparseMatrix& matrix)

@@ -17,6 +17,9 @@ Matrix denseRows(const SparseMatrix& matrix);
 // diagonal, as given.
 SparseMatrix sparseRows(const Matrix& matrix);
 
+// Entry (i, j) off the diagonal, zero where it is not stored.
+double storedEntry(const SparseMatrix& matrix, int i, int j);
+
 // A·(1, ..., 1): each row's entries added in column order, the diagonal's in its place.
 Vector timesOnes(const SparseMatrix& matrix);
 
