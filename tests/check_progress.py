@@ -20,14 +20,16 @@ CIRCLING = "1 1 1\n-1 1 1\n"
 
 
 def convection(m):
-    """A convection-diffusion operator on an m x m grid, a general Matrix Market matrix whose
-    analysis (by Arnoldi, as no symmetry helps) takes a few seconds for m = 120."""
+    """A convection-diffusion operator on an m x m grid whose flow turns from row to row, a
+    general Matrix Market matrix whose analysis (by Arnoldi, as no symmetry and no diagonal
+    scaling to one helps) takes a few seconds for m = 120."""
     entries = []
     for i in range(m):
         for j in range(m):
             k = i * m + j + 1
             entries.append(f"{k} {k} 4")
-            for column, value, inside in ((k - 1, -1.2, j > 0), (k + 1, -0.8, j < m - 1),
+            west, east = (-1.2, -0.8) if i % 2 == 0 else (-0.8, -1.2)
+            for column, value, inside in ((k - 1, west, j > 0), (k + 1, east, j < m - 1),
                                           (k - m, -1, i > 0), (k + m, -1, i < m - 1)):
                 if inside:
                     entries.append(f"{k} {column} {value}")
