@@ -99,12 +99,14 @@ struct Drawn {
         false; // --rtol, --atol or --dtol, which name on standard error why a run ended
 };
 
-// Every name --method takes, by the registry, the menu's numbers, and a number past them.
+// Every name --method takes, by the registry and auto, the menu's numbers, and a number past
+// them.
 std::vector<std::string> methodNames()
 {
     std::vector<std::string> names;
     for (const MethodEntry& entry : METHODS)
         names.emplace_back(entry.option);
+    names.emplace_back("auto"); // the analysis chooses
     int digit = 0;
     while (methodOfMenuDigit(digit))
         names.push_back(std::to_string(digit++));
@@ -453,6 +455,7 @@ void checkNoResult(const Drawn& drawn, const std::string& err)
         endsWith(err, "Failed to run the algorithm!\n"
                       "The iteration produced a value that is not a finite number\n") ||
         lastLine(err).starts_with("Failed to choose the factor \u03c9: ") ||
+        lastLine(err).starts_with("Failed to choose the method: ") ||
         lastLineOfFailure(err, "The method broke down after ", " sweep") ||
         lastLineOfFailure(err, "The residual diverged after ", " sweep") ||
         lastLineOfFailure(err, "The iteration stagnated after ", " short of the tolerance\n") ||

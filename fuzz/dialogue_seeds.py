@@ -11,9 +11,9 @@ import struct
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus", "dialogue")
 
-# As the target lists them: the registry's names, the menu's numbers and one past them.
-METHODS = ["jacobi", "gauss-seidel", "sor", "weighted-jacobi", "ssor", "cg", "chebyshev", "0",
-           "1", "2"]
+# As the target lists them: the registry's names, auto, the menu's numbers and one past them.
+METHODS = ["jacobi", "gauss-seidel", "sor", "weighted-jacobi", "ssor", "cg", "chebyshev",
+           "direct", "auto", "0", "1", "2"]
 PARAMETERS = {"--omega": ("sor", "ssor"), "--weight": ("weighted-jacobi",)}
 PRECONDITIONERS = ["none", "jacobi", "weighted-jacobi", "ssor", "sor"]
 ACCELERATED = ["jacobi", "ssor", "sor"]
@@ -168,8 +168,7 @@ def main():
     dominant = ["system_8", "system_9_guess", "system_24", "system_33_guess", "system_64",
                 "system_65_guess"]
     old = {name: old_system(name) for name in interactive + dominant +
-           ["analysis_first_sweep_overflows", "cg_refused_not_symmetric",
-            "csv_report_reason_row"]}
+           ["analysis_first_sweep_overflows", "cg_refused_not_symmetric"]}
     for name in interactive:
         system, stdin = old[name]
         seeds[name] = seed(system, stdin)
@@ -182,8 +181,9 @@ def main():
     system, _ = old["system_24"]
     seeds["system_24_jacobi_report"] = seed(system, method="jacobi", precision="1e-9",
                                             report="json", dominant=True, quiet=True)
-    system, stdin = old["csv_report_reason_row"]
-    seeds["csv_report_reason_row"] = seed(system, stdin, report="csv")
+    # The system and answers of an early seed whose CSV report first showed the reason's row.
+    system, stdin = ("645.99000322493737 0x1.4adfeeb6bfc1p+5 1\n53 3 2\n",
+                     "ab1\nabc\n1e-abc\n1e6\n")
     seeds["csv_report_every_third_iterate"] = seed(system, "0\n1e-9\n", report="csv",
                                                    keep="every=3", dominant=True)
     seeds["picture_without_iterates"] = seed(system, "1\n1e-9\n", plot=True, keep="none",
@@ -231,6 +231,15 @@ def main():
             tridiagonal(130, kind="symmetric"), method="chebyshev",
             factors={"--over": "ssor", "--omega": "auto"}, analyze=True, precision="1e-9",
             quiet=True),
+        # The method whose forecast costs least, chosen by the analysis; one forecast by none.
+        "auto_chooses_sor_report": seed(
+            tridiagonal(12), method="auto", precision="1e-9", report="json", quiet=True),
+        "market_symmetric_130_auto_analyze": seed(
+            tridiagonal(130, kind="symmetric"), method="auto", analyze=True, precision="1e-6",
+            quiet=True),
+        "auto_nothing_converges": seed("1 2 1\n2 1 1\n", method="auto", precision="1e-6"),
+        "direct_plain_with_picture": seed(
+            "4 1 0 1\n1 4 1 2\n0 1 4 3\n", method="direct", report="json", plot=True),
         "cg_preconditioned_by_jacobi": seed(
             "4 1 0 1\n1 4 1 2\n0 1 4 3\n", method="cg", factors={"--precondition": "jacobi"},
             precision="1e-12", report="csv", plot=True),
