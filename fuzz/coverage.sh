@@ -43,7 +43,8 @@ unreached=$(echo "$report" | awk '$1 ~ /^(\/|[a-z])/ && NF >= 10 && $8 > 0 && $8
 # A file with code that no target links has no line in the report at all.
 listed=$(echo "$report" | awk '{ print $1 }')
 for file in "$source_dir"/src/*/*.cpp; do
-  case $file in */main.cpp) continue ;; esac
+  # The multigrid's files are left out of the fuzz builds with their library (CMakeLists.txt).
+  case $file in */main.cpp | */library_session.cpp | */multigrid_*.cpp) continue ;; esac
   grep -qxF "$file" <<<"$listed" || grep -qxF "${file#"$source_dir/src/"}" <<<"$listed" ||
     unreached+=$'\n'"$file"
 done

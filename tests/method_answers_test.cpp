@@ -167,7 +167,8 @@ TEST(Methods, TheirOptionsGoWithThem)
         {{"--method=sor", "--omega=1.5", "--precondition=jacobi"},
          "--precondition goes with --method=cg only"},
         {{"--method=cg", "--precondition=gauss-seidel"},
-         "the preconditioner must be one of none, jacobi, weighted-jacobi, ssor: 'gauss-seidel'"},
+         "the preconditioner must be one of none, jacobi, weighted-jacobi, ssor, amg: "
+         "'gauss-seidel'"},
         {{"--method=cg", "--precondition=ssor"},
          "the preconditioner ssor needs its factor: --omega=W, 0 < W < 2"},
         {{"--method=cg", "--over=jacobi"}, "--over goes with --method=chebyshev only"},

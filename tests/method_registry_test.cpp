@@ -47,17 +47,23 @@ TEST(Methods, NamesForTheTitleAndTheOption)
     EXPECT_EQ(namesOf(Method::GAUSS_SEIDEL).title, "Gauss\u2013Seidel");
     EXPECT_EQ(namesOf(Method::JACOBI).option, "jacobi");
     EXPECT_EQ(methodOptionNames(),
-              "jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg, chebyshev, direct");
+              "jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg, chebyshev, direct, amg");
     ASSERT_EQ(namesOf(Method::SOR).parameters.size(), 1u);
     EXPECT_EQ(namesOf(Method::SOR).parameters[0].option, "--omega");
     EXPECT_TRUE(namesOf(Method::GAUSS_SEIDEL).parameters.empty());
 }
 
 // A stationary method is its splitting, which the analysis and the stationary method sweep;
-// any other is made whole by its factory and declares no linear iteration.
+// any other is made whole by its factory and declares no linear iteration. One that needs a
+// library the build lacks has neither, and says how to get it.
 TEST(Methods, EachIsMadeOneWay)
 {
     for (const MethodEntry& entry : METHODS) {
+        if (!builtIn(entry)) {
+            EXPECT_FALSE(entry.library.empty()) << entry.option;
+            EXPECT_EQ(entry.precondition, nullptr) << entry.option;
+            continue;
+        }
         EXPECT_NE(entry.splitting == nullptr, entry.make == nullptr) << entry.option;
         EXPECT_EQ(entry.traits.linearIteration, entry.splitting != nullptr) << entry.option;
     }

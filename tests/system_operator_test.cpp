@@ -72,6 +72,36 @@ TEST(SystemOperator, BothFormsMultiplyAndFormResidualsAsThePlainLoops)
     }
 }
 
+// Each row's entries as a library takes them: those not zero in column order, the diagonal among
+// them even where it is zero (on the diagonal of an integer system a third of them are), the
+// same from both forms as a plain loop over the dense rows finds them.
+TEST(SystemOperator, BothFormsGiveEachRowsEntriesInColumnOrder)
+{
+    for (const int n : {1, 2, 7, 40}) {
+        const LinearSystem system = integerSystem(n, static_cast<unsigned>(n) + 100);
+        const SparseMatrix sparse = sparseOf(system.A, [](double a) { return a != 0; });
+        const DenseOperator dense(system.A, nullptr);
+        const SparseOperator rows(sparse);
+        for (int k = 0; k < n; ++k) {
+            std::vector<int> columns;
+            std::vector<double> values;
+            for (int j = 0; j < n; ++j)
+                if (j == k || system.A.data[k][j] != 0) {
+                    columns.push_back(j);
+                    values.push_back(system.A.data[k][j]);
+                }
+            for (const SystemOperator* A : {static_cast<const SystemOperator*>(&dense),
+                                            static_cast<const SystemOperator*>(&rows)}) {
+                std::vector<int> givenColumns = {-1};
+                std::vector<double> givenValues = {-1};
+                A->rowEntries(k, givenColumns, givenValues);
+                EXPECT_EQ(givenColumns, columns) << n << " row " << k;
+                EXPECT_EQ(givenValues, values) << n << " row " << k;
+            }
+        }
+    }
+}
+
 // Where the order of the additions shows, the products are added from the first column on.
 TEST(SystemOperator, ProductsAreAddedInColumnOrder)
 {

@@ -12,7 +12,7 @@ packages_of() {
   case $1 in
   build)
     echo cmake make ninja-build g++ libfast-float-dev libeigen3-dev libspectra-dev zlib1g-dev \
-      liblzma-dev libbz2-dev
+      liblzma-dev libbz2-dev libhypre-dev
     ;;
   test)
     packages_of build

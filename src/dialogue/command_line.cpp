@@ -215,8 +215,9 @@ std::optional<std::string> takeParameter(const MethodParameter& parameter, bool 
     return std::nullopt;
 }
 
-// --precondition goes with a method that takes a preconditioner: none, or a stationary method
-// whose splitting is symmetric where A is.
+// --precondition goes with a method that takes a preconditioner: none, a stationary method
+// whose splitting is symmetric where A is, or another symmetric preconditioner that the build
+// has.
 std::optional<std::string> takePreconditioner(const std::map<std::string_view, std::string>& values,
                                               CommandLine& commandLine)
 {
@@ -233,6 +234,8 @@ std::optional<std::string> takePreconditioner(const std::map<std::string_view, s
     const std::optional<Method> preconditioner = preconditionerOfOption(name);
     if (!preconditioner)
         return "the preconditioner must be one of " + preconditionerNames() + ": " + quoted(name);
+    if (!builtIn(namesOf(*preconditioner)))
+        return "--precondition=" + name + ": " + std::string(namesOf(*preconditioner).library);
     commandLine.iteration->preconditioner = preconditioner;
     return std::nullopt;
 }
@@ -392,6 +395,8 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
         if (!method)
             return "the method must be one of " + methodOptionNames() + ", " + std::string(AUTO) +
                    ": " + quoted(values.at(METHOD));
+        if (!builtIn(namesOf(*method)))
+            return "--method=" + values.at(METHOD) + ": " + std::string(namesOf(*method).library);
         commandLine.iteration = Iteration{*method};
     }
     if (values.contains(PRECISION)) {

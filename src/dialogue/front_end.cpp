@@ -18,6 +18,7 @@
 #include "records/byte_size.h"
 #include "records/linear_system.h"
 #include "records/shared_printing.h"
+#include "records/sparse_matrix.h"
 #include "run/exit_status.h"
 #include "run/figure_keeper.h"
 #include "run/iterate_writer.h"
@@ -165,15 +166,25 @@ void reportSolveFailure(const SolveOutcome& outcome, Method method, int maxSweep
 }
 
 // Whether the matrix is one the method can solve: a method that needs a symmetric positive
-// definite matrix is refused one that is not symmetric or whose factorisation fails, with a
-// diagnostic that says which. (Where the factorisation is not tried, the run's breakdown tells.)
+// definite matrix is refused one that is not symmetric or whose factorisation fails, and one
+// that needs a diagonal without a zero is refused one with a zero, with a diagnostic that says
+// which. (Where the factorisation is not tried, the run's breakdown tells.)
 bool matrixSuits(const LinearSystem& system, const std::optional<SystemAnalysis>& analysis,
                  const Iteration& iteration, const Console& console)
 {
     const MethodEntry& entry = namesOf(iteration.method);
-    if (!entry.traits.needsSymmetricPositiveDefinite)
+    if (!entry.traits.needsSymmetricPositiveDefinite && !entry.traits.needsNonzeroDiagonal)
         return true;
     const MatrixProperties properties = analysis ? analysis->properties : propertiesOf(system);
+    if (!entry.traits.needsSymmetricPositiveDefinite) {
+        if (!properties.zeroDiagonalRow)
+            return true;
+        reportError(console,
+                    "Failed to run the algorithm!\nThe method %s needs a diagonal without a "
+                    "zero: row %d's is zero\n",
+                    std::string(entry.option).c_str(), *properties.zeroDiagonalRow);
+        return false;
+    }
     std::string reason;
     if (properties.notFiniteRow)
         reason = "row " + std::to_string(*properties.notFiniteRow) + " has an entry not finite";
@@ -368,6 +379,31 @@ bool factorFits(const SystemOperator& A, const MethodEntry& entry, std::uint64_t
     return false;
 }
 
+// A method's set-up (a multigrid's hierarchy, the preconditioner's or the method's own) is held
+// to the memory budget with the system before it starts, where the method can bound it: the
+// library would otherwise fail midway, or the process be killed with no word said.
+bool setupFits(const LinearSystem& system, const Iteration& iteration,
+               const CommandLine& commandLine, const Console& console)
+{
+    const MethodEntry& entry =
+        namesOf(iteration.preconditioner ? *iteration.preconditioner : iteration.method);
+    if (entry.setupBytes == nullptr)
+        return true;
+    const auto n = static_cast<std::uint64_t>(system.n());
+    const std::uint64_t matrix = system.isSparse() ? matrixBytes(system.sparse) : n * n * 8;
+    const std::uint64_t nonzeros = system.isSparse() ? system.sparse.nonzeros() : n * n;
+    const std::uint64_t bytes = entry.setupBytes(n, nonzeros);
+    if (bytes <= commandLine.loading.memoryBudget &&
+        matrix <= commandLine.loading.memoryBudget - bytes)
+        return true;
+    reportError(console,
+                "The set-up of %s for %d equations may take %s beside the system's %s, more "
+                "than the budget of %s (--max-memory)\n",
+                std::string(entry.option).c_str(), system.n(), byteSize(bytes).c_str(),
+                byteSize(matrix).c_str(), byteSize(commandLine.loading.memoryBudget).c_str());
+    return false;
+}
+
 // The run's stop rule: the residual norm's test in place of --until's where tolerances are given;
 // a factorisation's answer tells its residual norm.
 StopRule stopRuleOf(const CommandLine& commandLine, const Iteration& iteration, double precision)
@@ -488,6 +524,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
     const bool shown = !commandLine.quiet;
     const bool recorded = anyNeeds(files, shown, OutputNeed::RECORD);
     if (recorded && !recordFits(system, commandLine, files, console))
+        return ExitStatus::FAILURE;
+    if (!setupFits(system, *iteration, commandLine, console))
         return ExitStatus::FAILURE;
     const StopRule stop = stopRuleOf(commandLine, *iteration, *precision);
     IterateWriter writer(console.out, commandLine.digits);

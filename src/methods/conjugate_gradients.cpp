@@ -1,10 +1,10 @@
 // Conjugate gradients: for a symmetric positive definite A, each step minimises the error's
 // A-norm over one more search direction. Its state is its own: the residual, the direction and
-// r·z, with z = P^-1 r for a preconditioner's splitting P (z = r without one); it ends with a
+// r·z, with z = M^-1 r for a preconditioner M (z = r without one); it ends with a
 // breakdown where a direction has no curvature (p·Ap not positive).
 #include "methods/iterative_method.h"
 #include "methods/method_registry.h"
-#include "methods/splitting.h"
+#include "methods/preconditioner.h"
 #include "operators/sweep_terms.h"
 #include "operators/system_operator.h"
 
@@ -18,7 +18,7 @@ namespace {
 class ConjugateGradients final : public IterativeMethod {
   public:
     ConjugateGradients(const SystemOperator& A, const Vector& b,
-                       std::unique_ptr<Splitting> preconditioner)
+                       std::unique_ptr<Preconditioner> preconditioner)
         : A_(A), b_(b), preconditioner_(std::move(preconditioner))
     {
     }
@@ -35,6 +35,8 @@ class ConjugateGradients final : public IterativeMethod {
     // alpha = r·z / p·Ap; x += alpha p; r -= alpha Ap; z = P^-1 r; p = z + (r·z new / r·z) p.
     StepReport step() override
     {
+        if (const std::optional<std::string> failure = preconditionerFailure())
+            return {0, std::nullopt, true, false, *failure};
         if (rr_ == 0)
             return {0, std::nullopt, false}; // the residual is zero: nothing is left to change
         A_.multiply(p_, ap_);
@@ -48,6 +50,10 @@ class ConjugateGradients final : public IterativeMethod {
             r_.data[k] = r_.data[k] - apart(alpha * ap_.data[k]);
         }
         precondition();
+        if (const std::optional<std::string> failure = preconditionerFailure()) {
+            x_ = before;
+            return {0, std::nullopt, true, false, *failure};
+        }
         const double rr = A_.dot(r_, z_);
         const double beta = rr / rr_;
         rr_ = rr;
@@ -58,19 +64,23 @@ class ConjugateGradients final : public IterativeMethod {
 
     const Vector& current() const override { return x_; }
     Vector takeCurrent() override { return std::move(x_); }
+    std::optional<std::string> preconditionerFailure() const
+    {
+        return preconditioner_ ? preconditioner_->failure() : std::nullopt;
+    }
 
   private:
     void precondition()
     {
         if (preconditioner_)
-            preconditioner_->applyInverse(A_, r_, z_);
+            preconditioner_->apply(r_, z_);
         else
             z_ = r_;
     }
 
     const SystemOperator& A_;
     const Vector& b_;
-    std::unique_ptr<Splitting> preconditioner_;
+    std::unique_ptr<Preconditioner> preconditioner_;
     Vector x_;
     Vector r_;
     Vector p_;
@@ -84,13 +94,7 @@ class ConjugateGradients final : public IterativeMethod {
 std::unique_ptr<IterativeMethod> conjugateGradients(const Iteration& iteration,
                                                     const SystemOperator& A, const Vector& b)
 {
-    std::unique_ptr<Splitting> preconditioner;
-    if (iteration.preconditioner) {
-        Iteration stationary = iteration;
-        stationary.method = *iteration.preconditioner;
-        preconditioner = splittingOf(stationary);
-    }
-    return std::make_unique<ConjugateGradients>(A, b, std::move(preconditioner));
+    return std::make_unique<ConjugateGradients>(A, b, preconditionerOf(iteration, A, b.n()));
 }
 
 } // namespace itersolve

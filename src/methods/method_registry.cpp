@@ -1,5 +1,6 @@
 #include "methods/method_registry.h"
 
+#include "methods/preconditioner.h"
 #include "methods/splitting.h"
 #include "methods/stationary_method.h"
 
@@ -94,10 +95,16 @@ std::string methodOptionNames()
 
 std::optional<Method> preconditionerOfOption(std::string_view name)
 {
-    return methodWith(&MethodTraits::symmetricSplitting, name);
+    if (const std::optional<Method> splitting = methodWith(&MethodTraits::symmetricSplitting, name))
+        return splitting;
+    return methodWith(&MethodTraits::symmetricPreconditioner, name);
 }
 
-std::string preconditionerNames() { return namesWith(&MethodTraits::symmetricSplitting, "none"); }
+std::string preconditionerNames()
+{
+    return namesWith(&MethodTraits::symmetricPreconditioner,
+                     namesWith(&MethodTraits::symmetricSplitting, "none"));
+}
 
 std::optional<Method> acceleratedOfOption(std::string_view name)
 {
@@ -113,6 +120,24 @@ std::unique_ptr<IterativeMethod> makeMethod(const Iteration& iteration, const Sy
     if (entry.make != nullptr)
         return entry.make(iteration, A, b);
     return std::make_unique<StationaryMethod>(entry.splitting(iteration), A, b);
+}
+
+std::unique_ptr<Preconditioner> preconditionerOf(const Iteration& iteration,
+                                                 const SystemOperator& A, int n)
+{
+    if (!iteration.preconditioner)
+        return nullptr;
+    Iteration own = iteration;
+    own.method = *iteration.preconditioner;
+    const MethodEntry& entry = namesOf(own.method);
+    if (entry.precondition != nullptr)
+        return entry.precondition(own, A, n);
+    return splittingPreconditioner(entry.splitting(own), A);
+}
+
+bool builtIn(const MethodEntry& entry)
+{
+    return entry.splitting != nullptr || entry.make != nullptr;
 }
 
 std::unique_ptr<Splitting> splittingOf(const Iteration& iteration)

@@ -25,7 +25,8 @@ enum class Method {
     SSOR,
     CG,
     CHEBYSHEV,
-    DIRECT
+    DIRECT,
+    AMG
 };
 
 // Where the eigenvalues of a stationary iteration's matrix lie: real, in [lowest, highest].
@@ -43,8 +44,9 @@ struct Iteration {
     double omega = 1;            // the relaxation factor, for a method that takes one
     double weight = 1;           // weighted Jacobi's weight
     bool parametersBest = false; // the parameters are the analysis's best, not the user's
-    // The stationary method whose splitting preconditions the method (with the parameters
-    // above), for a method that takes one; none: unpreconditioned.
+    // The method that preconditions the method (a stationary method's splitting, with the
+    // parameters above, or a multigrid cycle), for a method that takes one; none:
+    // unpreconditioned.
     std::optional<Method> preconditioner = std::nullopt;
     // The stationary method whose iteration a semi-iteration accelerates, with the parameters
     // above, and where its matrix's eigenvalues lie (found by the analysis before the run).
@@ -92,6 +94,7 @@ inline constexpr MethodParameter WEIGHTED_JACOBI_PARAMETERS[] = {
 };
 
 class IterativeMethod;
+class Preconditioner;
 class Splitting;
 class SystemOperator;
 struct Vector;
@@ -104,6 +107,13 @@ using MethodFactory = std::unique_ptr<IterativeMethod> (*)(const Iteration&, con
 // The bytes that a method's factorisation of the system's matrix will take at most, found before
 // it starts (UINT64_MAX: more than can be held).
 using FactorBytes = std::uint64_t (*)(const SystemOperator&);
+// A preconditioner that is no splitting, over the operator of a system of n equations, which
+// must outlive it.
+using PreconditionerFactory = std::unique_ptr<Preconditioner> (*)(const Iteration&,
+                                                                  const SystemOperator&, int n);
+// The most bytes a method's set-up takes beyond the system, for n equations and `nonzeros`
+// stored entries.
+using SetupBytes = std::uint64_t (*)(std::uint64_t n, std::uint64_t nonzeros);
 
 // Each method's factory, in the method's own file.
 std::unique_ptr<Splitting> jacobiSplitting(const Iteration&);
@@ -118,6 +128,25 @@ std::unique_ptr<IterativeMethod> chebyshevSemiIteration(const Iteration&, const 
 std::unique_ptr<IterativeMethod> directSolve(const Iteration&, const SystemOperator& A,
                                              const Vector& b);
 std::uint64_t factorBytes(const SystemOperator& A);
+// Algebraic multigrid, where the program is built with its library (ITERSOLVE_WITH_HYPRE).
+std::unique_ptr<IterativeMethod> multigridCycles(const Iteration&, const SystemOperator& A,
+                                                 const Vector& b);
+std::unique_ptr<Preconditioner> multigridPreconditioner(const Iteration&, const SystemOperator& A,
+                                                        int n);
+std::uint64_t multigridSetupBytes(std::uint64_t n, std::uint64_t nonzeros);
+
+// A method that needs a library: what the build has of it, none where it was built without.
+struct LibraryMethod {
+    MethodFactory make;
+    PreconditionerFactory precondition;
+    SetupBytes setupBytes;
+};
+#ifdef ITERSOLVE_WITH_HYPRE
+inline constexpr LibraryMethod MULTIGRID = {multigridCycles, multigridPreconditioner,
+                                            multigridSetupBytes};
+#else
+inline constexpr LibraryMethod MULTIGRID = {nullptr, nullptr, nullptr};
+#endif
 
 struct MethodEntry {
     Method method;
@@ -132,6 +161,14 @@ struct MethodEntry {
     MethodFactory make = nullptr;
     // For a method that factorises A (traits.factorises): the memory its factors will take.
     FactorBytes factorBytes = nullptr;
+    // A preconditioner that is not the splitting of a stationary method.
+    PreconditionerFactory precondition = nullptr;
+    // What the set-up takes beyond the system, held to the memory budget before it; none: nothing
+    // worth the check.
+    SetupBytes setupBytes = nullptr;
+    // Where the method needs a library that a build may lack: how to get it, said when the
+    // method is asked for in a build without it (no factory above).
+    std::string_view library = {};
 };
 
 // The menu's entries first, in its order: an entry's place is the number typed for it.
@@ -194,6 +231,20 @@ inline constexpr std::array METHODS = {
                 nullptr,
                 directSolve,
                 factorBytes},
+    MethodEntry{
+        Method::AMG,
+        "amg",
+        "",
+        "algebraic multigrid",
+        {},
+        {.linearIteration = false, .symmetricPreconditioner = true, .needsNonzeroDiagonal = true},
+        nullptr,
+        MULTIGRID.make,
+        nullptr,
+        MULTIGRID.precondition,
+        MULTIGRID.setupBytes,
+        "this itersolve is built without algebraic multigrid, which needs hypre: "
+        "install libhypre-dev (Debian) and build it again"},
 };
 
 // The method taken when the user just presses Enter at the prompt.
@@ -218,10 +269,10 @@ std::string menuNumbers();
 std::string methodOptionNames();
 
 // The method that --precondition names: a stationary method whose splitting is symmetric where
-// A is, by its name; none for any other text.
+// A is, or another symmetric preconditioner, by its name; none for any other text.
 std::optional<Method> preconditionerOfOption(std::string_view name);
 
-// The names --precondition takes: "none, jacobi, weighted-jacobi, ssor".
+// The names --precondition takes: "none, jacobi, weighted-jacobi, ssor, amg".
 std::string preconditionerNames();
 
 // The method that --over names: a stationary method whose iteration matrix's eigenvalues the
@@ -235,6 +286,14 @@ std::string acceleratedNames();
 // it.
 std::unique_ptr<IterativeMethod> makeMethod(const Iteration& iteration, const SystemOperator& A,
                                             const Vector& b);
+
+// The preconditioner of `iteration` over the operator of a system of n equations, which must
+// outlive it; none where the iteration has none.
+std::unique_ptr<Preconditioner> preconditionerOf(const Iteration& iteration,
+                                                 const SystemOperator& A, int n);
+
+// Whether the build has the method: false for one whose library it was built without.
+bool builtIn(const MethodEntry& entry);
 
 // The splitting of a method that declares a linear iteration (traits.linearIteration).
 std::unique_ptr<Splitting> splittingOf(const Iteration& iteration);

@@ -17,7 +17,14 @@ struct MethodTraits {
     // Its splitting is symmetric where A is (Jacobi's, SSOR's): it may precondition a method
     // that needs a symmetric preconditioner.
     bool symmetricSplitting = false;
-    // It takes a splitting as its preconditioner (--precondition).
+    // It is no splitting, but may precondition a method that needs a symmetric preconditioner
+    // (a multigrid cycle whose smoothing down and up mirror each other).
+    bool symmetricPreconditioner = false;
+    // It divides by every diagonal entry, and a zero one would not show as a value not finite (a
+    // multigrid's smoother leaves such a row as it is, so that a run would end at once with its
+    // test met by an iterate that is no solution).
+    bool needsNonzeroDiagonal = false;
+    // It takes a preconditioner (--precondition).
     bool takesPreconditioner = false;
     // For a symmetric A with a diagonal of one sign its iteration matrix's eigenvalues are real,
     // and the analysis finds their ends (Jacobi's, SSOR's): a semi-iteration may accelerate it.

@@ -80,6 +80,18 @@ double DenseOperator::largestResidual(const Vector& b, const Vector& y) const
     return largestDenseResidual(*A_, b, y);
 }
 
+void DenseOperator::rowEntries(int k, std::vector<int>& columns, std::vector<double>& values) const
+{
+    columns.clear();
+    values.clear();
+    const Row& row = A_->data[static_cast<std::size_t>(k)];
+    for (int j = 0; j < A_->n(); ++j)
+        if (j == k || row[static_cast<std::size_t>(j)] != 0) {
+            columns.push_back(j);
+            values.push_back(row[static_cast<std::size_t>(j)]);
+        }
+}
+
 std::vector<double> DenseOperator::largestResiduals(const Vector& b,
                                                     std::span<const Vector> iterates) const
 {

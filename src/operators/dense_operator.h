@@ -26,6 +26,7 @@ class DenseOperator final : public SystemOperator {
     void multiply(const Vector& x, Vector& y) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
     double largestResidual(const Vector& b, const Vector& y) const override;
+    void rowEntries(int k, std::vector<int>& columns, std::vector<double>& values) const override;
     std::vector<double> largestResiduals(const Vector& b,
                                          std::span<const Vector> iterates) const override;
     const SparseMatrix& compressedRows() const override;

@@ -82,6 +82,25 @@ double SparseOperator::rowResidual(const Vector& b, int k, const Vector& y) cons
     return sparseRowResidual(*A_, b, k, y);
 }
 
+void SparseOperator::rowEntries(int k, std::vector<int>& columns, std::vector<double>& values) const
+{
+    const auto row = static_cast<std::size_t>(k);
+    columns.clear();
+    values.clear();
+    for (std::size_t e = A_->rowStart[row]; e < A_->rowStart[row + 1]; ++e) {
+        if (e == A_->upperStart[row]) {
+            columns.push_back(k);
+            values.push_back(A_->diagonal[row]);
+        }
+        columns.push_back(static_cast<int>(A_->column[e]));
+        values.push_back(A_->value[e]);
+    }
+    if (A_->upperStart[row] == A_->rowStart[row + 1]) {
+        columns.push_back(k);
+        values.push_back(A_->diagonal[row]);
+    }
+}
+
 std::vector<double> SparseOperator::largestResiduals(const Vector& b,
                                                      std::span<const Vector> iterates) const
 {

@@ -21,6 +21,7 @@ class SparseOperator final : public SystemOperator {
     bool formsResidualsAhead() const override { return true; }
     void multiply(const Vector& x, Vector& y) const override;
     double rowResidual(const Vector& b, int k, const Vector& y) const override;
+    void rowEntries(int k, std::vector<int>& columns, std::vector<double>& values) const override;
     std::vector<double> largestResiduals(const Vector& b,
                                          std::span<const Vector> iterates) const override;
     const SparseMatrix& compressedRows() const override { return *A_; }

@@ -70,6 +70,10 @@ class SystemOperator {
     // Row k's residual b(k) - (A y)(k): every stored product, the diagonal's in its place,
     // subtracted in column order.
     virtual double rowResidual(const Vector& b, int k, const Vector& y) const = 0;
+    // Row k's stored entries in column order, the diagonal's always among them (a zero where
+    // none is stored), for a library that takes the matrix as rows of its own.
+    virtual void rowEntries(int k, std::vector<int>& columns,
+                            std::vector<double>& values) const = 0;
     // r = b - A y, every row as rowResidual forms it.
     void residual(const Vector& b, const Vector& y, Vector& r) const;
     // The largest magnitude of y's rows' residuals, taken in row order: the first one that is not
