@@ -13,7 +13,7 @@ CORPUS = os.path.join(HERE, "corpus", "dialogue")
 
 # As the target lists them: the registry's names, auto, the menu's numbers and one past them.
 METHODS = ["jacobi", "gauss-seidel", "sor", "weighted-jacobi", "ssor", "cg", "chebyshev",
-           "direct", "auto", "0", "1", "2"]
+           "direct", "amg", "auto", "0", "1", "2"]
 PARAMETERS = {"--omega": ("sor", "ssor"), "--weight": ("weighted-jacobi",)}
 PRECONDITIONERS = ["none", "jacobi", "weighted-jacobi", "ssor", "sor"]
 ACCELERATED = ["jacobi", "ssor", "sor"]
