@@ -38,6 +38,7 @@ constexpr std::string_view RTOL = "--rtol";
 constexpr std::string_view ATOL = "--atol";
 constexpr std::string_view DTOL = "--dtol";
 constexpr std::string_view KEEP_ITERATES = "--keep-iterates";
+constexpr std::string_view THREADS = "--threads";
 // The options without a value besides --help and --version.
 constexpr std::string_view QUIET = "--quiet";
 constexpr std::string_view ANALYZE = "--analyze";
@@ -56,9 +57,9 @@ constexpr std::string_view AUTO = "auto";
 std::vector<std::string_view> optionsWithAValue()
 {
     std::vector<std::string_view> options{
-        PLOT,  REPORT, OUTPUT,       METHOD,     PRECISION,    DIGITS, MAX_SWEEPS_OPTION,
-        UNTIL, RHS,    GUESS,        MAX_MEMORY, PRECONDITION, OVER,   RTOL,
-        ATOL,  DTOL,   KEEP_ITERATES};
+        PLOT,  REPORT, OUTPUT,        METHOD,     PRECISION,    DIGITS, MAX_SWEEPS_OPTION,
+        UNTIL, RHS,    GUESS,         MAX_MEMORY, PRECONDITION, OVER,   RTOL,
+        ATOL,  DTOL,   KEEP_ITERATES, THREADS};
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -426,6 +427,13 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
                    std::to_string(MOST_SWEEPS) + ": " + quoted(values.at(MAX_SWEEPS_OPTION));
         commandLine.maxSweeps = *sweeps;
     }
+    if (values.contains(THREADS)) {
+        const std::optional<int> threads = countOf(values.at(THREADS), MOST_THREADS);
+        if (!threads)
+            return "the threads must be a whole number from 1 to " + std::to_string(MOST_THREADS) +
+                   ": " + quoted(values.at(THREADS));
+        commandLine.threads = *threads;
+    }
     if (values.contains(RHS))
         commandLine.loading.rhsPath = values.at(RHS);
     if (values.contains(GUESS))
@@ -681,6 +689,9 @@ void writeUsage(std::FILE* out)
                "                          exceeds D (at least 1) times the initial guess's\n"
                "      --max-sweeps N      the sweep limit, 1 to 10000000 (default 100): without\n"
                "                          a result within N sweeps the run ends with status 100\n"
+               "      --threads N         work with N threads in all, 1 to 256 (1: the program's\n"
+               "                          own alone); the default is one for each processor the\n"
+               "                          program may run on, at most 8; the digits are the same\n"
                "      --rhs VECTOR        b of a Matrix Market matrix, from the file VECTOR (a\n"
                "                          Matrix Market n x 1 matrix, or one number a line);\n"
                "                          without it b = A (1, ..., 1), whose solution is known\n"

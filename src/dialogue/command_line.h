@@ -26,7 +26,8 @@ struct CommandLine {
     std::optional<Iteration> iteration;    // none: the method is asked for at the method prompt
     std::optional<double> precision;       // none: asked for at the precision prompt
     int digits = DEFAULT_DIGITS;
-    int maxSweeps = MAX_SWEEPS;               // the sweep limit
+    int maxSweeps = MAX_SWEEPS; // the sweep limit
+    std::optional<int> threads; // --threads: the threads in all, the program's own among them
     StopTest until = StopTest::CHANGE;        // the test that ends the run
     std::optional<NormTolerances> tolerances; // --rtol and --atol: the residual norm's test
     std::optional<double> divergence;         // --dtol
@@ -43,6 +44,9 @@ struct CommandLine {
     LoadOptions loading;     // a Matrix Market system's b and guess, the budget
     std::string usageError;  // what is wrong with a command line that cannot run
 };
+
+// The most threads --threads may ask for.
+inline constexpr int MOST_THREADS = 256;
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 

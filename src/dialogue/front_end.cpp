@@ -42,10 +42,6 @@ namespace itersolve {
 
 namespace {
 
-// Threads beside the program's own for a large system: a Jacobi sweep of the largest in four
-// parts takes a quarter of the time, while more parts gain little and cost each a thread.
-constexpr int MOST_HELPERS = 3;
-
 // After the input ended at a prompt: writes the reason when that was a read that failed, and
 // answers whether it was.
 bool reportInputFailure(const Console& console)
@@ -697,7 +693,7 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     }
 
     // Threads that share the work of a large system, started only where one is found.
-    Engine threads(helpersToSpare(MOST_HELPERS));
+    Engine threads(helpersFor(commandLine.threads));
     LinearSystem system;
     // Giving up on loading ends with 1: a script must be able to tell that nothing was solved.
     // A run whose file and answers all come from the command line reads nothing from standard

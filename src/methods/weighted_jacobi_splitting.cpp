@@ -1,7 +1,6 @@
 // Weighted Jacobi: Jacobi's value carried only part of the way (or past it), by the weight w.
 #include "methods/method_registry.h"
 #include "methods/splitting.h"
-#include "operators/sweep_terms.h"
 
 #include <memory>
 
@@ -13,19 +12,10 @@ class WeightedJacobiSplitting final : public Splitting {
   public:
     explicit WeightedJacobiSplitting(double weight) : weight_(weight) {}
 
-    // Jacobi's sweep, then cur(k) = (1 - w) prev(k) + w cur(k), each product rounded on its own.
     EngineJob sweep(const SystemOperator& A, const Vector& b, const Vector& prev, Vector& cur,
                     SweepOutputs outputs) const override
     {
-        // Jacobi's residuals are prev's, which the weighting leaves as they are.
-        EngineJob job =
-            A.jacobiSweep(b, prev, cur, {outputs.residuals, nullptr, outputs.prevResiduals});
-        job.then = [this, &prev, &cur] {
-            for (int k = 0; k < cur.n(); ++k)
-                cur.data[k] =
-                    sum(apart((1 - weight_) * prev.data[k]), apart(weight_ * cur.data[k]));
-        };
-        return job;
+        return A.weightedJacobiSweep(b, prev, cur, weight_, outputs);
     }
     bool formsResiduals(const SystemOperator& A) const override { return A.formsJacobiResiduals(); }
     bool formsResidualsAhead(const SystemOperator& A) const override

@@ -2,6 +2,7 @@
 
 #include "platform/processor_features.h"
 
+#include "operators/sparse_blocks.h"
 #include "operators/sparse_sweeps.h"
 #include "operators/sweep_terms.h"
 
@@ -207,15 +208,25 @@ std::vector<double> largestResiduals(const Matrix& A, const Vector& b,
 }
 
 std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b,
-                                     std::span<const Vector> history)
+                                     std::span<const Vector> history, WorkerTeam* team)
 {
     std::vector<double> largest;
     largest.reserve(history.size());
     std::vector<double> rows(b.data.size());
+    std::vector<BlockLargest> blocks(static_cast<std::size_t>(sparseBlocks(A.n())));
     for (const Vector& iterate : history) {
-        for (int k = 0; k < A.n(); ++k)
-            rows[k] = sparseRowResidual(A, b, k, iterate);
-        largest.push_back(largestResidual(rows.data(), A.n()));
+        const auto part = [&](int block) {
+            const SparseRows range = sparseBlock(block, A.n());
+            for (int k = range.first; k < range.last; ++k)
+                rows[k] = sparseRowResidual(A, b, k, iterate);
+            blocks[static_cast<std::size_t>(block)] =
+                largestOfBlock(rows.data() + range.first, range.last - range.first);
+        };
+        runParts(team, part, static_cast<int>(blocks.size()));
+        bool settled = false;
+        largest.push_back(0);
+        for (const BlockLargest& block : blocks)
+            takeBlock(largest.back(), settled, block);
     }
     return largest;
 }

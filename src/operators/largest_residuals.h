@@ -28,8 +28,9 @@ std::vector<double> largestResiduals(const Matrix& A, const Vector& b,
                                      ResidualForm form = availableResidualForms().back(),
                                      WorkerTeam* team = nullptr);
 
-// The same of a matrix kept as sparse rows, row by row.
+// The same of a matrix kept as sparse rows, row by row; where `team` is given, its threads share
+// each iterate's blocks of rows (sparse_blocks.h).
 std::vector<double> largestResiduals(const SparseMatrix& A, const Vector& b,
-                                     std::span<const Vector> history);
+                                     std::span<const Vector> history, WorkerTeam* team = nullptr);
 
 } // namespace itersolve

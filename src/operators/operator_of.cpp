@@ -6,11 +6,11 @@
 
 namespace itersolve {
 
-// A sparse system's sweeps run on this thread alone, as they always have.
 std::unique_ptr<SystemOperator> operatorOf(const LinearSystem& system, Engine* threads)
 {
     if (system.isSparse())
-        return std::make_unique<SparseOperator>(system.sparse);
+        return std::make_unique<SparseOperator>(system.sparse,
+                                                teamForSparse(threads, system.sparse.nonzeros()));
     return std::make_unique<DenseOperator>(system.A, teamFor(threads, system.n()));
 }
 

@@ -34,6 +34,22 @@ struct ResidualTally {
         }
     }
 
+    // A block's share of the tally (see BlockTally), taken after the blocks before it: the
+    // largest and the sum as its rows would have left them; its rows' squares are added apart.
+    template <typename Block> void takeBlock(const Block& block)
+    {
+        largest = block.largest > largest ? block.largest : largest;
+        sum += block.sum;
+    }
+
+    // The squares of rows formed apart (BlockTally::squares), added in row order, so that the
+    // sum is the one the rows would have formed taken one after the other.
+    void addSquares(const double* rowSquares, int rows)
+    {
+        for (int k = 0; k < rows; ++k)
+            squares += rowSquares[k];
+    }
+
     // Whether every residual was finite, as far as the sums show: they also overflow where none
     // was not, and then the plain passes serve as they do where one was not. Only for finite
     // residuals are the figures those of the plain passes whatever the processor does with a
@@ -42,6 +58,31 @@ struct ResidualTally {
     bool finite() const
     {
         return std::isfinite(largest) && std::isfinite(squares) && std::isfinite(sum);
+    }
+};
+
+// A block of rows' share of a tally formed by several threads at once, each block on its own: the
+// largest magnitude as the tally takes it (a largest is the same whichever rows come first) and
+// each row's square into `squares`, which the tally adds in row order once every block is done
+// (a sum of squares taken in another order could differ in its last bit). The sum that only
+// tells whether a residual was not finite is the block's own: a nan stays a nan in any order,
+// and where an overflow of it alone differs the plain passes serve, which give the same figures.
+struct BlockTally {
+    ResidualFigures figures = ResidualFigures::NONE;
+    double largest = 0;
+    double sum = 0;
+    double* squares = nullptr; // where the block's next row's square goes
+
+    template <ResidualFigures formed> void add(double residual)
+    {
+        if constexpr (formed != ResidualFigures::SQUARES) {
+            const double magnitude = std::fabs(residual);
+            largest = magnitude > largest ? magnitude : largest;
+        }
+        if constexpr (formed == ResidualFigures::LARGEST)
+            sum += residual;
+        if constexpr (formed != ResidualFigures::LARGEST)
+            *squares++ = residual * residual;
     }
 };
 

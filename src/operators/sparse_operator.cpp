@@ -1,6 +1,7 @@
 #include "operators/sparse_operator.h"
 
 #include "operators/largest_residuals.h"
+#include "operators/sparse_blocks.h"
 #include "operators/sparse_sweeps.h"
 #include "operators/sweep_terms.h"
 
@@ -20,17 +21,28 @@ template <typename Sweep> EngineJob changeFormingJob(SweepOutputs outputs, Sweep
 
 } // namespace
 
-SparseOperator::SparseOperator(const SparseMatrix& A)
-    : A_(&A), nanCoefficient_(hasNanCoefficient(A))
+SparseOperator::SparseOperator(const SparseMatrix& A, WorkerTeam* team)
+    : SystemOperator(team), A_(&A), nanCoefficient_(hasNanCoefficient(A))
 {
 }
 
 EngineJob SparseOperator::jacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
                                       SweepOutputs outputs) const
 {
+    if (team() != nullptr)
+        return sharedJacobiSweep(*A_, nanCoefficient_, b, prev, cur, std::nullopt, outputs,
+                                 rowSquares_);
     return changeFormingJob(outputs, [this, &b, &prev, &cur, outputs] {
         return sweepJacobiSparse(*A_, nanCoefficient_, b, prev, cur, outputs.prevResiduals);
     });
+}
+
+EngineJob SparseOperator::weightedJacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                              double weight, SweepOutputs outputs) const
+{
+    if (team() != nullptr)
+        return sharedJacobiSweep(*A_, nanCoefficient_, b, prev, cur, weight, outputs, rowSquares_);
+    return SystemOperator::weightedJacobiSweep(b, prev, cur, weight, outputs);
 }
 
 EngineJob SparseOperator::gaussSeidelSweep(const Vector& b, const Vector& prev, Vector& cur,
@@ -53,20 +65,10 @@ void SparseOperator::multiply(const Vector& x, Vector& y) const
 {
     const SparseMatrix& A = *A_;
     y.data.resize(static_cast<std::size_t>(A.n()));
-    for (int k = 0; k < A.n(); ++k) {
-        std::optional<double> value; // none until the row's first product
-        const auto add = [&](double a, double xj) {
-            const double term = product(a, xj);
-            value = value ? sum(*value, term) : term;
-        };
-        std::size_t e = A.rowStart[k];
-        for (; e < A.upperStart[k]; ++e)
-            add(A.value[e], x.data[A.column[e]]);
-        add(A.diagonal[k], x.data[k]);
-        for (; e < A.rowStart[k + 1]; ++e)
-            add(A.value[e], x.data[A.column[e]]);
-        y.data[k] = *value;
-    }
+    forSparseBlocks(team(), A.n(), [&](SparseRows rows) {
+        for (int k = rows.first; k < rows.last; ++k)
+            y.data[k] = sparseRowProduct(A, k, x);
+    });
 }
 
 EngineJob SparseOperator::sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur,
@@ -101,10 +103,19 @@ void SparseOperator::rowEntries(int k, std::vector<int>& columns, std::vector<do
     }
 }
 
+void SparseOperator::residual(const Vector& b, const Vector& y, Vector& r) const
+{
+    r.data.resize(y.data.size());
+    forSparseBlocks(team(), A_->n(), [&](SparseRows rows) {
+        for (int k = rows.first; k < rows.last; ++k)
+            r.data[k] = sparseRowResidual(*A_, b, k, y);
+    });
+}
+
 std::vector<double> SparseOperator::largestResiduals(const Vector& b,
                                                      std::span<const Vector> iterates) const
 {
-    return itersolve::largestResiduals(*A_, b, iterates);
+    return itersolve::largestResiduals(*A_, b, iterates, team());
 }
 
 } // namespace itersolve

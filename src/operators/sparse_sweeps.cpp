@@ -9,9 +9,10 @@ namespace {
 // Row k's value from `left` before the diagonal and `right` after it. With `figures`, the same
 // pass over the row's entries, which are at hand, adds right's residual of the row to `tally` as
 // sparseRowResidual forms it: after the diagonal, with the sweep's own products.
-template <Multiply multiply, ResidualFigures figures = ResidualFigures::NONE>
+template <Multiply multiply, ResidualFigures figures = ResidualFigures::NONE,
+          typename Tally = ResidualTally>
 double sparseRowValue(const SparseMatrix& A, double bk, int k, const double* left,
-                      const double* right, ResidualTally* tally = nullptr)
+                      const double* right, Tally* tally = nullptr)
 {
     constexpr bool formsResiduals = figures != ResidualFigures::NONE;
     double value = bk;
@@ -31,7 +32,7 @@ double sparseRowValue(const SparseMatrix& A, double bk, int k, const double* lef
             residual = residual - term;
     }
     if constexpr (formsResiduals)
-        tally->add<figures>(residual);
+        tally->template add<figures>(residual);
     return value / A.diagonal[k];
 }
 
@@ -106,40 +107,66 @@ double sweepSparseInGaussSeidelOrder(const SparseMatrix& A, bool nanCoefficient,
                                                           tally);
 }
 
-// Every row from prev, whose residuals, with `figures`, the same pass adds to `tally`.
-template <Multiply multiply, ResidualFigures figures>
+// Rows [first, last) from prev, each value finished by `finish`, whose residuals, with `figures`,
+// the same pass adds to `tally`.
+template <Multiply multiply, ResidualFigures figures, typename Tally, typename Finish>
 double jacobiRows(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur,
-                  ResidualTally& tally)
+                  SparseRows rows, const Finish& finish, Tally& tally)
 {
     const double* y = prev.data.data();
     double delta = 0;
-    ResidualTally rows = tally;
-    for (int k = 0; k < A.n(); ++k) {
-        cur.data[k] = sparseRowValue<multiply, figures>(A, b.data[k], k, y, y, &rows);
+    Tally formed = tally;
+    for (int k = rows.first; k < rows.last; ++k) {
+        const double value = sparseRowValue<multiply, figures>(A, b.data[k], k, y, y, &formed);
+        cur.data[k] = finish(value, y[k]);
         delta = withChange(delta, y[k], cur.data[k]);
     }
-    tally = rows;
+    tally = formed;
     return delta;
 }
 
-template <Multiply multiply>
+template <Multiply multiply, typename Tally, typename Finish>
 double jacobiRowsForming(const SparseMatrix& A, const Vector& b, const Vector& prev, Vector& cur,
-                         ResidualTally& tally)
+                         SparseRows rows, const Finish& finish, Tally& tally)
 {
     switch (tally.figures) {
     case ResidualFigures::NONE:
         break;
     case ResidualFigures::LARGEST:
-        return jacobiRows<multiply, ResidualFigures::LARGEST>(A, b, prev, cur, tally);
+        return jacobiRows<multiply, ResidualFigures::LARGEST>(A, b, prev, cur, rows, finish, tally);
     case ResidualFigures::SQUARES:
-        return jacobiRows<multiply, ResidualFigures::SQUARES>(A, b, prev, cur, tally);
+        return jacobiRows<multiply, ResidualFigures::SQUARES>(A, b, prev, cur, rows, finish, tally);
     case ResidualFigures::BOTH:
-        return jacobiRows<multiply, ResidualFigures::BOTH>(A, b, prev, cur, tally);
+        return jacobiRows<multiply, ResidualFigures::BOTH>(A, b, prev, cur, rows, finish, tally);
     }
-    return jacobiRows<multiply, ResidualFigures::NONE>(A, b, prev, cur, tally);
+    return jacobiRows<multiply, ResidualFigures::NONE>(A, b, prev, cur, rows, finish, tally);
 }
 
+// Jacobi's value as it is.
+double unweighted(double value, double) { return value; }
+
 } // namespace
+
+bool jacobiProductsCheap(bool nanCoefficient, const Vector& prev)
+{
+    return !(nanCoefficient && hasNan(prev.data));
+}
+
+double sweepJacobiSparseRows(const SparseMatrix& A, bool cheap, const Vector& b, const Vector& prev,
+                             Vector& cur, SparseRows rows, std::optional<double> weight,
+                             BlockTally& tally)
+{
+    if (weight) {
+        const double keep = 1 - *weight;
+        const auto weighted = [keep, w = *weight](double value, double previous) {
+            return sum(apart(keep * previous), apart(w * value));
+        };
+        return cheap ? jacobiRowsForming<productWithNumber>(A, b, prev, cur, rows, weighted, tally)
+                     : jacobiRowsForming<product>(A, b, prev, cur, rows, weighted, tally);
+    }
+    return cheap ? jacobiRowsForming<productWithNumber>(A, b, prev, cur, rows, unweighted, tally)
+                 : jacobiRowsForming<product>(A, b, prev, cur, rows, unweighted, tally);
+}
 
 bool hasNanCoefficient(const SparseMatrix& A) { return hasNan(A.value); }
 
@@ -148,9 +175,10 @@ double sweepJacobiSparse(const SparseMatrix& A, bool nanCoefficient, const Vecto
 {
     ResidualTally unused;
     ResidualTally& tally = prevResiduals != nullptr ? *prevResiduals : unused;
-    if (nanCoefficient && hasNan(prev.data))
-        return jacobiRowsForming<product>(A, b, prev, cur, tally);
-    return jacobiRowsForming<productWithNumber>(A, b, prev, cur, tally);
+    const SparseRows rows{0, A.n()};
+    if (!jacobiProductsCheap(nanCoefficient, prev))
+        return jacobiRowsForming<product>(A, b, prev, cur, rows, unweighted, tally);
+    return jacobiRowsForming<productWithNumber>(A, b, prev, cur, rows, unweighted, tally);
 }
 
 double sweepGaussSeidelSparse(const SparseMatrix& A, bool nanCoefficient, const Vector& b,
@@ -183,6 +211,22 @@ double sweepSorBackwardSparse(const SparseMatrix& A, const Vector& b, const Vect
         delta = withChange(delta, prev.data[k], cur.data[k]);
     }
     return delta;
+}
+
+double sparseRowProduct(const SparseMatrix& A, int k, const Vector& x)
+{
+    std::optional<double> value; // none until the row's first product
+    const auto add = [&](double a, double xj) {
+        const double term = product(a, xj);
+        value = value ? sum(*value, term) : term;
+    };
+    std::size_t e = A.rowStart[k];
+    for (; e < A.upperStart[k]; ++e)
+        add(A.value[e], x.data[A.column[e]]);
+    add(A.diagonal[k], x.data[k]);
+    for (; e < A.rowStart[k + 1]; ++e)
+        add(A.value[e], x.data[A.column[e]]);
+    return *value;
 }
 
 double sparseRowResidual(const SparseMatrix& A, const Vector& b, int k, const Vector& y)

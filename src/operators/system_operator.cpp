@@ -12,6 +12,21 @@ void SystemOperator::residual(const Vector& b, const Vector& y, Vector& r) const
         r.data[k] = rowResidual(b, k, y);
 }
 
+// The weighting runs on this thread once every row is done: Jacobi's residuals are prev's, which
+// it leaves as they are, and its change is the weighted values', not Jacobi's.
+EngineJob SystemOperator::weightedJacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                              double weight, SweepOutputs outputs) const
+{
+    EngineJob job = jacobiSweep(b, prev, cur, {outputs.residuals, nullptr, outputs.prevResiduals});
+    job.then = [jacobiThen = std::move(job.then), weight, &prev, &cur] {
+        if (jacobiThen)
+            jacobiThen();
+        for (int k = 0; k < cur.n(); ++k)
+            cur.data[k] = sum(apart((1 - weight) * prev.data[k]), apart(weight * cur.data[k]));
+    };
+    return job;
+}
+
 double SystemOperator::largestResidual(const Vector& b, const Vector& y) const
 {
     Vector rows;

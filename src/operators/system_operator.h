@@ -53,6 +53,10 @@ class SystemOperator {
                                        SweepOutputs outputs) const = 0;
     virtual EngineJob sorSweep(const Vector& b, const Vector& prev, Vector& cur, double omega,
                                SweepOutputs outputs) const = 0;
+    // Weighted Jacobi's sweep by the weight w: Jacobi's, then every row's value
+    // cur(k) = (1 - w) prev(k) + w cur(k), each product rounded on its own.
+    virtual EngineJob weightedJacobiSweep(const Vector& b, const Vector& prev, Vector& cur,
+                                          double weight, SweepOutputs outputs) const;
     // Over-relaxation's sweep with the rows from the last to the first (see sor_sweep.h).
     virtual EngineJob sorBackwardSweep(const Vector& b, const Vector& prev, Vector& cur,
                                        double omega, SweepOutputs outputs) const = 0;
@@ -75,7 +79,7 @@ class SystemOperator {
     virtual void rowEntries(int k, std::vector<int>& columns,
                             std::vector<double>& values) const = 0;
     // r = b - A y, every row as rowResidual forms it.
-    void residual(const Vector& b, const Vector& y, Vector& r) const;
+    virtual void residual(const Vector& b, const Vector& y, Vector& r) const;
     // The largest magnitude of y's rows' residuals, taken in row order: the first one that is not
     // finite, where a row has one.
     virtual double largestResidual(const Vector& b, const Vector& y) const;

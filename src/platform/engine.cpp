@@ -23,13 +23,24 @@ bool limited(int resource)
     return getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
+bool memoryLimited() { return limited(RLIMIT_AS) || limited(RLIMIT_DATA); }
+
 } // namespace
 
 int helpersToSpare(int most)
 {
-    if (limited(RLIMIT_AS) || limited(RLIMIT_DATA))
+    if (memoryLimited())
         return 0;
     return std::clamp(spareProcessors(), 0, most);
+}
+
+int helpersFor(std::optional<int> threads)
+{
+    if (!threads)
+        return helpersToSpare(DEFAULT_THREADS - 1);
+    if (memoryLimited())
+        return 0;
+    return std::max(*threads - 1, 0);
 }
 
 WorkerTeam* Engine::team()
@@ -44,6 +55,11 @@ WorkerTeam* Engine::team()
 WorkerTeam* teamFor(Engine* engine, int rows)
 {
     return engine != nullptr && rows >= SHARED_FROM_ROWS ? engine->team() : nullptr;
+}
+
+WorkerTeam* teamForSparse(Engine* engine, std::size_t entries)
+{
+    return engine != nullptr && entries >= SPARSE_SHARED_FROM_ENTRIES ? engine->team() : nullptr;
 }
 
 } // namespace itersolve

@@ -3,6 +3,7 @@
 
 #include "platform/worker_team.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace itersolve {
@@ -11,6 +12,14 @@ namespace itersolve {
 // run on besides its own, and none where its memory is limited (ulimit -v or -d), so that a
 // run that fits under a limit alone still fits.
 int helpersToSpare(int most);
+
+// The threads of a run where --threads does not say: past eight, a sparse Jacobi sweep, bound by
+// the memory's bandwidth, gains nothing here (bench/README.md).
+inline constexpr int DEFAULT_THREADS = 8;
+
+// The helpers of a run of `threads` threads in all (the program's own among them), or, where
+// that is not given, helpersToSpare(DEFAULT_THREADS - 1); none where its memory is limited.
+int helpersFor(std::optional<int> threads);
 
 // Where a run's work is done: on this thread alone, or with a team of threads beside it, started
 // only when first asked for, so that a run that never needs one starts no thread.
@@ -33,5 +42,13 @@ inline constexpr int SHARED_FROM_ROWS = 256;
 // The team for the work of a system of `rows` rows: none below SHARED_FROM_ROWS, nor without
 // an engine.
 WorkerTeam* teamFor(Engine* engine, int rows);
+
+// Below this many stored entries, a sparse system's sweep takes less time than its blocks take
+// to be handed round a team and put together again (bench/README.md has the measurements).
+inline constexpr std::size_t SPARSE_SHARED_FROM_ENTRIES = 50000;
+
+// The team for a sparse system of `entries` stored entries: none below
+// SPARSE_SHARED_FROM_ENTRIES, nor without an engine.
+WorkerTeam* teamForSparse(Engine* engine, std::size_t entries);
 
 } // namespace itersolve
