@@ -124,6 +124,9 @@ TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
          "well"},
         {{"--progress", "--no-progress", PLAIN_2X2},
          "--progress and --no-progress contradict each other"},
+        {{"--threads=0", PLAIN_2X2}, "the threads must be a whole number from 1 to 256: '0'"},
+        {{"--threads=257", PLAIN_2X2}, "the threads must be a whole number from 1 to 256: '257'"},
+        {{"--threads=+4", PLAIN_2X2}, "the threads must be a whole number from 1 to 256: '+4'"},
     };
     for (const auto& [arguments, problem] : cases)
         EXPECT_EQ(runItersolve(arguments, "1\n0.001\n").err,

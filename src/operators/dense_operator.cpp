@@ -95,7 +95,8 @@ void DenseOperator::rowEntries(int k, std::vector<int>& columns, std::vector<dou
 std::vector<double> DenseOperator::largestResiduals(const Vector& b,
                                                     std::span<const Vector> iterates) const
 {
-    return itersolve::largestResiduals(*A_, b, iterates, availableResidualForms().back(), team());
+    return itersolve::largestResiduals(*A_, b, iterates, availableResidualForms().back(),
+                                       idleTeam());
 }
 
 const SparseMatrix& DenseOperator::compressedRows() const

@@ -65,7 +65,7 @@ void SparseOperator::multiply(const Vector& x, Vector& y) const
 {
     const SparseMatrix& A = *A_;
     y.data.resize(static_cast<std::size_t>(A.n()));
-    forSparseBlocks(team(), A.n(), [&](SparseRows rows) {
+    forSparseBlocks(idleTeam(), A.n(), [&](SparseRows rows) {
         for (int k = rows.first; k < rows.last; ++k)
             y.data[k] = sparseRowProduct(A, k, x);
     });
@@ -106,7 +106,7 @@ void SparseOperator::rowEntries(int k, std::vector<int>& columns, std::vector<do
 void SparseOperator::residual(const Vector& b, const Vector& y, Vector& r) const
 {
     r.data.resize(y.data.size());
-    forSparseBlocks(team(), A_->n(), [&](SparseRows rows) {
+    forSparseBlocks(idleTeam(), A_->n(), [&](SparseRows rows) {
         for (int k = rows.first; k < rows.last; ++k)
             r.data[k] = sparseRowResidual(*A_, b, k, y);
     });
@@ -115,7 +115,7 @@ void SparseOperator::residual(const Vector& b, const Vector& y, Vector& r) const
 std::vector<double> SparseOperator::largestResiduals(const Vector& b,
                                                      std::span<const Vector> iterates) const
 {
-    return itersolve::largestResiduals(*A_, b, iterates, team());
+    return itersolve::largestResiduals(*A_, b, iterates, idleTeam());
 }
 
 } // namespace itersolve

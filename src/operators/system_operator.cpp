@@ -51,8 +51,10 @@ void SystemOperator::run(const EngineJob& job) const
         job.then();
 }
 
-JobAhead::JobAhead(const SystemOperator& op, EngineJob job) : team_(*op.team_), job_(std::move(job))
+JobAhead::JobAhead(const SystemOperator& op, EngineJob job)
+    : op_(op), team_(*op.team_), job_(std::move(job))
 {
+    op_.jobAhead_ = true;
     team_.start(job_.part, job_.parts);
 }
 
@@ -72,6 +74,7 @@ void JobAhead::finish()
     if (finished_)
         return;
     finished_ = true;
+    op_.jobAhead_ = false;
     team_.finish();
     if (job_.then)
         job_.then();

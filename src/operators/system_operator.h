@@ -105,10 +105,15 @@ class SystemOperator {
   protected:
     explicit SystemOperator(WorkerTeam* team) : team_(team) {}
     WorkerTeam* team() const { return team_; }
+    // The team for work that is not a job (A x, the residuals), or none while a job runs ahead
+    // on it: an observer reads an iterate's residuals while the next sweep is under way, and
+    // then forms them alone, to the same bits.
+    WorkerTeam* idleTeam() const { return jobAhead_ ? nullptr : team_; }
 
   private:
     friend class JobAhead;
     WorkerTeam* team_ = nullptr; // the engine's threads beside this one, if any
+    mutable bool jobAhead_ = false;
 };
 
 // A job begun on the operator's engine and finished later, so that the caller may meanwhile
@@ -127,6 +132,7 @@ class JobAhead {
     void finish();
 
   private:
+    const SystemOperator& op_;
     WorkerTeam& team_;
     EngineJob job_;
     bool finished_ = false;
