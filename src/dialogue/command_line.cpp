@@ -691,7 +691,7 @@ void writeUsage(std::FILE* out)
                "                          a result within N sweeps the run ends with status 100\n"
                "      --threads N         work with N threads in all, 1 to 256 (1: the program's\n"
                "                          own alone); the default is one for each processor the\n"
-               "                          program may run on, at most 8; the digits are the same\n"
+               "                          program may run on, at most 4; the digits are the same\n"
                "      --rhs VECTOR        b of a Matrix Market matrix, from the file VECTOR (a\n"
                "                          Matrix Market n x 1 matrix, or one number a line);\n"
                "                          without it b = A (1, ..., 1), whose solution is known\n"

@@ -13,9 +13,10 @@ namespace itersolve {
 // run that fits under a limit alone still fits.
 int helpersToSpare(int most);
 
-// The threads of a run where --threads does not say: past eight, a sparse Jacobi sweep, bound by
-// the memory's bandwidth, gains nothing here (bench/README.md).
-inline constexpr int DEFAULT_THREADS = 8;
+// The threads of a run where --threads does not say: a sparse Jacobi sweep of a million rows
+// takes 0.29 of its time alone on four, bound by the memory's bandwidth past that, and no more
+// than that on eight (bench/README.md); a dense system's work gains little past four either.
+inline constexpr int DEFAULT_THREADS = 4;
 
 // The helpers of a run of `threads` threads in all (the program's own among them), or, where
 // that is not given, helpersToSpare(DEFAULT_THREADS - 1); none where its memory is limited.
@@ -45,7 +46,7 @@ WorkerTeam* teamFor(Engine* engine, int rows);
 
 // Below this many stored entries, a sparse system's sweep takes less time than its blocks take
 // to be handed round a team and put together again (bench/README.md has the measurements).
-inline constexpr std::size_t SPARSE_SHARED_FROM_ENTRIES = 50000;
+inline constexpr std::size_t SPARSE_SHARED_FROM_ENTRIES = 30000;
 
 // The team for a sparse system of `entries` stored entries: none below
 // SPARSE_SHARED_FROM_ENTRIES, nor without an engine.
