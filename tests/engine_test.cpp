@@ -28,11 +28,23 @@ TEST(Engine, NoneUnderALimitOnMemory)
                   const rlimit limit{std::size_t{1} << 40, RLIM_INFINITY};
                   if (setrlimit(RLIMIT_AS, &limit) != 0)
                       return 3;
-                  return helpersToSpare(3) == 0 ? 0 : 4;
+                  return helpersToSpare(3) == 0 && helpersFor(8) == 0 && helpersFor({}) == 0 ? 0
+                                                                                             : 4;
               }),
               0);
     EXPECT_GE(helpersToSpare(3), 0);
     EXPECT_LE(helpersToSpare(3), 3);
+}
+
+// --threads counts the program's own thread; without it, one for each processor the process
+// may use, at most DEFAULT_THREADS in all.
+TEST(Engine, HelpersForTheThreadsAskedFor)
+{
+    EXPECT_EQ(helpersFor(1), 0);
+    EXPECT_EQ(helpersFor(5), 4);
+    EXPECT_EQ(helpersFor(256), 255);
+    EXPECT_EQ(helpersFor({}), helpersToSpare(DEFAULT_THREADS - 1));
+    EXPECT_LE(helpersFor({}), DEFAULT_THREADS - 1);
 }
 
 } // namespace
