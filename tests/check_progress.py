@@ -22,7 +22,7 @@ CIRCLING = "1 1 1\n-1 1 1\n"
 def convection(m):
     """A convection-diffusion operator on an m x m grid whose flow turns from row to row, a
     general Matrix Market matrix whose analysis (by Arnoldi, as no symmetry and no diagonal
-    scaling to one helps) takes a few seconds for m = 120."""
+    scaling to one helps) takes a few seconds for m = 170."""
     entries = []
     for i in range(m):
         for j in range(m):
@@ -95,7 +95,7 @@ def main():
             handle.write(CIRCLING)
         grid = os.path.join(work, "grid.mtx")
         with open(grid, "w") as handle:
-            handle.write(convection(120))
+            handle.write(convection(170))
         pairs = os.path.join(work, "pairs.txt")
         with open(pairs, "w") as handle:
             handle.write(circling_pairs(50))
