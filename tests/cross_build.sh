@@ -14,5 +14,5 @@ done
 cmake -S "$source_dir" -B "$build_dir" -G "$generator" -DCMAKE_SYSTEM_NAME=Linux \
   -DCMAKE_SYSTEM_PROCESSOR="$processor" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(echo "$emulator" | tr ' ' ';')" -DITERSOLVE_TESTS="$tests" \
-  -DITERSOLVE_WERROR="$werror" -DITERSOLVE_COMPRESSION=OFF -DITERSOLVE_AMG=OFF >/dev/null
+  -DITERSOLVE_WERROR="$werror" -DITERSOLVE_COMPRESSION=OFF -DITERSOLVE_AMG=OFF -DITERSOLVE_PETSC=OFF >/dev/null
 cmake --build "$build_dir" --target "$@"

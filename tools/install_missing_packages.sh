@@ -5,7 +5,8 @@
 # install it.
 #   tools/install_missing_packages.sh GROUP...
 # Groups: build (the program), test (the program and its whole test suite), sanitize (the
-# sanitizer and fuzz builds), bench (the benchmarks), lint (the formatting and clang-tidy checks).
+# sanitizer and fuzz builds), bench (the benchmarks), lint (the formatting and clang-tidy checks),
+# petsc (the PETSc engine, --engine=petsc, with Open MPI).
 set -eu
 
 packages_of() {
@@ -23,6 +24,7 @@ packages_of() {
   sanitize) packages_of build; echo libgtest-dev libgmock-dev clang libclang-rt-14-dev llvm-14 ;;
   bench) packages_of test; echo libbenchmark-dev python3 python3-scipy python3-numpy libsuitesparse-dev ;;
   lint) packages_of build; echo clang-format clang-tidy ;;
+  petsc) packages_of build; echo petsc-dev openmpi-bin pkg-config ;;
   *) echo "install_missing_packages.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }

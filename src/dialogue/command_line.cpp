@@ -39,6 +39,7 @@ constexpr std::string_view ATOL = "--atol";
 constexpr std::string_view DTOL = "--dtol";
 constexpr std::string_view KEEP_ITERATES = "--keep-iterates";
 constexpr std::string_view THREADS = "--threads";
+constexpr std::string_view ENGINE = "--engine";
 // The options without a value besides --help and --version.
 constexpr std::string_view QUIET = "--quiet";
 constexpr std::string_view ANALYZE = "--analyze";
@@ -59,7 +60,7 @@ std::vector<std::string_view> optionsWithAValue()
     std::vector<std::string_view> options{
         PLOT,  REPORT, OUTPUT,        METHOD,     PRECISION,    DIGITS, MAX_SWEEPS_OPTION,
         UNTIL, RHS,    GUESS,         MAX_MEMORY, PRECONDITION, OVER,   RTOL,
-        ATOL,  DTOL,   KEEP_ITERATES, THREADS};
+        ATOL,  DTOL,   KEEP_ITERATES, THREADS,    ENGINE};
     for (const MethodEntry& names : METHODS)
         for (const MethodParameter& parameter : names.parameters)
             if (std::find(options.begin(), options.end(), parameter.option) == options.end())
@@ -476,6 +477,35 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
     return stoppingConflict(values, commandLine);
 }
 
+// What PETSc's engine does not run: the questions of the dialogue (only the first process reads
+// standard input), the analysis, the estimated error (which reads the last iterates whole), the
+// progress line of the program's own loop, and cg preconditioned by another splitting than
+// Jacobi's or SSOR's.
+std::optional<std::string> engineConflict(const std::map<std::string_view, std::string>& values,
+                                          CommandLine& commandLine)
+{
+    if (!values.contains(ENGINE) || values.at(ENGINE) == "default")
+        return std::nullopt;
+    if (values.at(ENGINE) != "petsc")
+        return "the engine must be default or petsc: " + quoted(values.at(ENGINE));
+    commandLine.petscEngine = true;
+    commandLine.loading.marketOnly = true;
+    if (commandLine.analyze)
+        return "--engine=petsc runs the iteration alone: --analyze is not run with it";
+    if (!commandLine.iteration || !(commandLine.precision || commandLine.tolerances))
+        return "--engine=petsc asks nothing: give --method and --precision (or --rtol, --atol)";
+    if (commandLine.until == StopTest::ERROR)
+        return "--engine=petsc does not keep the last iterates that --until=error reads: give "
+               "change or residual";
+    if (commandLine.progress)
+        return "--progress shows the program's own loop, which --engine=petsc does not run";
+    const std::optional<Method> preconditioner = commandLine.iteration->preconditioner;
+    if (preconditioner && *preconditioner != Method::JACOBI && *preconditioner != Method::SSOR)
+        return "--engine=petsc preconditions cg with jacobi or ssor only";
+    commandLine.noProgress = true;
+    return std::nullopt;
+}
+
 // An analysis without a run has nothing to draw, and one CSV table holds the analysis or the
 // run, not both.
 std::optional<std::string> analysisConflict(const CommandLine& commandLine)
@@ -560,6 +590,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     if (const std::optional<std::string> wrong = takeValues(values, commandLine))
         return usageError(*wrong);
     if (const std::optional<std::string> wrong = analysisConflict(commandLine))
+        return usageError(*wrong);
+    if (const std::optional<std::string> wrong = engineConflict(values, commandLine))
         return usageError(*wrong);
     // Standard input holds the system then, and no answer can follow it.
     if (commandLine.path == STANDARD_INPUT_PATH && !answersGiven(commandLine))
@@ -724,6 +756,11 @@ void writeUsage(std::FILE* out)
                "                          a Matrix Market n x 1 array that --guess and --rhs\n"
                "                          read back, with the same care; no result: the old\n"
                "                          file stays\n"
+               "      --engine NAME       where the iteration runs: default (this process), or\n"
+               "                          petsc: on PETSc, its rows shared among the processes\n"
+               "                          of mpiexec -n N (a Matrix Market FILE, --method and\n"
+               "                          --precision or --rtol, --atol given; PETSc's own\n"
+               "                          options may follow FILE)\n"
                "  -h, --help              display this help and exit\n"
                "  -V, --version           output version information and exit\n"
                "\n"

@@ -42,6 +42,7 @@ struct CommandLine {
     bool progress = false;   // --progress: shown wherever standard error goes
     bool noProgress = false; // --no-progress: never shown
     LoadOptions loading;     // a Matrix Market system's b and guess, the budget
+    bool petscEngine = false; // --engine=petsc: the run goes to PETSc, under MPI
     std::string usageError;  // what is wrong with a command line that cannot run
 };
 

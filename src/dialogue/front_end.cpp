@@ -9,6 +9,7 @@
 #include "dialogue/analysis_progress.h"
 #include "dialogue/command_line.h"
 #include "dialogue/discarded_output.h"
+#include "dialogue/engine_handoff.h"
 #include "dialogue/prompt_input.h"
 #include "dialogue/run_files.h"
 #include "dialogue/stop_account.h"
@@ -488,7 +489,8 @@ bool chooseMethod(const LinearSystem& system, const std::optional<SystemAnalysis
 ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& commandLine,
                              std::optional<Iteration> iteration,
                              const std::optional<SystemAnalysis>& analysis,
-                             std::vector<RunFile>& files, Engine& threads, const Console& console)
+                             std::vector<RunFile>& files, Engine& threads, SolveRoute* route,
+                             const Console& console)
 {
     if (!iteration) {
         const std::optional<Method> method = readMethod(console);
@@ -549,7 +551,9 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
             &figures.emplace(*iteration, system, *A, stop, commandLine.keptIterates));
     if (progress)
         observers.push_back(&*progress);
-    const SolveOutcome outcome = solve(*A, system.b, system.x, *iteration, stop, observers);
+    const SolveOutcome outcome = route != nullptr
+                                     ? route->solve(system, *iteration, stop, observers)
+                                     : solve(*A, system.b, system.x, *iteration, stop, observers);
     progress.reset(); // the line is taken off before anything else is written
     std::optional<RunRecord> record;
     if (figures)
@@ -591,7 +595,8 @@ ExitStatus runSolverDialogue(const LinearSystem& system, const CommandLine& comm
 // attempts at once, its diagnostics naming it.
 std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& system, bool quiet,
                                            bool mayAskAgain, const LoadOptions& loading,
-                                           Engine& threads, const Console& console)
+                                           Engine& threads, const Console& console,
+                                           LoadOutcome& last)
 {
     // A quiet run leaves out the reader's notice of the layout, as it does the shown system.
     const OwnedStream discarded = quiet ? openDiscardedOutput() : OwnedStream();
@@ -601,9 +606,11 @@ std::optional<std::string> loadWithRetries(std::string filePath, LinearSystem& s
     while (true) {
         const LoadOutcome outcome =
             loadSystem(filePath.c_str(), system, loading, reading, &threads);
+        last = outcome;
         if (outcome == LoadOutcome::LOADED)
             return filePath;
-        if (outcome == LoadOutcome::VECTOR_FILE_FAILED)
+        if (outcome == LoadOutcome::VECTOR_FILE_FAILED ||
+            outcome == LoadOutcome::PLAIN_FILE_REFUSED)
             return std::nullopt;
         if (!mayAskAgain) {
             reportError(console, "Failed to load data from file.\n");
@@ -634,7 +641,7 @@ ChebyshevAnalysis chebyshevOfTheAnalysis(const LinearSystem& system, const Syste
 // From the loaded system on: the dialogue, unless a file asked for would replace the system file.
 ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePath,
                            const CommandLine& commandLine, std::vector<RunFile>& files,
-                           Engine& threads, const Console& console)
+                           Engine& threads, SolveRoute* route, const Console& console)
 {
     if (!checkRunFilesSpare(files, filePath, console))
         return ExitStatus::FAILURE;
@@ -652,12 +659,13 @@ ExitStatus runLoadedSystem(const LinearSystem& system, const std::string& filePa
             return writeAnalysisFiles(files, *analysis, console) ? ExitStatus::SUCCESS
                                                                  : ExitStatus::FAILURE;
     }
-    return runSolverDialogue(system, commandLine, iteration, analysis, files, threads, console);
+    return runSolverDialogue(system, commandLine, iteration, analysis, files, threads, route,
+                             console);
 }
 
 } // namespace
 
-int runConsole(int argc, const char* const* argv, const Console& console)
+int runConsole(int argc, const char* const* argv, const Console& console, SolveRoute* route)
 {
     const CommandLine commandLine = parseCommandLine(argc, argv);
     switch (commandLine.action) {
@@ -673,6 +681,8 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     case CommandLine::Action::RUN:
         break;
     }
+    if (commandLine.petscEngine && route == nullptr)
+        return exitCode(handOverToPetscEngine(argv, console));
     std::optional<std::vector<RunFile>> files = openRunFiles(commandLine, console);
     if (!files)
         return exitCode(ExitStatus::FAILURE);
@@ -700,10 +710,14 @@ int runConsole(int argc, const char* const* argv, const Console& console)
     // input, not even another path.
     ExitStatus returnCode = ExitStatus::FAILURE;
     const bool mayAskAgain = !(commandLine.path && answersGiven(commandLine));
+    LoadOutcome lastLoad = LoadOutcome::SYSTEM_FILE_FAILED;
     if (const std::optional<std::string> loaded =
             loadWithRetries(std::move(filePath), system, commandLine.quiet, mayAskAgain,
-                            commandLine.loading, threads, console))
-        returnCode = runLoadedSystem(system, *loaded, commandLine, *files, threads, console);
+                            commandLine.loading, threads, console, lastLoad))
+        returnCode =
+            runLoadedSystem(system, *loaded, commandLine, *files, threads, route, console);
+    else if (lastLoad == LoadOutcome::PLAIN_FILE_REFUSED)
+        returnCode = ExitStatus::USAGE_ERROR; // the file is one the engine cannot run
     else
         reportInputFailure(console); // giving up is status 1 either way
 

@@ -1,7 +1,6 @@
 // itersolve: solves a linear system A·x = b read from a file by the Jacobi or the
 // Gauss-Seidel method, or by successive over-relaxation.
-#include "dialogue/front_end.h"
-#include "dialogue/output_channel.h"
+#include "dialogue/guarded_run.h"
 #include "dialogue/standard_streams.h"
 #include "run/exit_status.h"
 
@@ -17,34 +16,6 @@
 
 namespace itersolve {
 namespace {
-
-int runReportingLostOutput(int argc, char** argv, OutputChannel& out)
-{
-    const int status =
-        runConsole(argc, argv, Console{stdin, out.stream(), stderr, 0, out.errorState()});
-    // Output that did not arrive is a failure, whatever the run itself would have answered.
-    if (const int error = out.finish()) {
-        std::fprintf(stderr, "Failed to write the output: %s\n", std::strerror(error));
-        return exitCode(ExitStatus::FAILURE);
-    }
-    return status;
-}
-
-// A run out of memory ends with a message and a status of its own, even where not even the
-// output's buffer could be had.
-int runGuarded(int argc, char** argv)
-{
-    std::optional<OutputChannel> out;
-    try {
-        return runReportingLostOutput(argc, argv, out.emplace(STDOUT_FILENO));
-    } catch (const std::bad_alloc&) {
-        // What was written so far goes out, so that the message follows it; no result is claimed.
-        if (out)
-            out->finish();
-        std::fputs("itersolve: not enough memory\n", stderr);
-        return exitCode(ExitStatus::FAILURE);
-    }
-}
 
 // Where memory ran out so far that not even the exception saying so could be made, the C++
 // runtime ends the program through here without one: the same message and status as for any

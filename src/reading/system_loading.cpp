@@ -107,6 +107,13 @@ LoadOutcome loadSystem(const char* filePath, LinearSystem& system, const LoadOpt
         return LoadOutcome::SYSTEM_FILE_FAILED;
     }
     if (!looksLikeMatrixMarket(text)) {
+        if (options.marketOnly) {
+            reportError(console,
+                        "The PETSc engine reads Matrix Market files only: \"%s\" is a plain "
+                        "system file\n",
+                        filePath);
+            return LoadOutcome::PLAIN_FILE_REFUSED;
+        }
         if (options.rhsPath || options.guessPath) {
             reportError(console, "A plain system file holds its right side and its guess: "
                                  "--rhs and --guess go with Matrix Market files\n");

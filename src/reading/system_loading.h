@@ -25,11 +25,14 @@ struct LoadOptions {
     std::optional<std::string> rhsPath;   // b, for a Matrix Market matrix
     std::optional<std::string> guessPath; // the initial guess, for a Matrix Market matrix
     std::uint64_t memoryBudget = DEFAULT_MEMORY_BUDGET;
+    // Refuse a plain system file: the run takes Matrix Market systems alone.
+    bool marketOnly = false;
 };
 
 // What a load came to: the system, or which file kept it from loading. Another system file may
 // load where one failed; a vector file named on the command line fails the same way with any.
-enum class LoadOutcome { LOADED, SYSTEM_FILE_FAILED, VECTOR_FILE_FAILED };
+// A plain system file is refused outright where only Matrix Market systems are taken.
+enum class LoadOutcome { LOADED, SYSTEM_FILE_FAILED, VECTOR_FILE_FAILED, PLAIN_FILE_REFUSED };
 
 // Loads the system file at `filePath` into `system`, as load does for the plain layout. A Matrix
 // Market matrix takes b from options.rhsPath or, without one, makes it A·(1, ..., 1), saying so
