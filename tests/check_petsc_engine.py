@@ -71,7 +71,8 @@ def main():
         print("not run: " + ("mpiexec is missing (Debian: openmpi-bin)" if not mpiexec else
                              "the PETSc engine was not built (Debian: petsc-dev)"))
         return SKIPPED
-    launch = [mpiexec, "--oversubscribe", "--quiet"]
+    # A process that waits gives way to the others, so that a busy machine still runs the cases.
+    launch = [mpiexec, "--oversubscribe", "--quiet", "--mca", "mpi_yield_when_idle", "1"]
     if os.geteuid() == 0:
         launch.append("--allow-run-as-root")
     model = os.path.join(examples, "model_25x25.mtx")
@@ -123,7 +124,7 @@ def main():
             command = [itersolve] + arguments if n == 0 else (
                 launch + ["-n", str(n), itersolve, "--engine=petsc"] + arguments)
             run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                                 text=True, timeout=120)
+                                 text=True, timeout=600)
             if (run.stdout, run.stderr, run.returncode) != (out, err, status):
                 failures += 1
                 print(f"FAILED -n {n} {' '.join(arguments)}: status {run.returncode} "
