@@ -39,11 +39,11 @@ struct CommandLine {
     bool autoMethod = false;
     IterateKeeping keptIterates; // what a picture or a report keeps of the iterates
     // A line on standard error that tells how the run goes: where it is a terminal, unless forced.
-    bool progress = false;   // --progress: shown wherever standard error goes
-    bool noProgress = false; // --no-progress: never shown
-    LoadOptions loading;     // a Matrix Market system's b and guess, the budget
+    bool progress = false;    // --progress: shown wherever standard error goes
+    bool noProgress = false;  // --no-progress: never shown
+    LoadOptions loading;      // a Matrix Market system's b and guess, the budget
     bool petscEngine = false; // --engine=petsc: the run goes to PETSc, under MPI
-    std::string usageError;  // what is wrong with a command line that cannot run
+    std::string usageError;   // what is wrong with a command line that cannot run
 };
 
 // The most threads --threads may ask for.

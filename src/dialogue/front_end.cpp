@@ -714,8 +714,7 @@ int runConsole(int argc, const char* const* argv, const Console& console, SolveR
     if (const std::optional<std::string> loaded =
             loadWithRetries(std::move(filePath), system, commandLine.quiet, mayAskAgain,
                             commandLine.loading, threads, console, lastLoad))
-        returnCode =
-            runLoadedSystem(system, *loaded, commandLine, *files, threads, route, console);
+        returnCode = runLoadedSystem(system, *loaded, commandLine, *files, threads, route, console);
     else if (lastLoad == LoadOutcome::PLAIN_FILE_REFUSED)
         returnCode = ExitStatus::USAGE_ERROR; // the file is one the engine cannot run
     else

@@ -91,8 +91,7 @@ Shares entryShares(const Shares& rows, const std::vector<int>& rowLength)
     return entries;
 }
 
-template <typename T>
-MPI_Datatype mpiTypeOf()
+template <typename T> MPI_Datatype mpiTypeOf()
 {
     if constexpr (sizeof(T) == sizeof(double))
         return MPI_DOUBLE;
@@ -157,10 +156,10 @@ void distribute(const LinearSystem* system, PetscInt n, DistributedSystem& into)
                                              columns.data(), values.data(), &into.A));
     PetscCallAbort(PETSC_COMM_WORLD, MatCreateVecs(into.A, &into.x0, &into.b));
     const std::vector<double> empty;
-    fillVector(into.b, scattered(system != nullptr ? system->b.data : empty, rows,
-                                 rows.count[mine]));
-    fillVector(into.x0, scattered(system != nullptr ? system->x.data : empty, rows,
-                                  rows.count[mine]));
+    fillVector(into.b,
+               scattered(system != nullptr ? system->b.data : empty, rows, rows.count[mine]));
+    fillVector(into.x0,
+               scattered(system != nullptr ? system->x.data : empty, rows, rows.count[mine]));
 }
 
 } // namespace itersolve

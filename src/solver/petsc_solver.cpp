@@ -31,10 +31,7 @@ struct Order {
 
 static_assert(std::is_trivially_copyable_v<Order>);
 
-void broadcast(Order& order)
-{
-    MPI_Bcast(&order, sizeof order, MPI_BYTE, 0, PETSC_COMM_WORLD);
-}
+void broadcast(Order& order) { MPI_Bcast(&order, sizeof order, MPI_BYTE, 0, PETSC_COMM_WORLD); }
 
 // The KSP and PC of each method. Richardson's step x + s·B·(b - A x) is the stationary
 // methods' own, B being the inverse of their splitting: Jacobi's diagonal, or one sweep of
@@ -121,8 +118,8 @@ void measureChange(Watch& watch, Vec x)
 // The whole of x on the first process, where the run needs it there.
 void gather(Watch& watch, Vec x)
 {
-    PetscCallAbort(PETSC_COMM_WORLD,
-                   VecScatterBegin(watch.toFirst, x, watch.gathered, INSERT_VALUES, SCATTER_FORWARD));
+    PetscCallAbort(PETSC_COMM_WORLD, VecScatterBegin(watch.toFirst, x, watch.gathered,
+                                                     INSERT_VALUES, SCATTER_FORWARD));
     PetscCallAbort(PETSC_COMM_WORLD,
                    VecScatterEnd(watch.toFirst, x, watch.gathered, INSERT_VALUES, SCATTER_FORWARD));
     if (!watch.first)
@@ -214,8 +211,8 @@ PetscErrorCode convergenceTest(KSP ksp, PetscInt step, PetscReal /*norm*/,
     PetscCall(KSPBuildSolution(ksp, nullptr, &x));
     watch.reason = reasonToEnd(watch, x);
     if (watch.reason)
-        *reason = hasResult(*watch.reason, watch.order.test) ? KSP_CONVERGED_RTOL
-                                                              : KSP_DIVERGED_ITS;
+        *reason =
+            hasResult(*watch.reason, watch.order.test) ? KSP_CONVERGED_RTOL : KSP_DIVERGED_ITS;
     return 0;
 }
 
@@ -245,8 +242,7 @@ SolveOutcome run(const Order& order, const LinearSystem* system,
     PetscCallAbort(PETSC_COMM_WORLD, KSPSetOperators(ksp, distributed.A, distributed.A));
     chooseMethod(ksp, order.iteration);
     PetscCallAbort(PETSC_COMM_WORLD, KSPSetInitialGuessNonzero(ksp, PETSC_TRUE));
-    PetscCallAbort(PETSC_COMM_WORLD,
-                   KSPSetTolerances(ksp, 0, 0, PETSC_DEFAULT, order.maxSweeps));
+    PetscCallAbort(PETSC_COMM_WORLD, KSPSetTolerances(ksp, 0, 0, PETSC_DEFAULT, order.maxSweeps));
     PetscCallAbort(PETSC_COMM_WORLD, KSPSetFromOptions(ksp));
     PetscCallAbort(PETSC_COMM_WORLD, KSPMonitorSet(ksp, monitor, &watch, nullptr));
     PetscCallAbort(PETSC_COMM_WORLD, KSPSetConvergenceTest(ksp, convergenceTest, &watch, nullptr));

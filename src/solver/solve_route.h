@@ -21,8 +21,7 @@ class SolveRoute {
     virtual ~SolveRoute() = default;
 
     virtual SolveOutcome solve(const LinearSystem& system, const Iteration& iteration,
-                               const StopRule& stop,
-                               std::span<SweepObserver* const> observers) = 0;
+                               const StopRule& stop, std::span<SweepObserver* const> observers) = 0;
 };
 
 } // namespace itersolve
