@@ -82,8 +82,9 @@ Shares entryShares(const Shares& rows, const std::vector<int>& rowLength)
     int start = 0;
     for (std::size_t rank = 0; rank < rows.count.size(); ++rank) {
         int count = 0;
-        for (int k = 0; k < rows.count[rank]; ++k)
-            count += rowLength[static_cast<std::size_t>(rows.offset[rank] + k)];
+        const auto first = static_cast<std::size_t>(rows.offset[rank]);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(rows.count[rank]); ++k)
+            count += rowLength[first + k];
         entries.offset.push_back(start);
         entries.count.push_back(count);
         start += count;
