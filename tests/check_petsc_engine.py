@@ -23,7 +23,8 @@ B = [1.0, 2.0, 3.0]
 
 def market_text(matrix):
     entries = [(i, j, v) for i, row in enumerate(matrix) for j, v in enumerate(row) if v != 0]
-    lines = ["%%MatrixMarket matrix coordinate real general", f"3 3 {len(entries)}"]
+    n = len(matrix)
+    lines = ["%%MatrixMarket matrix coordinate real general", f"{n} {n} {len(entries)}"]
     lines += [f"{i + 1} {j + 1} {v!r}" for i, j, v in entries]
     return "\n".join(lines) + "\n"
 
@@ -85,6 +86,9 @@ def main():
             f.write(market_text(A))
         with open(rhs, "w") as f:
             f.write("".join(f"{v!r}\n" for v in B))
+        zero_diagonal = os.path.join(folder, "zero_diagonal.mtx")
+        with open(zero_diagonal, "w") as f:
+            f.write(market_text([[0.0, 1.0], [1.0, 3.0]]))
         jacobi, met = sweeps([[0], [1], [2]], 1e-4)
         cases = []
         for n in (1, 2):
@@ -102,6 +106,9 @@ def main():
                 (n, ["--method=jacobi", "--precision=0", "--max-sweeps=3", f"--rhs={rhs}",
                      system], shown_run(short, False),
                  "Failed to run the algorithm!\nNo convergence within 3 sweeps\n", 100),
+                (n, ["--quiet", "--method=gauss-seidel", "--precision=1e-6", zero_diagonal], "",
+                 ONES_NOTICE + "Failed to run the algorithm!\nThe iteration produced a value "
+                 "that is not a finite number\n", 100),
                 (n, ["--method=jacobi", "--precision=1e-3", plain],
                  "\nReturning with code 2\n", "The PETSc engine reads Matrix Market files only: "
                  f"\"{plain}\" is a plain system file\n", 2),

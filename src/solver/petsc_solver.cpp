@@ -267,6 +267,21 @@ SolveOutcome run(const Order& order, const LinearSystem* system,
     return outcome;
 }
 
+// Whether the method divides by A's diagonal and a value of it is zero: the program's own sweep
+// would make a value that is not finite there, while PETSc's Jacobi would take 1 in its place and
+// its SOR would stop with an error of its own.
+bool dividesByZero(const LinearSystem& system, const Iteration& iteration)
+{
+    if (iteration.method == Method::CG && !iteration.preconditioner)
+        return false;
+    for (int k = 0; k < system.n(); ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        if ((system.isSparse() ? system.sparse.diagonal[row] : system.A.data[row][row]) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PetscSession::PetscSession(int& argc, char**& argv)
@@ -293,6 +308,8 @@ bool petscRuns(const Iteration& iteration)
 SolveOutcome PetscRoute::solve(const LinearSystem& system, const Iteration& iteration,
                                const StopRule& stop, std::span<SweepObserver* const> observers)
 {
+    if (dividesByZero(system, iteration))
+        return SolveOutcome{system.x, 0, StopReason::NOT_FINITE};
     Order order;
     order.kind = Order::Kind::RUN;
     order.n = system.n();
