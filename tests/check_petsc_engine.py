@@ -122,6 +122,9 @@ def main():
                 (["--method=jacobi", "--precision=1", "--until=error"],
                  "--engine=petsc does not keep the last iterates that --until=error reads: give "
                  "change or residual"),
+                (["--method=direct"],
+                 "--engine=petsc runs jacobi, weighted-jacobi, gauss-seidel, sor, ssor and cg, not "
+                 "direct"),
                 (["--engine=mpi"], "the engine must be default or petsc: 'mpi'")]:
             engine_option = [] if "--engine=mpi" in arguments else ["--engine=petsc"]
             cases.append((0, engine_option + arguments + [model], "",

@@ -479,8 +479,8 @@ std::optional<std::string> takeValues(const std::map<std::string_view, std::stri
 
 // What PETSc's engine does not run: the questions of the dialogue (only the first process reads
 // standard input), the analysis, the estimated error (which reads the last iterates whole), the
-// progress line of the program's own loop, and cg preconditioned by another splitting than
-// Jacobi's or SSOR's.
+// progress line of the program's own loop, the semi-iteration and the direct solve, and cg
+// preconditioned by another splitting than Jacobi's or SSOR's.
 std::optional<std::string> engineConflict(const std::map<std::string_view, std::string>& values,
                                           CommandLine& commandLine)
 {
@@ -492,6 +492,11 @@ std::optional<std::string> engineConflict(const std::map<std::string_view, std::
     commandLine.loading.marketOnly = true;
     if (commandLine.analyze)
         return "--engine=petsc runs the iteration alone: --analyze is not run with it";
+    const std::optional<Method> method =
+        commandLine.iteration ? std::optional(commandLine.iteration->method) : std::nullopt;
+    if (method == Method::CHEBYSHEV || method == Method::DIRECT)
+        return "--engine=petsc runs jacobi, weighted-jacobi, gauss-seidel, sor, ssor and cg, not " +
+               std::string(namesOf(*method).option);
     if (!commandLine.iteration || !(commandLine.precision || commandLine.tolerances))
         return "--engine=petsc asks nothing: give --method and --precision (or --rtol, --atol)";
     if (commandLine.until == StopTest::ERROR)

@@ -63,6 +63,8 @@ void chooseMethod(KSP ksp, const Iteration& iteration)
                                                                        : SOR_LOCAL_FORWARD_SWEEP));
         break;
     case Method::CG:
+    case Method::CHEBYSHEV: // refused with the engine, as is the direct solve
+    case Method::DIRECT:
         PetscCallAbort(PETSC_COMM_WORLD, PCSetType(pc, PCNONE));
         break;
     }
