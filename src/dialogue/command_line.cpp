@@ -494,7 +494,7 @@ std::optional<std::string> engineConflict(const std::map<std::string_view, std::
         return "--engine=petsc runs the iteration alone: --analyze is not run with it";
     const std::optional<Method> method =
         commandLine.iteration ? std::optional(commandLine.iteration->method) : std::nullopt;
-    if (method == Method::CHEBYSHEV || method == Method::DIRECT)
+    if (method == Method::CHEBYSHEV || method == Method::DIRECT || method == Method::AMG)
         return "--engine=petsc runs jacobi, weighted-jacobi, gauss-seidel, sor, ssor and cg, not " +
                std::string(namesOf(*method).option);
     if (!commandLine.iteration || !(commandLine.precision || commandLine.tolerances))

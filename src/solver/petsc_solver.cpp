@@ -63,8 +63,9 @@ void chooseMethod(KSP ksp, const Iteration& iteration)
                                                                        : SOR_LOCAL_FORWARD_SWEEP));
         break;
     case Method::CG:
-    case Method::CHEBYSHEV: // refused with the engine, as is the direct solve
+    case Method::CHEBYSHEV: // refused with the engine, as are the direct solve and multigrid
     case Method::DIRECT:
+    case Method::AMG:
         PetscCallAbort(PETSC_COMM_WORLD, PCSetType(pc, PCNONE));
         break;
     }
