@@ -13,7 +13,7 @@ CORPUS = os.path.join(HERE, "corpus", "dialogue")
 
 # As the target lists them: the registry's names, auto, the menu's numbers and one past them.
 METHODS = ["jacobi", "gauss-seidel", "sor", "weighted-jacobi", "ssor", "cg", "chebyshev",
-           "direct", "amg", "auto", "0", "1", "2"]
+           "direct", "amg", "bicgstab", "auto", "0", "1", "2"]
 PARAMETERS = {"--omega": ("sor", "ssor"), "--weight": ("weighted-jacobi",)}
 PRECONDITIONERS = ["none", "jacobi", "weighted-jacobi", "ssor", "sor"]
 ACCELERATED = ["jacobi", "ssor", "sor"]
@@ -53,7 +53,7 @@ def method_number(method=None, factors=None, precision=None, digits=None, until=
     if method is not None:
         bits.take(len(METHODS), METHODS.index(method))
     precondition = (factors or {}).get("--precondition")
-    takes_preconditioner = method == "cg"
+    takes_preconditioner = method in ("cg", "bicgstab")
     bits.take(4, 1 if (precondition is not None) == takes_preconditioner else 0)
     if precondition is not None:
         bits.take(len(PRECONDITIONERS), PRECONDITIONERS.index(precondition))
@@ -247,6 +247,17 @@ def main():
         "market_upwind_600_analyze_omega_auto": seed(
             tridiagonal(600, below=-1.95, above=-0.05, diagonal=2), method="sor",
             factors={"--omega": "auto"}, precision="1e-6", analyze=True, quiet=True),
+        # BiCGStab on a system that is not symmetric, sparse and preconditioned, and its
+        # breakdown on a rotation (r0 . A r0 = 0).
+        "market_600_bicgstab_ssor_preconditioned": seed(
+            tridiagonal(600, below=-2), method="bicgstab",
+            factors={"--precondition": "ssor", "--omega": "1.25"}, precision="1e-9",
+            report="json", quiet=True),
+        "bicgstab_by_jacobi_residual_norm": seed(
+            "4 1 0 1\n2 5 1 2\n0 3 6 3\n", method="bicgstab",
+            factors={"--precondition": "jacobi"}, tolerances={"--rtol": "1e-12"}, report="csv",
+            plot=True),
+        "bicgstab_breaks_down": seed("0 1 1\n-1 0 0\n", method="bicgstab", precision="1e-6"),
         "market_diagonal_2000_analyze": seed(
             market(2000, [(k, k, 2 + k % 3) for k in range(1, 2001)]), analyze=True,
             method="ssor", factors={"--omega": "1.25"}, precision="1e-9", quiet=True),

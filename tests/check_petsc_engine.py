@@ -125,6 +125,9 @@ def main():
                 (["--method=direct"],
                  "--engine=petsc runs jacobi, weighted-jacobi, gauss-seidel, sor, ssor and cg, not "
                  "direct"),
+                (["--method=bicgstab", "--precision=1e-6"],
+                 "--engine=petsc runs jacobi, weighted-jacobi, gauss-seidel, sor, ssor and cg, not "
+                 "bicgstab"),
                 (["--engine=mpi"], "the engine must be default or petsc: 'mpi'")]:
             engine_option = [] if "--engine=mpi" in arguments else ["--engine=petsc"]
             cases.append((0, engine_option + arguments + [model], "",

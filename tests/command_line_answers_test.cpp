@@ -100,7 +100,7 @@ TEST(Options, AWrongAnswerIsAUsageErrorBeforeAnythingIsRead)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--method=SOR", PLAIN_2X2},
          "the method must be one of jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg, "
-         "chebyshev, direct, amg, auto: "
+         "chebyshev, direct, amg, bicgstab, auto: "
          "'SOR'"},
         {{"--method=sor", PLAIN_2X2}, "the method sor needs its factor: --omega=W, 0 < W < 2"},
         {{"--method=sor", "--omega=3", PLAIN_2X2},

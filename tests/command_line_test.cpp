@@ -129,8 +129,9 @@ TEST_P(ParseAnswers, TakesEachValueOrSaysWhatIsWrong)
     EXPECT_EQ(commandLine.iteration ? commandLine.iteration->omega : 1.0, c.omega);
 }
 
-const std::string BAD_METHOD = "the method must be one of jacobi (0), gauss-seidel (1), sor, "
-                               "weighted-jacobi, ssor, cg, chebyshev, direct, amg, auto: ";
+const std::string BAD_METHOD =
+    "the method must be one of jacobi (0), gauss-seidel (1), sor, "
+    "weighted-jacobi, ssor, cg, chebyshev, direct, amg, bicgstab, auto: ";
 const std::string BAD_OMEGA = "the factor must be a number between 0 and 2, both excluded: ";
 const std::string BAD_PRECISION = "the precision must be a number of at least 0: ";
 const std::string BAD_DIGITS = "the digits must be a whole number from 1 to 17: ";

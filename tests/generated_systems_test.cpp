@@ -205,6 +205,30 @@ TEST_P(OverRelaxedSystems, EndWithAResultOrTheSolversFailure)
     expectAResultOrTheSolversFailure(run);
 }
 
+class KrylovSystems : public testing::TestWithParam<Generated> {};
+
+// The same systems by BiCGStab, plain and preconditioned, every digit written: each run ends with
+// a result or the solver's failure (a breakdown where a figure turns out not finite); with a
+// counterpart build, the same bytes.
+TEST_P(KrylovSystems, EndWithAResultOrTheSolversFailure)
+{
+    const Generated& c = GetParam();
+    const TempFile system(systemText(c));
+    const std::vector<std::string> preconditioners[] = {
+        {"--precondition=none"},
+        {"--precondition=jacobi"},
+        {"--precondition=weighted-jacobi", "--weight=0.7"},
+        {"--precondition=ssor", "--omega=1.3"}};
+    const char* precisions[] = {"1e-9", "0", "1e-3", "inf"};
+    std::vector<std::string> words = {"--method=bicgstab", "--digits=17",
+                                      std::string("--precision=") + precisions[(c.seed + c.n) % 4]};
+    const std::vector<std::string>& preconditioner = preconditioners[c.seed % 4];
+    words.insert(words.end(), preconditioner.begin(), preconditioner.end());
+    words.push_back(system.path());
+    const RunResult run = runItersolve(words, "");
+    expectAResultOrTheSolversFailure(run);
+}
+
 class AnalysedSystems : public testing::TestWithParam<Generated> {};
 
 // The same systems analysed, every digit written: the analysis always ends with status 0 and
@@ -239,6 +263,8 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, OverRelaxedSystems, testing::ValuesIn(gene
                          nameOf);
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, MarketSystems, testing::ValuesIn(generatedSystems()), nameOf);
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, KrylovSystems, testing::ValuesIn(generatedSystems()), nameOf);
 
 // Up to 64 equations, decomposed whole: a few seconds each for the emulated processors.
 std::vector<Generated> analysedSystems()

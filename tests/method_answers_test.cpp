@@ -1,6 +1,7 @@
 // The methods past the menu through the real binary: weighted Jacobi and symmetric SOR run the
 // plain loops' sweeps to their results, conjugate gradients solve a symmetric positive definite
-// system and refuse any other matrix with the reason, and each method's options are checked.
+// system and refuse any other matrix with the reason, BiCGStab solves one that is not symmetric,
+// and each method's options are checked.
 #include "reading/system_file.h"
 #include "reference/reference_forms.h"
 #include "support/run_binary.h"
@@ -147,6 +148,41 @@ TEST(Methods, ConjugateGradientsRefuseAMatrixNotSymmetricPositiveDefinite)
     }
 }
 
+// The system that Jacobi does not solve and conjugate gradients refuse (not symmetric), whose
+// solution is (1, 1, 1): BiCGStab reaches it plain and under each preconditioner, and the
+// report and the picture's title name the method and its preconditioner.
+TEST(Methods, BicgstabSolvesASystemNotSymmetric)
+{
+    const std::vector<std::string> preconditioners[] = {
+        {},
+        {"--precondition=none"},
+        {"--precondition=jacobi"},
+        {"--precondition=weighted-jacobi", "--weight=0.8"},
+        {"--precondition=ssor", "--omega=1.1"}};
+    for (const std::vector<std::string>& preconditioner : preconditioners) {
+        std::vector<std::string> words = {"--method=bicgstab", "--precision=1e-10", "--quiet",
+                                          examplePath("gauss_seidel_only.txt")};
+        words.insert(words.begin() + 1, preconditioner.begin(), preconditioner.end());
+        const RunResult run = runItersolve(words, "");
+        EXPECT_EQ(run.out, "1.000000e+00, 1.000000e+00, 1.000000e+00, \n") << words[1];
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+    const TempFile report("", ".json");
+    const TempFile picture("", ".svg");
+    const RunResult run = runItersolve({"--method=bicgstab", "--precondition=ssor", "--omega=1.5",
+                                        "--precision=1e-10", "--quiet", "--report", report.path(),
+                                        "--plot", picture.path(), POISSON},
+                                       "");
+    EXPECT_EQ(run.out, POISSON_SOLUTION);
+    EXPECT_TRUE(contentsOf(report.path())
+                    .starts_with("{\n  \"method\": \"bicgstab\",\n  \"preconditioner\": "
+                                 "\"ssor\",\n  \"omega\": 1.5,\n"));
+    EXPECT_NE(contentsOf(picture.path())
+                  .find(">BiCGStab, preconditioned by SSOR (\u03c9 = 1.5), 10 equations: "),
+              std::string::npos);
+}
+
 TEST(Methods, TheirOptionsGoWithThem)
 {
     const struct {
@@ -164,8 +200,13 @@ TEST(Methods, TheirOptionsGoWithThem)
         {{"--method=cg", "--omega=1.5"}, "--omega goes with --method=sor or --method=ssor only"},
         {{"--method=cg", "--until=error"},
          "--until=error estimates the error of a stationary method, which cg is not"},
+        {{"--method=bicgstab", "--until=error"},
+         "--until=error estimates the error of a stationary method, which bicgstab is not"},
+        {{"--method=bicgstab", "--weight=0.5"}, "--weight goes with --method=weighted-jacobi only"},
         {{"--method=sor", "--omega=1.5", "--precondition=jacobi"},
-         "--precondition goes with --method=cg only"},
+         "--precondition goes with --method=cg or --method=bicgstab only"},
+        {{"--method=bicgstab", "--precondition=sor", "--omega=1.5"},
+         "the preconditioner must be one of none, jacobi, weighted-jacobi, ssor, amg: 'sor'"},
         {{"--method=cg", "--precondition=gauss-seidel"},
          "the preconditioner must be one of none, jacobi, weighted-jacobi, ssor, amg: "
          "'gauss-seidel'"},

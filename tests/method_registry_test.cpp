@@ -46,9 +46,8 @@ TEST(Methods, NamesForTheTitleAndTheOption)
 {
     EXPECT_EQ(namesOf(Method::GAUSS_SEIDEL).title, "Gauss\u2013Seidel");
     EXPECT_EQ(namesOf(Method::JACOBI).option, "jacobi");
-    EXPECT_EQ(
-        methodOptionNames(),
-        "jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg, chebyshev, direct, amg");
+    EXPECT_EQ(methodOptionNames(), "jacobi (0), gauss-seidel (1), sor, weighted-jacobi, ssor, cg, "
+                                   "chebyshev, direct, amg, bicgstab");
     ASSERT_EQ(namesOf(Method::SOR).parameters.size(), 1u);
     EXPECT_EQ(namesOf(Method::SOR).parameters[0].option, "--omega");
     EXPECT_TRUE(namesOf(Method::GAUSS_SEIDEL).parameters.empty());

@@ -358,6 +358,24 @@ std::vector<SharedRun> sharedRuns()
                             StopRule{1e-9, 1000, StopTest::ERROR}, false});
         runs.push_back({method + "TurnsToNans", iteration, StopRule{1e-3, 2000}, true});
     }
+    // BiCGStab's products and dot products run on this thread; its preconditioner's sweeps run
+    // on the team's (Jacobi's lane blocks shared), and its breakdown on a matrix near singular
+    // comes at the same step.
+    const std::pair<const char*, Iteration> krylov[] = {
+        {"Bicgstab", Iteration{Method::BICGSTAB}},
+        {"BicgstabByJacobi",
+         Iteration{.method = Method::BICGSTAB, .preconditioner = Method::JACOBI}},
+        {"BicgstabBySsor",
+         Iteration{.method = Method::BICGSTAB, .omega = 1.2, .preconditioner = Method::SSOR}},
+    };
+    for (const auto& [name, iteration] : krylov) {
+        const std::string method = name;
+        runs.push_back({method + "MeetsItsPrecision", iteration, StopRule{1e-12}, false});
+        runs.push_back({method + "RunsOutOfSweeps", iteration, StopRule{-1, 3}, false});
+        runs.push_back({method + "StopsAtItsResidual", iteration,
+                        StopRule{1e-9, 1000, StopTest::RESIDUAL}, false});
+        runs.push_back({method + "StopsOrBreaksDown", iteration, StopRule{1e-9, 300}, true});
+    }
     return runs;
 }
 

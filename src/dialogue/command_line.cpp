@@ -494,7 +494,8 @@ std::optional<std::string> engineConflict(const std::map<std::string_view, std::
         return "--engine=petsc runs the iteration alone: --analyze is not run with it";
     const std::optional<Method> method =
         commandLine.iteration ? std::optional(commandLine.iteration->method) : std::nullopt;
-    if (method == Method::CHEBYSHEV || method == Method::DIRECT || method == Method::AMG)
+    if (method == Method::CHEBYSHEV || method == Method::DIRECT || method == Method::AMG ||
+        method == Method::BICGSTAB)
         return "--engine=petsc runs jacobi, weighted-jacobi, gauss-seidel, sor, ssor and cg, not " +
                std::string(namesOf(*method).option);
     if (!commandLine.iteration || !(commandLine.precision || commandLine.tolerances))
@@ -672,10 +673,10 @@ void writeUsage(std::FILE* out)
                "  or:  itersolve --version\n"
                "Solve the square linear system A x = b held in FILE by the Jacobi or the\n"
                "Gauss-Seidel method (or, by --method, successive over-relaxation, its symmetric\n"
-               "form, weighted Jacobi, conjugate gradients, Chebyshev's semi-iteration, or\n"
-               "directly, by a sparse factorisation), asking for the method and the precision\n"
-               "on standard input and writing every iterate and the result. Without FILE, its\n"
-               "path is asked for.\n"
+               "form, weighted Jacobi, conjugate gradients, BiCGStab, Chebyshev's\n"
+               "semi-iteration, or directly, by a sparse factorisation), asking for the method\n"
+               "and the precision on standard input and writing every iterate and the result.\n"
+               "Without FILE, its path is asked for.\n"
                "\n"
                "FILE holds one row of the system per line: the row's coefficients of A, then its\n"
                "value of b, and optionally one more column, the initial guess (otherwise zero);\n"
@@ -696,11 +697,11 @@ void writeUsage(std::FILE* out)
                out);
     std::fputs("\n", out);
     std::fputs(parameterUsage().c_str(), out);
-    std::fputs("      --precondition P    the preconditioner of cg, with its parameters as\n"
-               "                          above: ",
+    std::fputs("      --precondition P    the preconditioner of cg and bicgstab, with its\n"
+               "                          parameters as above: ",
                out);
     std::fputs(wrappedAtTheTextColumn(preconditionerNames() + " (default none)",
-                                      TEXT_COLUMN + std::strlen("above: "))
+                                      TEXT_COLUMN + std::strlen("parameters as above: "))
                    .c_str(),
                out);
     std::fputs("\n", out);

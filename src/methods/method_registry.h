@@ -26,7 +26,8 @@ enum class Method {
     CG,
     CHEBYSHEV,
     DIRECT,
-    AMG
+    AMG,
+    BICGSTAB
 };
 
 // Where the eigenvalues of a stationary iteration's matrix lie: real, in [lowest, highest].
@@ -147,6 +148,8 @@ inline constexpr LibraryMethod MULTIGRID = {multigridCycles, multigridPreconditi
 #else
 inline constexpr LibraryMethod MULTIGRID = {nullptr, nullptr, nullptr};
 #endif
+std::unique_ptr<IterativeMethod> bicgstab(const Iteration&, const SystemOperator& A,
+                                          const Vector& b);
 
 struct MethodEntry {
     Method method;
@@ -245,6 +248,18 @@ inline constexpr std::array METHODS = {
         MULTIGRID.setupBytes,
         "this itersolve is built without algebraic multigrid, which needs hypre: "
         "install libhypre-dev (Debian) and build it again"},
+    MethodEntry{Method::BICGSTAB,
+                "bicgstab",
+                "",
+                "BiCGStab",
+                {},
+                // Two products of A; four dot products and four updates.
+                {.linearIteration = false,
+                 .takesPreconditioner = true,
+                 .sweepsPerStep = 2,
+                 .vectorPassesPerStep = 8},
+                nullptr,
+                bicgstab},
 };
 
 // The method taken when the user just presses Enter at the prompt.

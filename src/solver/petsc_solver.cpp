@@ -63,9 +63,11 @@ void chooseMethod(KSP ksp, const Iteration& iteration)
                                                                        : SOR_LOCAL_FORWARD_SWEEP));
         break;
     case Method::CG:
-    case Method::CHEBYSHEV: // refused with the engine, as are the direct solve and multigrid
+    // Refused with the engine: Chebyshev, the direct solve, multigrid and BiCGStab.
+    case Method::CHEBYSHEV:
     case Method::DIRECT:
     case Method::AMG:
+    case Method::BICGSTAB:
         PetscCallAbort(PETSC_COMM_WORLD, PCSetType(pc, PCNONE));
         break;
     }
