@@ -7,7 +7,10 @@ grids of 23 x 23 to 100 x 100 up to gamma = 0.95 in each direction), each analys
 random precision and each method then run to 10^5 sweeps with a report; prints every forecast
 beside the run's sweeps, then per method how many converging runs had a forecast within
 max(2, 10 %), how many forecasts were made and how many of those were outside that band, how
-many were off by more than 2x and how many were called divergent.
+many were off by more than 2x and how many were called divergent. Where the analysis
+forecasts conjugate gradients (a symmetric matrix with a positive diagonal), cg runs too, plain
+and preconditioned by Jacobi, to --rtol at the precision, and its forecast lands within
+max(2, 20 %) of the steps, or not.
 
 Usage: forecast_check.py ITERSOLVE SEED COUNT [KINDS]   (KINDS: the kinds' digits, in turn;
 01234 when not given; systems are written to /tmp/forecast_check)"""
@@ -85,10 +88,10 @@ def gen_upwind_grid(m, gx, gy):
 def run(args):
     return subprocess.run([BIN] + args, capture_output=True, text=True, timeout=600)
 
-def sweeps_of(path, method_args, precision):
+def sweeps_of(path, method_args, precision, test="--precision"):
     rep = OUT + "/r.json"
     if os.path.exists(rep): os.unlink(rep)
-    r = run(method_args + ["--precision=%g" % precision, "--max-sweeps=100000", "--quiet",
+    r = run(method_args + ["%s=%g" % (test, precision), "--max-sweeps=100000", "--quiet",
                            "--keep-iterates=none", "--report=" + rep, path])
     if not os.path.exists(rep): return None, r.returncode
     d = json.load(open(rep))
@@ -125,6 +128,15 @@ for c in range(int(sys.argv[3]) if len(sys.argv) > 3 else 30):
         forecast = int(fm.group(2)) if fm and not fm.group(1) else None
         cases.append(dict(case=c, kind=kind, n=len(text), method=name, forecast=forecast, more=bool(fm and fm.group(1)), actual=actual, diverges=diverges))
         print(c, kind, name, "forecast", forecast, "more" if fm and fm.group(1) else "", "actual", actual, "DIVERGES" if diverges else "", flush=True)
+    for line in lines:
+        m = re.match(r"Conjugate gradients(, preconditioned by Jacobi)?: condition number ([0-9.e+-]+)(, (\d+) steps? forecast)?", line)
+        if not m: continue
+        name = "cg" + (" by Jacobi" if m.group(1) else "")
+        margs = ["--method=cg"] + (["--precondition=jacobi"] if m.group(1) else [])
+        actual, status = sweeps_of(path, margs, precision, "--rtol")
+        forecast = int(m.group(4)) if m.group(4) else None
+        cases.append(dict(case=c, kind=kind, n=len(text), method=name, forecast=forecast, more=False, actual=actual, diverges=False, condition=float(m.group(2))))
+        print(c, kind, name, "condition", m.group(2), "forecast", forecast, "actual", actual, flush=True)
 for name in ("Jacobi", "Gauss–Seidel", "SOR at the best ω"):
     conv = [x for x in cases if x["method"] == name and x["actual"] is not None]
     band = [x for x in conv if x["forecast"] is not None and abs(x["forecast"] - x["actual"]) <= max(2, 0.1 * x["actual"])]
@@ -133,3 +145,10 @@ for name in ("Jacobi", "Gauss–Seidel", "SOR at the best ω"):
     given = [x for x in cases if x["method"] == name and x["forecast"] is not None]
     missed = [x for x in given if x["actual"] is None or abs(x["forecast"] - x["actual"]) > max(2, 0.1 * x["actual"])]
     print(name, "converging", len(conv), "in band", len(band), "forecasts made", len(given), "of them outside the band", len(missed), "off by >2x", len(off2), "called divergent", len(wrongdiv))
+for name in ("cg", "cg by Jacobi"):
+    conv = [x for x in cases if x["method"] == name and x["actual"] is not None]
+    band = [x for x in conv if x["forecast"] is not None and abs(x["forecast"] - x["actual"]) <= max(2, 0.2 * x["actual"])]
+    over = [x for x in conv if x["forecast"] is not None and x["forecast"] > x["actual"]]
+    ratios = sorted(x["forecast"] / x["actual"] for x in conv if x["forecast"] is not None and x["actual"])
+    print(name, "runs", len(conv), "within max(2, 20 %)", len(band), "forecast above the run", len(over),
+          "forecast/run from %.2f to %.2f, median %.2f" % (ratios[0], ratios[-1], ratios[len(ratios) // 2]) if ratios else "")

@@ -38,7 +38,13 @@ std::string forecastsOf2x2(const std::string& precisionLine)
            "sweep, 7 sweeps forecast, within the limit of 100\n"
            "Best \u03c9: 1.021749e+00, spectral radius 2.174949e-02\n"
            "SOR at the best \u03c9: spectral radius 2.174949e-02, converges, 1.662551e+00 digits "
-           "a sweep, 6 sweeps forecast, within the limit of 100\n";
+           "a sweep, 6 sweeps forecast, within the limit of 100\n"
+           // A's eigenvalues are (7 ± √5)/2, those of D^-1/2 A D^-1/2 1 ± 1/√12; either bound
+           // forecasts 9 steps, more than exact arithmetic's 2.
+           "Conjugate gradients: condition number 1.938749e+00, 2 steps forecast to shrink the "
+           "error by the precision, within the limit of 100\n"
+           "Conjugate gradients, preconditioned by Jacobi: condition number 1.811655e+00, 2 steps "
+           "forecast to shrink the error by the precision, within the limit of 100\n";
 }
 
 const std::string DEFAULT_PRECISION_LINE =
@@ -173,7 +179,16 @@ TEST(Analysis, ReportAloneInJsonAndCsv)
                     "1.0217494940999805,\n      \"spectral_radius\": 0.021749494099980504,\n"),
         std::string::npos)
         << report;
-    EXPECT_TRUE(report.ends_with("      \"within_limit\": true\n    }\n  ]\n}\n")) << report;
+    EXPECT_TRUE(report.ends_with("  \"krylov_methods\": [\n    {\n      \"method\": \"cg\",\n"
+                                 "      \"preconditioner\": null,\n"
+                                 "      \"condition_number\": 1.9387489019317514,\n"
+                                 "      \"steps_forecast\": 2,\n      \"within_limit\": true\n"
+                                 "    },\n    {\n      \"method\": \"cg\",\n"
+                                 "      \"preconditioner\": \"jacobi\",\n"
+                                 "      \"condition_number\": 1.8116548391159553,\n"
+                                 "      \"steps_forecast\": 2,\n      \"within_limit\": true\n"
+                                 "    }\n  ]\n}\n"))
+        << report;
 
     const TempFile csv("", ".csv");
     EXPECT_EQ(
@@ -181,7 +196,11 @@ TEST(Analysis, ReportAloneInJsonAndCsv)
     const std::string rows = contentsOf(csv.path());
     EXPECT_TRUE(rows.starts_with("name,value\nequations,2\nnot_finite_row,\n")) << rows;
     EXPECT_NE(rows.find("\njacobi.sweeps_forecast,12\n"), std::string::npos) << rows;
-    EXPECT_TRUE(rows.ends_with("\nsor.within_limit,true\n")) << rows;
+    EXPECT_TRUE(rows.ends_with("\nsor.within_limit,true\ncg.condition_number,1.9387489019317514\n"
+                               "cg.steps_forecast,2\ncg.within_limit,true\n"
+                               "cg+jacobi.condition_number,1.8116548391159553\n"
+                               "cg+jacobi.steps_forecast,2\ncg+jacobi.within_limit,true\n"))
+        << rows;
 }
 
 // SOR's forecast for this system is 65 sweeps: a limit of 65 holds it, one of 64 does not, in the
@@ -200,12 +219,13 @@ TEST(Analysis, AForecastOfExactlyTheLimitIsWithinIt)
             runItersolve({"--analyze", "--quiet", "--max-sweeps=" + std::string(c.maxSweeps),
                           "--report=" + json.path(), examplePath("beyond_iteration_limit.txt")},
                          "");
-        EXPECT_TRUE(run.out.ends_with(c.line)) << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
         EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(contentsOf(json.path())
-                        .ends_with("      \"sweeps_forecast\": 65,\n      \"forecast_more\": "
-                                   "false,\n      \"within_limit\": " +
-                                   std::string(c.within) + "\n    }\n  ]\n}\n"))
+        EXPECT_NE(contentsOf(json.path())
+                      .find("      \"sweeps_forecast\": 65,\n      \"forecast_more\": "
+                            "false,\n      \"within_limit\": " +
+                            std::string(c.within) + "\n    }\n  ],\n"),
+                  std::string::npos)
             << c.maxSweeps << "\n"
             << contentsOf(json.path());
     }
@@ -405,8 +425,14 @@ std::string allRadiiZero(const std::string& forecast)
 
 // The identity: Jacobi's and Gauss-Seidel's matrices are 0. From x = 0 the first sweep lands on
 // the solution, all ones, and the second changes nothing: two sweeps.
-const std::string IDENTITY_ANALYSIS = ANALYSIS_2X2 + DEFAULT_PRECISION_LINE +
-                                      allRadiiZero("2 sweeps forecast, within the limit of 100");
+// Every eigenvalue is 1: conjugate gradients end in one step.
+const std::string IDENTITY_ANALYSIS =
+    ANALYSIS_2X2 + DEFAULT_PRECISION_LINE +
+    allRadiiZero("2 sweeps forecast, within the limit of 100") +
+    "Conjugate gradients: condition number 1.000000e+00, 1 step forecast to shrink the error by "
+    "the precision, within the limit of 100\n"
+    "Conjugate gradients, preconditioned by Jacobi: condition number 1.000000e+00, 1 step "
+    "forecast to shrink the error by the precision, within the limit of 100\n";
 
 std::string onesLine(int n)
 {

@@ -102,7 +102,12 @@ TEST(MarketFiles, TheAnalysisPastTheDenseSize)
         "Gauss\u2013Seidel's radius, and \u03c9 \u2212 1 for its radius: exact, the matrix "
         "consistently ordered)\n"
         "SOR at the best \u03c9: spectral radius 7.848590e-01, converges, 1.052083e-01 "
-        "digits a sweep, 72 sweeps forecast, within the limit of 100\n");
+        "digits a sweep, 72 sweeps forecast, within the limit of 100\n"
+        // κ = (1 + cos(π/26)) / (1 − cos(π/26)) for A and for D^-1 A (D = 4 I).
+        "Conjugate gradients: condition number 2.733061e+02, 120 steps forecast to shrink the "
+        "error by the precision, beyond the limit of 100\n"
+        "Conjugate gradients, preconditioned by Jacobi: condition number 2.733061e+02, 120 "
+        "steps forecast to shrink the error by the precision, beyond the limit of 100\n");
     EXPECT_EQ(run.err, ONES_NOTICE);
     EXPECT_EQ(run.status, 0);
     const RunResult chosen = runItersolve(

@@ -120,6 +120,29 @@ std::vector<Member> methodMembers(const MethodAnalysis& method, int maxSweeps)
     return members;
 }
 
+// "cg", or "cg+jacobi" for a preconditioned one: the CSV rows' prefix.
+std::string krylovName(const Iteration& iteration)
+{
+    const std::string name(namesOf(iteration.method).option);
+    return iteration.preconditioner
+               ? name + "+" + std::string(namesOf(*iteration.preconditioner).option)
+               : name;
+}
+
+std::vector<Member> krylovMembers(const KrylovAnalysis& method, int maxSweeps)
+{
+    const std::optional<KrylovForecast>& forecast = method.forecast;
+    const std::optional<long long> steps = forecast ? forecast->steps : std::nullopt;
+    return {
+        {"method", word(std::string(namesOf(method.iteration.method).option))},
+        {"preconditioner", method.iteration.preconditioner
+                               ? word(std::string(namesOf(*method.iteration.preconditioner).option))
+                               : "null"},
+        {"condition_number", number(forecast ? std::optional(forecast->condition) : std::nullopt)},
+        {"steps_forecast", count(steps)},
+        {"within_limit", truth(steps ? std::optional(*steps <= maxSweeps) : std::nullopt)}};
+}
+
 std::vector<Member> forecastMembers(const SystemAnalysis& analysis)
 {
     if (!methodsCanStart(analysis.properties))
@@ -172,6 +195,14 @@ std::string jsonAnalysis(const SystemAnalysis& analysis, int indent)
                        jsonObject(methodMembers(analysis.methods[i], analysis.maxSweeps),
                                   pad + "    ", pad + "  ");
         members.push_back({"methods", methods + "\n" + pad + "]"});
+        if (!analysis.krylov.empty()) {
+            std::string krylov = "[";
+            for (std::size_t i = 0; i < analysis.krylov.size(); ++i)
+                krylov += (i == 0 ? "\n" : ",\n") + pad + "  " +
+                          jsonObject(krylovMembers(analysis.krylov[i], analysis.maxSweeps),
+                                     pad + "    ", pad + "  ");
+            members.push_back({"krylov_methods", krylov + "\n" + pad + "]"});
+        }
     }
     return jsonObject(members, pad, pad.substr(2));
 }
@@ -188,6 +219,12 @@ std::string csvAnalysis(const SystemAnalysis& analysis)
         const std::string prefix(namesOf(method.iteration.method).option);
         for (const Member& member : methodMembers(method, analysis.maxSweeps))
             if (member.name != "method")
+                text += prefix + "." + member.name + "," + csvValue(member.json) + "\n";
+    }
+    for (const KrylovAnalysis& method : analysis.krylov) {
+        const std::string prefix = krylovName(method.iteration);
+        for (const Member& member : krylovMembers(method, analysis.maxSweeps))
+            if (member.name != "method" && member.name != "preconditioner")
                 text += prefix + "." + member.name + "," + csvValue(member.json) + "\n";
     }
     return text;

@@ -6,6 +6,7 @@
 #include "records/byte_size.h"
 #include "records/digits_writer.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace itersolve {
@@ -116,6 +117,31 @@ std::string chebyshevLine(const ChebyshevAnalysis& chebyshev, const SystemAnalys
     return line + intervalText(spectrum, digits) + ", " + analysisNumber(rate, digits) +
            " a step asymptotically, " + analysisNumber(digitsPerSweep(rate), digits) +
            " digits a sweep, " + forecastText(chebyshev.forecast, analysis);
+}
+
+// What a Krylov method is called in the analysis: "conjugate gradients, preconditioned by Jacobi".
+std::string krylovTitle(const Iteration& iteration)
+{
+    const std::string title(namesOf(iteration.method).title);
+    return iteration.preconditioner ? title + ", preconditioned by " +
+                                          std::string(namesOf(*iteration.preconditioner).title)
+                                    : title;
+}
+
+std::string krylovLine(const KrylovAnalysis& method, const SystemAnalysis& analysis, int digits)
+{
+    std::string line = krylovTitle(method.iteration) + ": condition number ";
+    line.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(line.front())));
+    if (!method.forecast)
+        return line + "not found (the ends of the spectrum did not settle)";
+    line += analysisNumber(method.forecast->condition, digits);
+    const std::optional<long long>& steps = method.forecast->steps;
+    if (!steps)
+        return line + ", no steps forecast";
+    return line + ", " + std::to_string(*steps) + (*steps == 1 ? " step" : " steps") +
+           " forecast to shrink the error by the precision" +
+           (*steps <= analysis.maxSweeps ? ", within " : ", beyond ") + "the limit of " +
+           std::to_string(analysis.maxSweeps);
 }
 
 // How the best factor was found, where that is not plain: Young's factor past the dense size,
@@ -262,6 +288,8 @@ void writeAnalysis(const SystemAnalysis& analysis, std::FILE* out, int digits)
         if (noFactorPastTheSearch(analysis))
             text += "Best \u03c9: none found, Gauss\u2013Seidel's spectral radius not clearly "
                     "below 1 for Young's formula\n";
+        for (const KrylovAnalysis& method : analysis.krylov)
+            text += krylovLine(method, analysis, digits) + "\n";
     }
     if (analysis.chebyshev)
         text += chebyshevLine(*analysis.chebyshev, analysis, digits) + "\n";

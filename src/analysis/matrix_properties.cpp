@@ -331,15 +331,7 @@ MatrixProperties propertiesOf(const LinearSystem& system)
 
 std::optional<std::vector<double>> diagonalOfOneSign(const LinearSystem& system)
 {
-    std::vector<double> diagonal = onStoredMatrix(
-        system,
-        [](const Matrix& A) {
-            std::vector<double> entries(static_cast<std::size_t>(A.n()));
-            for (int i = 0; i < A.n(); ++i)
-                entries[static_cast<std::size_t>(i)] = A.data[i][i];
-            return entries;
-        },
-        [](const SparseMatrix& A) { return A.diagonal; });
+    std::vector<double> diagonal = diagonalOf(system);
     const bool positive = std::ranges::all_of(diagonal, [](double d) { return d > 0; });
     const bool negative = std::ranges::all_of(diagonal, [](double d) { return d < 0; });
     return positive || negative ? std::optional(std::move(diagonal)) : std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "analysis/chebyshev_forecast.h"
 #include "analysis/iteration_operator.h"
+#include "analysis/jacobi_cg_forecast.h"
 #include "analysis/portable_math.h"
 #include "analysis/spectral_radius.h"
 #include "analysis/swept_form.h"
@@ -154,6 +155,35 @@ MethodAnalysis analyzeMethod(const LinearSystem& system, const Iteration& iterat
     } else if (analysis.radius)
         analysis.swept = sweptChanges(M, first);
     return analysis;
+}
+
+// Conjugate gradients need a symmetric positive definite matrix: a symmetric one with a positive
+// diagonal that the factorisation has not shown indefinite, within Lanczos's reach.
+bool suitsConjugateGradients(const LinearSystem& system, const MatrixProperties& properties)
+{
+    if (!properties.symmetric || properties.definiteness == Definiteness::NOT_POSITIVE ||
+        system.n() > LARGEST_LANCZOS)
+        return false;
+    const std::optional<std::vector<double>> diagonal = diagonalOfOneSign(system);
+    return diagonal && diagonal->front() > 0;
+}
+
+// Conjugate gradients' forecasts, plain and preconditioned by Jacobi's splitting.
+void analyzeKrylov(const LinearSystem& system, SystemAnalysis& analysis,
+                   const std::function<void(const char*)>& step)
+{
+    step("the condition number for conjugate gradients preconditioned by Jacobi");
+    const std::optional<KrylovForecast> underJacobi =
+        forecastJacobiConjugateGradients(system, analysis.precision);
+    step("the condition number for conjugate gradients");
+    const bool withinReach = plainConditionWithinReach(system);
+    analysis.krylov.push_back(
+        {Iteration{Method::CG},
+         withinReach ? forecastConjugateGradients(system, underJacobi, analysis.precision)
+                     : std::nullopt,
+         withinReach});
+    analysis.krylov.push_back(
+        {Iteration{.method = Method::CG, .preconditioner = Method::JACOBI}, underJacobi});
 }
 
 // Over-relaxation at the best factor; at a factor of 1 it is Gauss-Seidel's very iteration,
@@ -326,6 +356,8 @@ SystemAnalysis analyzeSystem(const LinearSystem& given, std::optional<double> pr
     step("SOR's spectral radius");
     if (analysis.best)
         analysis.methods.push_back(sorAtTheBest(system, analysis));
+    if (suitsConjugateGradients(system, analysis.properties))
+        analyzeKrylov(system, analysis, step);
     return analysis;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/best_omega.h"
+#include "analysis/cg_forecast.h"
 #include "analysis/chebyshev_bounds.h"
 #include "analysis/condition_estimate.h"
 #include "analysis/matrix_properties.h"
@@ -54,6 +55,13 @@ struct ChebyshevAnalysis {
     std::optional<SweepForecast> forecast = std::nullopt;
 };
 
+// A Krylov method's forecast: conjugate gradients, plain or preconditioned by Jacobi's splitting.
+struct KrylovAnalysis {
+    Iteration iteration;
+    std::optional<KrylovForecast> forecast; // nothing: the ends of the spectrum did not settle
+    bool computed = true; // false: past the size where they are sought (forecast then nothing)
+};
+
 struct SystemAnalysis {
     int equations = 0;
     MatrixProperties properties;
@@ -72,6 +80,9 @@ struct SystemAnalysis {
     // False past LARGE_SYSTEM equations where the matrix's structure gives no radius: `methods`
     // is then empty.
     bool radiiComputed = true;
+    // For a symmetric matrix with a positive diagonal, not shown indefinite: conjugate gradients'
+    // forecasts, plain and preconditioned by Jacobi's splitting; none for any other.
+    std::vector<KrylovAnalysis> krylov;
     // Only where the run is Chebyshev's (--method=chebyshev).
     std::optional<ChebyshevAnalysis> chebyshev = std::nullopt;
 };

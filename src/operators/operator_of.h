@@ -4,6 +4,7 @@
 #include "operators/system_operator.h"
 
 #include <memory>
+#include <vector>
 
 namespace itersolve {
 
@@ -19,5 +20,8 @@ auto onStoredMatrix(const LinearSystem& system, const Dense& dense, const Sparse
 {
     return system.isSparse() ? sparse(system.sparse) : dense(system.A);
 }
+
+// The matrix's diagonal entries, however it is kept.
+std::vector<double> diagonalOf(const LinearSystem& system);
 
 } // namespace itersolve
