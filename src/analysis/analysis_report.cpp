@@ -171,6 +171,16 @@ std::string jsonObject(const std::vector<Member>& members, const std::string& in
     return text + closing + "}";
 }
 
+// Objects as a JSON array under a member indented by `pad`.
+std::string jsonArray(const std::vector<std::vector<Member>>& objects, const std::string& pad)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        text +=
+            (i == 0 ? "\n" : ",\n") + pad + "  " + jsonObject(objects[i], pad + "    ", pad + "  ");
+    return text + "\n" + pad + "]";
+}
+
 std::string csvValue(const std::string& json)
 {
     if (json == "null")
@@ -189,20 +199,15 @@ std::string jsonAnalysis(const SystemAnalysis& analysis, int indent)
     const std::vector<Member> forecasts = forecastMembers(analysis);
     members.insert(members.end(), forecasts.begin(), forecasts.end());
     if (methodsCanStart(analysis.properties)) {
-        std::string methods = "[";
-        for (std::size_t i = 0; i < analysis.methods.size(); ++i)
-            methods += (i == 0 ? "\n" : ",\n") + pad + "  " +
-                       jsonObject(methodMembers(analysis.methods[i], analysis.maxSweeps),
-                                  pad + "    ", pad + "  ");
-        members.push_back({"methods", methods + "\n" + pad + "]"});
-        if (!analysis.krylov.empty()) {
-            std::string krylov = "[";
-            for (std::size_t i = 0; i < analysis.krylov.size(); ++i)
-                krylov += (i == 0 ? "\n" : ",\n") + pad + "  " +
-                          jsonObject(krylovMembers(analysis.krylov[i], analysis.maxSweeps),
-                                     pad + "    ", pad + "  ");
-            members.push_back({"krylov_methods", krylov + "\n" + pad + "]"});
-        }
+        std::vector<std::vector<Member>> methods;
+        for (const MethodAnalysis& method : analysis.methods)
+            methods.push_back(methodMembers(method, analysis.maxSweeps));
+        members.push_back({"methods", jsonArray(methods, pad)});
+        std::vector<std::vector<Member>> krylov;
+        for (const KrylovAnalysis& method : analysis.krylov)
+            krylov.push_back(krylovMembers(method, analysis.maxSweeps));
+        if (!krylov.empty())
+            members.push_back({"krylov_methods", jsonArray(krylov, pad)});
     }
     return jsonObject(members, pad, pad.substr(2));
 }

@@ -132,6 +132,9 @@ std::string krylovLine(const KrylovAnalysis& method, const SystemAnalysis& analy
 {
     std::string line = krylovTitle(method.iteration) + ": condition number ";
     line.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(line.front())));
+    if (!method.computed)
+        return line + "not computed past " + std::to_string(LARGEST_PLAIN_LANCZOS) +
+               " equations but for a constant diagonal";
     if (!method.forecast)
         return line + "not found (the ends of the spectrum did not settle)";
     line += analysisNumber(method.forecast->condition, digits);
