@@ -198,8 +198,8 @@ TEST(Analysis, ReportAloneInJsonAndCsv)
     EXPECT_NE(rows.find("\njacobi.sweeps_forecast,12\n"), std::string::npos) << rows;
     EXPECT_TRUE(rows.ends_with("\nsor.within_limit,true\ncg.condition_number,1.9387489019317514\n"
                                "cg.steps_forecast,2\ncg.within_limit,true\n"
-                               "cg+jacobi.condition_number,1.8116548391159553\n"
-                               "cg+jacobi.steps_forecast,2\ncg+jacobi.within_limit,true\n"))
+                               "cg.jacobi.condition_number,1.8116548391159553\n"
+                               "cg.jacobi.steps_forecast,2\ncg.jacobi.within_limit,true\n"))
         << rows;
 }
 

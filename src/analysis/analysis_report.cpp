@@ -120,12 +120,13 @@ std::vector<Member> methodMembers(const MethodAnalysis& method, int maxSweeps)
     return members;
 }
 
-// "cg", or "cg+jacobi" for a preconditioned one: the CSV rows' prefix.
+// "cg", or "cg.jacobi" for a preconditioned one: the CSV rows' prefix, in the letters, dots and
+// dashes of the other names.
 std::string krylovName(const Iteration& iteration)
 {
     const std::string name(namesOf(iteration.method).option);
     return iteration.preconditioner
-               ? name + "+" + std::string(namesOf(*iteration.preconditioner).option)
+               ? name + "." + std::string(namesOf(*iteration.preconditioner).option)
                : name;
 }
 
