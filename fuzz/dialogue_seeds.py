@@ -258,6 +258,9 @@ def main():
             factors={"--precondition": "jacobi"}, tolerances={"--rtol": "1e-12"}, report="csv",
             plot=True),
         "bicgstab_breaks_down": seed("0 1 1\n-1 0 0\n", method="bicgstab", precision="1e-6"),
+        # A picture of a run that broke down before its first sweep: no change to judge a rate by.
+        "bicgstab_breaks_down_pictured": seed("0 1 1\n-1 0 0\n", method="bicgstab",
+                                              precision="1e-6", plot=True, report="json"),
         "market_diagonal_2000_analyze": seed(
             market(2000, [(k, k, 2 + k % 3) for k in range(1, 2001)]), analyze=True,
             method="ssor", factors={"--omega": "1.25"}, precision="1e-9", quiet=True),

@@ -183,6 +183,28 @@ TEST(Methods, BicgstabSolvesASystemNotSymmetric)
               std::string::npos);
 }
 
+// A rotation: r0·A r0 = 0, so BiCGStab breaks down before its first step. The run's picture and
+// report have no sweep to show and say so (a picture of no sweep took the first of none).
+TEST(Methods, BicgstabBreaksDownBeforeItsFirstStepWithAPictureAndAReport)
+{
+    const TempFile rotation("0 1 1\n-1 0 0\n");
+    const TempFile report("", ".json");
+    const TempFile picture("", ".svg");
+    const RunResult run =
+        runItersolve({"--method=bicgstab", "--precision=1e-6", "--quiet", "--report", report.path(),
+                      "--plot", picture.path(), rotation.path()},
+                     "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Failed to run the algorithm!\nThe method broke down after 0 sweeps\n");
+    EXPECT_EQ(run.status, 100);
+    EXPECT_NE(contentsOf(report.path()).find("\"reason\": \"breakdown\""), std::string::npos);
+    const std::string svg = contentsOf(picture.path());
+    EXPECT_NE(svg.find(">BiCGStab, 2 equations: the method broke down after 0 sweeps<"),
+              std::string::npos)
+        << svg;
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
+}
+
 TEST(Methods, TheirOptionsGoWithThem)
 {
     const struct {
