@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """--method=auto against every method of the family it chooses from: generated systems (dense
 random of 10 to 100 equations, symmetric and not, and SPD grids as Matrix Market files), each at
-a random precision; every method is run to the change test (SOR at the analysis's best factor)
-and its cost counted as the choice counts it (sweeps times the multiplications of one); prints
+a random precision; every method is run to the change test (SOR at the analysis's best factor; conjugate gradients, plain and preconditioned by Jacobi,
+where the matrix suits them) and its cost counted as the choice counts it (sweeps times the multiplications of one); prints
 each system's choice beside the cheapest run, then how often the choice cost at most 1.2 times
 the cheapest.
 
@@ -76,17 +76,22 @@ def check(index):
     runs = {"Jacobi": ["--method=jacobi"], "Gauss\u2013Seidel": ["--method=gauss-seidel"]}
     if best:
         runs["SOR"] = ["--method=sor", "--omega=" + best.group(1)]
+    runs["conjugate gradients"] = ["--method=cg"]
+    runs["conjugate gradients preconditioned by Jacobi"] = ["--method=cg", "--precondition=jacobi"]
+    n = int(text.split("\n")[1].split()[0]) if suffix == ".mtx" else text.count("\n")
+    per_step = {"conjugate gradients": entries + 5 * n,
+                "conjugate gradients preconditioned by Jacobi": 2 * entries + 5 * n}
     costs = {}
     for name, args in runs.items():
         sweeps = sweeps_of(args + ["--precision=" + precision], path)
         if sweeps is not None:
-            costs[name] = sweeps * entries
+            costs[name] = sweeps * per_step.get(name, entries)
     if not costs:
         return None
     cheapest = min(costs, key=costs.get)
     name = chosen.group(1).split(" at ")[0] if chosen else None
     ratio = costs[name] / costs[cheapest] if name in costs else float("inf")
-    print("%-24s %-9s %-14s chose %-14s cheapest %-14s ratio %.3f" %
+    print("%-16s %-7s %-10s chose %-44s cheapest %-44s ratio %.3f" %
           (os.path.basename(path), precision, kind, name, cheapest, ratio))
     return ratio
 

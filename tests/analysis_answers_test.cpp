@@ -267,13 +267,30 @@ TEST(Analysis, RunAtTheChosenFactor)
         << contentsOf(json.path());
 }
 
-// --method=auto on the 1-D model problem of 10 equations: SOR at Young's factor
-// 2 / (1 + sin(pi/11)), whose forecast is a tenth of Gauss-Seidel's, each sweep 100 products;
-// the solution i (11 - i) / 2.
+// --method=auto on the 1-D model problem of 10 equations, symmetric positive definite: conjugate
+// gradients end within n = 10 steps, each a product of 100 and five passes over 10 values, and
+// preconditioned by Jacobi a sweep more; the solution i (11 - i) / 2.
 TEST(Analysis, AutoRunsTheMethodWhoseForecastCostsLeast)
 {
-    const RunResult run = runItersolve(
-        {"--method=auto", "--precision=1e-8", "--quiet", examplePath("poisson_10.txt")}, "");
+    expectRun(
+        runItersolve(
+            {"--method=auto", "--precision=1e-8", "--quiet", examplePath("poisson_10.txt")}, ""),
+        "5.000000e+00, 9.000000e+00, 1.200000e+01, 1.400000e+01, 1.500000e+01, "
+        "1.500000e+01, 1.400000e+01, 1.200000e+01, 9.000000e+00, 5.000000e+00, \n",
+        "Method chosen by the analysis: conjugate gradients, 10 steps forecast "
+        "(1.500000e+03 products); next: conjugate gradients preconditioned by Jacobi, 10 "
+        "steps forecast (2.500000e+03 products)\n",
+        0);
+}
+
+// With the estimated error as the test only the stationary methods are chosen from: SOR at
+// Young's factor 2 / (1 + sin(pi/11)), whose forecast is a tenth of Gauss-Seidel's, each sweep
+// 100 products.
+TEST(Analysis, AutoChoosesAStationaryMethodForTheEstimatedError)
+{
+    const RunResult run = runItersolve({"--method=auto", "--until=error", "--precision=1e-8",
+                                        "--quiet", examplePath("poisson_10.txt")},
+                                       "");
     EXPECT_EQ(run.out, "5.000000e+00, 9.000000e+00, 1.200000e+01, 1.400000e+01, 1.500000e+01, "
                        "1.500000e+01, 1.400000e+01, 1.200000e+01, 9.000000e+00, 5.000000e+00, \n");
     EXPECT_EQ(run.status, 0);

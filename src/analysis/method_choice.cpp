@@ -37,6 +37,14 @@ std::vector<MethodCost> methodCosts(const SystemAnalysis& analysis, const Linear
                          double(steps) * productsOfStep(method.iteration, system),
                          !method.forecast->more && steps <= analysis.maxSweeps});
     }
+    for (const KrylovAnalysis& method : analysis.krylov) {
+        if (!method.forecast || !method.forecast->steps)
+            continue;
+        const long long steps = *method.forecast->steps;
+        costs.push_back({method.iteration, steps,
+                         double(steps) * productsOfStep(method.iteration, system),
+                         steps <= analysis.maxSweeps});
+    }
     std::stable_sort(costs.begin(), costs.end(), [](const MethodCost& a, const MethodCost& b) {
         if (a.withinLimit != b.withinLimit)
             return a.withinLimit;

@@ -17,8 +17,9 @@ struct MethodCost {
     bool withinLimit; // the forecast is within the sweep limit
 };
 
-// Every method with a forecast that converges, the cheapest first (the registry's order among
-// equals); none where the analysis forecast none. The forecasts past the sweep limit come last.
+// Every method with a forecast that converges (the stationary ones, then conjugate gradients'),
+// the cheapest first (in that order among equals); none where the analysis forecast none. The
+// forecasts past the sweep limit come last.
 std::vector<MethodCost> methodCosts(const SystemAnalysis& analysis, const LinearSystem& system);
 
 } // namespace itersolve

@@ -168,13 +168,31 @@ bool suitsConjugateGradients(const LinearSystem& system, const MatrixProperties&
     return diagonal && diagonal->front() > 0;
 }
 
+// Past LARGE_SYSTEM equations, where one more Lanczos run takes as long as the rest of the
+// analysis: a consistently ordered matrix's Jacobi eigenvalues come in pairs ±μ, so the ends of
+// Jacobi's spectrum are ±ρ and its radius gives D^-1 A's condition number (1 + ρ) / (1 - ρ).
+std::optional<KrylovForecast> orderedJacobiForecast(const LinearSystem& system,
+                                                    const SystemAnalysis& analysis)
+{
+    if (system.n() <= LARGE_SYSTEM || !analysis.properties.consistentlyOrdered ||
+        analysis.methods.empty())
+        return std::nullopt;
+    const std::optional<double> radius = analysis.methods.front().radius;
+    if (!radius || !(*radius < 1))
+        return std::nullopt;
+    const double condition = (1 + *radius) / (1 - *radius);
+    return KrylovForecast{condition,
+                          conjugateGradientSteps(condition, analysis.precision, system.n())};
+}
+
 // Conjugate gradients' forecasts, plain and preconditioned by Jacobi's splitting.
 void analyzeKrylov(const LinearSystem& system, SystemAnalysis& analysis,
                    const std::function<void(const char*)>& step)
 {
     step("the condition number for conjugate gradients preconditioned by Jacobi");
-    const std::optional<KrylovForecast> underJacobi =
-        forecastJacobiConjugateGradients(system, analysis.precision);
+    std::optional<KrylovForecast> underJacobi = orderedJacobiForecast(system, analysis);
+    if (!underJacobi)
+        underJacobi = forecastJacobiConjugateGradients(system, analysis.precision);
     step("the condition number for conjugate gradients");
     const bool withinReach = plainConditionWithinReach(system);
     analysis.krylov.push_back(

@@ -436,7 +436,8 @@ SystemAnalysis analyzeShowingProgress(const LinearSystem& system, const CommandL
         [&progress](const char* step) { progress.step(step); }, budget);
 }
 
-// "SOR at ω = 1.784859e+00, 72 sweeps forecast (3.2e+05 products)": a method's forecast cost.
+// "SOR at ω = 1.784859e+00, 72 sweeps forecast (3.2e+05 products)", "conjugate gradients
+// preconditioned by Jacobi, 10 steps forecast (...)": a method's forecast cost.
 std::string costText(const MethodCost& cost, int digits)
 {
     std::string text(namesOf(cost.iteration.method).title);
@@ -445,7 +446,11 @@ std::string costText(const MethodCost& cost, int digits)
         !parameters.empty())
         text += " at " + std::string(parameters.front().symbol) + " = " +
                 analysisNumber(cost.iteration.*parameters.front().value, digits);
-    return text + ", " + std::to_string(cost.steps) + (cost.steps == 1 ? " sweep" : " sweeps") +
+    if (cost.iteration.preconditioner)
+        text += " preconditioned by " + std::string(namesOf(*cost.iteration.preconditioner).title);
+    const std::string step =
+        namesOf(cost.iteration.method).traits.linearIteration ? " sweep" : " step";
+    return text + ", " + std::to_string(cost.steps) + step + (cost.steps == 1 ? "" : "s") +
            " forecast (" + analysisNumber(cost.products, digits) + " products)";
 }
 
