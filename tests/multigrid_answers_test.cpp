@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -134,14 +133,16 @@ TEST_F(MultigridRun, SolvesToTheKnownSolutionWithinTheTolerance)
         for (std::size_t k = 0; k < x.size(); ++k)
             EXPECT_NEAR(x[k], (*c.solution)[k], 1e-8 * (*c.solution)[k]) << name << " " << k;
         ASSERT_EQ(run.err.substr(0, c.firstLines.size()), c.firstLines) << name;
-        std::smatch account;
+        // "Stopped after N sweeps: tolerance met, residual norm R <= T", one line.
         const std::string last = run.err.substr(c.firstLines.size());
-        ASSERT_TRUE(std::regex_match(last, account,
-                                     std::regex("Stopped after ([0-9]+) sweeps?: tolerance met, "
-                                                "residual norm [0-9.e+-]+ <= [0-9.e+-]+\n")))
-            << name << "\n"
-            << last;
-        EXPECT_LE(std::stoi(account[1]), c.mostSweeps) << name;
+        int sweeps = 0;
+        ASSERT_EQ(std::sscanf(last.c_str(), "Stopped after %d sweep", &sweeps), 1) << name << "\n"
+                                                                                   << last;
+        const std::size_t met = last.find(": tolerance met, residual norm ");
+        ASSERT_NE(met, std::string::npos) << name << "\n" << last;
+        EXPECT_NE(last.find(" <= ", met), std::string::npos) << name << "\n" << last;
+        EXPECT_EQ(last.find('\n'), last.size() - 1) << name << "\n" << last;
+        EXPECT_LE(sweeps, c.mostSweeps) << name;
     }
 }
 
