@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Replays every target's corpora (the seeds and those grown in FUZZ_BUILD_DIR/corpus) on the
 # coverage build, prints the lines reached in each file of src/, and fails if a file of src/
-# that holds code is reached by no target. main.cpp aside: it is the program's entry point,
-# which no target can call in its own process (the end-to-end tests run it).
+# that holds code is reached by no target. main.cpp and the run's guard aside: they are the
+# program's entry point, which no target can call in its own process (the end-to-end tests run
+# it); and the files that the fuzz builds leave out with their libraries.
 # Usage: fuzz/coverage.sh COVERAGE_BUILD_DIR FUZZ_BUILD_DIR
 set -euo pipefail
 build_dir=$1
@@ -43,8 +44,13 @@ unreached=$(echo "$report" | awk '$1 ~ /^(\/|[a-z])/ && NF >= 10 && $8 > 0 && $8
 # A file with code that no target links has no line in the report at all.
 listed=$(echo "$report" | awk '{ print $1 }')
 for file in "$source_dir"/src/*/*.cpp; do
-  # The multigrid's files are left out of the fuzz builds with their library (CMakeLists.txt).
-  case $file in */main.cpp | */library_session.cpp | */multigrid_*.cpp) continue ;; esac
+  # The multigrid's and the PETSc engine's files are left out of the fuzz builds with their
+  # libraries (CMakeLists.txt, cmake/petsc_engine.cmake); the hand-over to the engine replaces
+  # the process, and the run's guard is main's, which no target calls in its own process.
+  case $file in
+  */main.cpp | */guarded_run.cpp | */library_session.cpp | */multigrid_*.cpp) continue ;;
+  */petsc_main.cpp | */petsc_solver.cpp | */distributed_rows.cpp | */engine_handoff.cpp) continue ;;
+  esac
   grep -qxF "$file" <<<"$listed" || grep -qxF "${file#"$source_dir/src/"}" <<<"$listed" ||
     unreached+=$'\n'"$file"
 done
