@@ -40,17 +40,24 @@ echo "$report" | awk -v root="$source_dir/src/" '
     printf "  %-40s %6s of %5d lines\n", file, $10, $8
   }
   $1 == "TOTAL" { printf "  %-40s %6s of %5d lines\n", "all of src/", $10, $8 }'
-unreached=$(echo "$report" | awk '$1 ~ /^(\/|[a-z])/ && NF >= 10 && $8 > 0 && $8 == $9 { print $1 }')
+# The multigrid's and the PETSc engine's files are left out of the fuzz builds with their
+# libraries (CMakeLists.txt, cmake/petsc_engine.cmake); the hand-over to the engine replaces the
+# process, and the run's guard is main's, which no target calls in its own process.
+left_out() {
+  case $1 in
+  */main.cpp | */guarded_run.cpp | */library_session.cpp | */multigrid_*.cpp) return 0 ;;
+  */petsc_main.cpp | */petsc_solver.cpp | */distributed_rows.cpp | */engine_handoff.cpp) return 0 ;;
+  esac
+  return 1
+}
+unreached=
+for file in $(echo "$report" | awk '$1 ~ /^(\/|[a-z])/ && NF >= 10 && $8 > 0 && $8 == $9 { print $1 }'); do
+  left_out "$file" || unreached+=$'\n'"$file"
+done
 # A file with code that no target links has no line in the report at all.
 listed=$(echo "$report" | awk '{ print $1 }')
 for file in "$source_dir"/src/*/*.cpp; do
-  # The multigrid's and the PETSc engine's files are left out of the fuzz builds with their
-  # libraries (CMakeLists.txt, cmake/petsc_engine.cmake); the hand-over to the engine replaces
-  # the process, and the run's guard is main's, which no target calls in its own process.
-  case $file in
-  */main.cpp | */guarded_run.cpp | */library_session.cpp | */multigrid_*.cpp) continue ;;
-  */petsc_main.cpp | */petsc_solver.cpp | */distributed_rows.cpp | */engine_handoff.cpp) continue ;;
-  esac
+  left_out "$file" && continue
   grep -qxF "$file" <<<"$listed" || grep -qxF "${file#"$source_dir/src/"}" <<<"$listed" ||
     unreached+=$'\n'"$file"
 done
