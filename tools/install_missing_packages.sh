@@ -22,7 +22,8 @@ packages_of() {
       g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
     ;;
   sanitize) packages_of build; echo libgtest-dev libgmock-dev clang libclang-rt-14-dev llvm-14 ;;
-  bench) packages_of test; echo libbenchmark-dev python3 python3-scipy python3-numpy libsuitesparse-dev ;;
+  bench) packages_of test; echo libbenchmark-dev python3 python3-scipy python3-numpy python3-petsc4py \
+    libsuitesparse-dev ;;
   lint) packages_of build; echo clang-format clang-tidy ;;
   petsc) packages_of build; echo petsc-dev openmpi-bin pkg-config ;;
   *) echo "install_missing_packages.sh: unknown group '$1'" >&2; exit 2 ;;
